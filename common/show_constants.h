@@ -1,0 +1,43 @@
+// Fixed sizes of the show, in one place: screen, audio format, song dimensions, buffers.
+#pragma once
+#include <cstdint>
+
+namespace show {
+
+// Picture
+inline constexpr int kWidth = 1920;
+inline constexpr int kHeight = 1080;
+inline constexpr int kUniformSlots = 33;     // slots uploaded per draw
+inline constexpr int kTrackCount = 28;       // keyframe tracks, slots 1..28
+inline constexpr int kSyncSlot = 29;         // first slot of the sync record
+
+// Audio format
+inline constexpr int kSampleRate = 44100;
+inline constexpr int kChannels = 2;
+inline constexpr int kBytesPerFrame = 8;     // two float32 samples
+inline constexpr std::uint32_t kSoundBufferBytes = 134217728;
+inline constexpr std::uint32_t kSoundBufferFloats = kSoundBufferBytes / 4;
+
+// Song dimensions
+inline constexpr int kRowsPerPattern = 16;
+inline constexpr int kOrderPositions = 63;
+inline constexpr int kRows = 1008;
+inline constexpr int kFramesPerRow = 4793;
+inline constexpr std::uint32_t kRowBytes = kFramesPerRow * kBytesPerFrame;   // 38344
+inline constexpr std::uint32_t kSongFrames = std::uint32_t(kRows) * kFramesPerRow;  // 4,831,344
+inline constexpr std::uint32_t kSongBytes = kSongFrames * kBytesPerFrame;    // 38,650,752
+inline constexpr double kRowDivisor = 38344.0;                              // bytes per row, as a double
+inline constexpr int kTracks = 14;
+inline constexpr int kVoices = 15;
+
+// Music sync buffer
+inline constexpr int kSyncUnits = 4;
+inline constexpr int kFramesPerSyncRecord = 256;
+inline constexpr int kSyncShift = 11;        // play position >> 11 = record index
+inline constexpr int kSyncRecords = 18873;   // one per 256 frames of the song
+
+static_assert(kRowBytes == 38344);
+static_assert(kSongBytes == 38650752u);
+static_assert((kSongFrames + kFramesPerSyncRecord - 1) / kFramesPerSyncRecord == kSyncRecords);
+
+}  // namespace show
