@@ -1,0 +1,14 @@
+// The music sync buffer: four signals the synthesizer publishes every 256 sample frames,
+// read by the frame loop at the play position. Shared between threads through relaxed
+// 32-bit atomic stores and loads.
+#pragma once
+#include <cstdint>
+
+#include "common/show_constants.h"
+
+// Record r (four floats) holds the signals at sample frame 256 × r; zero until written.
+extern float syncbuf[show::kSyncRecords * show::kSyncUnits];
+
+// Copies the record under the play position (bytes) into out[0..3]; a position past the
+// last record reads the last record.
+void read_sync_record(std::uint32_t play_position, float* out);
