@@ -10,6 +10,8 @@ inline constexpr int kHeight = 1080;
 inline constexpr int kUniformSlots = 33;     // slots uploaded per draw
 inline constexpr int kTrackCount = 28;       // keyframe tracks, slots 1..28
 inline constexpr int kSyncSlot = 29;         // first slot of the sync record
+inline constexpr int kCreditLength = 18;     // bytes of the credit text
+inline constexpr int kCreditCell = 155;      // character cell height of the credit text at 1080 rows
 
 // Audio format
 inline constexpr int kSampleRate = 44100;
@@ -17,6 +19,7 @@ inline constexpr int kChannels = 2;
 inline constexpr int kBytesPerFrame = 8;     // two float32 samples
 inline constexpr std::uint32_t kSoundBufferBytes = 134217728;
 inline constexpr std::uint32_t kSoundBufferFloats = kSoundBufferBytes / 4;
+inline constexpr int kAudioDeviceFrames = 512;  // sample frames the audio device asks for at a time
 
 // Song dimensions
 inline constexpr int kRowsPerPattern = 16;
@@ -29,6 +32,10 @@ inline constexpr std::uint32_t kSongBytes = kSongFrames * kBytesPerFrame;    // 
 inline constexpr double kRowDivisor = 38344.0;                              // bytes per row, as a double
 inline constexpr int kTracks = 14;
 inline constexpr int kVoices = 15;
+
+// Keyframe tracks
+inline constexpr int kKeyCount = 187;         // keys of all tracks together
+inline constexpr int kKeytracksBytes = 993;   // the packed keyframe block, cursors first
 
 // Music sync buffer
 inline constexpr int kSyncUnits = 4;

@@ -1,0 +1,128 @@
+// The GL side of a frame: an RGBA8 framebuffer object that stands in for the back buffer, the
+// credit text drawn into it, the one shader program, and the draw steps of the frame loop.
+#define GL_GLEXT_PROTOTYPES 1
+#include "visuals/passes.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "common/show_constants.h"
+#include "visuals/credit.h"
+#include "visuals/passes_source.h"
+#include "visuals/shader.h"
+
+unsigned pid;
+
+namespace {
+
+constexpr GLuint kCreditTexture = 1;  // bound by name, never generated
+constexpr GLuint kSceneTexture = 0;   // the default texture object
+constexpr GLint kBlockLocation = 2;
+
+// The framebuffer that stands in for the back buffer.
+struct {
+  GLuint framebuffer;
+  GLuint colour;
+  int width;
+  int height;
+} target;
+
+// The info log as one line: line breaks become "; ", trailing blanks go.
+std::string one_line(std::string log) {
+  std::string line;
+  for (char c : log) {
+    if (c == '\n' || c == '\r') {
+      if (!line.empty() && line.back() != ' ') line += "; ";
+    } else {
+      line += c;
+    }
+  }
+  while (!line.empty() && (line.back() == ' ' || line.back() == ';')) line.pop_back();
+  return line;
+}
+
+bool create_target(int width, int height, std::string& error) {
+  glGenRenderbuffers(1, &target.colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, target.colour);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+  glGenFramebuffers(1, &target.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.colour);
+  glDrawBuffer(GL_COLOR_ATTACHMENT0);
+  glReadBuffer(GL_COLOR_ATTACHMENT0);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    error = "cannot create a " + std::to_string(width) + "x" + std::to_string(height) +
+            " RGBA8 framebuffer";
+    return false;
+  }
+  target.width = width;
+  target.height = height;
+  glViewport(0, 0, width, height);
+  return true;
+}
+
+bool build_program(const char* source, std::string& error) {
+  const GLuint program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
+  if (program == 0) {
+    error = "the shader program could not be created";
+    return false;
+  }
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  if (!linked) {
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(std::size_t(length > 0 ? length : 1), '\0');
+    glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+    error = "the shader does not build: " + one_line(log);
+    glDeleteProgram(program);
+    return false;
+  }
+  pid = program;
+  return true;
+}
+
+}  // namespace
+
+bool passes_setup_source(int width, int height, const char* source, std::string& error) {
+  pid = 0;
+  if (!create_target(width, height, error)) return false;
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glRasterPos2s(-1, 0);
+  draw_credit(height);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, kCreditTexture);
+  return build_program(source, error);
+}
+
+bool passes_setup(int width, int height, std::string& error) {
+  return passes_setup_source(width, height, shader_source_for(width, height).c_str(), error);
+}
+
+void passes_copy_back_buffer() {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, target.width, target.height, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+void passes_draw_rect() { glRects(-1, -1, 1, 1); }
+
+void passes_use_program() { glUseProgram(pid); }
+
+void passes_upload(const float* block) { glUniform1fv(kBlockLocation, show::kUniformSlots, block); }
+
+void passes_bind_scene_texture() {
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, kSceneTexture);
+}
+
+void passes_read_pixels(std::uint8_t* rgba) {
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+unsigned passes_framebuffer() { return target.framebuffer; }
