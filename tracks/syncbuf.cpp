@@ -1,0 +1,15 @@
+// The music sync buffer and its reader on the frame loop's side.
+#include "tracks/syncbuf.h"
+
+#include <atomic>
+
+float syncbuf[show::kSyncRecords * show::kSyncUnits];
+
+void read_sync_record(std::uint32_t play_position, float* out) {
+  std::uint32_t index = play_position >> show::kSyncShift;
+  // Only the last frame-loop iteration can be past the song's end; it reads the last record.
+  if (index >= std::uint32_t(show::kSyncRecords)) index = show::kSyncRecords - 1;
+  float* const record = syncbuf + index * show::kSyncUnits;
+  for (int f = 0; f < show::kSyncUnits; ++f)
+    out[f] = std::atomic_ref<float>(record[f]).load(std::memory_order_relaxed);
+}
