@@ -1,9 +1,78 @@
-// introtool data: placeholder until the subcommand is built.
+// introtool data: prints the built-in tables as one JSON object of integer arrays.
+#include <array>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "tools/commands.h"
+#include "tracks/keytracks_data.h"
 
-int cmd_data(int, char**) {
-  std::fprintf(stderr, "introtool data: not available yet\n");
-  return 1;
+namespace {
+
+// A built-in table seen as a sequence of integers, whatever its element type.
+struct int_table {
+  const char* name;
+  const char* what;
+  const void* data;
+  std::size_t count;
+  long long (*at)(const void* data, std::size_t i);
+};
+
+template <class T, std::size_t N>
+int_table table(const char* name, const char* what, const std::array<T, N>& a) {
+  return {name, what, a.data(), N,
+          [](const void* d, std::size_t i) { return (long long)static_cast<const T*>(d)[i]; }};
+}
+
+template <class T, std::size_t N>
+int_table table(const char* name, const char* what, const T (&a)[N]) {
+  return {name, what, a, N,
+          [](const void* d, std::size_t i) { return (long long)static_cast<const T*>(d)[i]; }};
+}
+
+// The tables, in the order they are printed.
+const int_table kTables[] = {
+    table("keytracks", "the keyframe block as built, one integer per byte",
+          tracks::keytracks_initial),
+};
+
+void print_help() {
+  std::printf(
+      "usage: introtool data\n"
+      "\n"
+      "Prints the built-in tables to standard output as one JSON object: each key is a\n"
+      "table's name, each value the table's elements in order as an array of integers.\n"
+      "\n"
+      "Tables:\n");
+  for (const int_table& t : kTables)
+    std::printf("  %-18s %zu entries: %s\n", t.name, t.count, t.what);
+}
+
+}  // namespace
+
+int cmd_data(int argc, char** argv) {
+  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    print_help();
+    return 0;
+  }
+  if (argc != 1) {
+    std::fprintf(stderr, "introtool data: unexpected argument '%s' (see 'introtool data --help')\n",
+                 argv[1]);
+    return 2;
+  }
+  std::printf("{");
+  const char* separator = "\n";
+  for (const int_table& t : kTables) {
+    std::printf("%s  \"%s\": [", separator, t.name);
+    for (std::size_t i = 0; i < t.count; ++i)
+      std::printf(i ? ", %lld" : "%lld", t.at(t.data, i));
+    std::printf("]");
+    separator = ",\n";
+  }
+  std::printf("\n}\n");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "introtool data: could not write the output\n");
+    return 1;
+  }
+  return 0;
 }

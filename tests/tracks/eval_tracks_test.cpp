@@ -1,0 +1,204 @@
+// eval_tracks against the worked values, the key-boundary rules, and a stateless model of the
+// curves; each test starts from the block as built.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "tracks/eval_tracks.h"
+
+namespace {
+
+using tracks::kTracks;
+using tracks::track_index;
+
+const int kZoom = track_index("zoom");
+const int kDofDepth = track_index("dof#depth");
+const int kDofBlur = track_index("dof#blur");
+const int kColorFade = track_index("color#fade");
+const int kCamX = track_index("cam#x");
+const int kFog = track_index("fog");
+
+using slots = std::array<float, 29>;
+
+class EvalTracks : public ::testing::Test {
+ protected:
+  void SetUp() override { reset_tracks(); }
+  void TearDown() override { reset_tracks(); }
+
+  static slots eval(float row) {
+    slots s;
+    s.fill(std::numeric_limits<float>::quiet_NaN());
+    eval_tracks(row, s.data());
+    return s;
+  }
+  static int cursor(int track) { return keytracks[2 * track] | keytracks[2 * track + 1] << 8; }
+  static int first_key(int track) {
+    return tracks::keytracks_initial[2 * track] | tracks::keytracks_initial[2 * track + 1] << 8;
+  }
+};
+
+// The curves computed from the key lists alone, walking each track from its first key.
+struct model_point {
+  double value;
+  int key;  // index within the track
+};
+
+model_point model(int track, double row) {
+  const auto keys = kTracks[track].keys;
+  std::size_t k = 0;
+  double start = 0;
+  while (k + 1 < keys.size() && keys[k].delta < row - start) start += keys[k++].delta;
+  const double t = (row - start) / keys[k].delta;
+  double s = 0;
+  switch (keys[k].type) {
+    case tracks::kLinear: s = t; break;
+    case tracks::kSmooth: s = t * t * (3 - 2 * t); break;
+    case tracks::kRamp: s = t * t; break;
+    default: break;
+  }
+  const double a = keys[k].value / 256.0;
+  const double b = k + 1 < keys.size() ? keys[k + 1].value / 256.0 : a;
+  return {a + s * (b - a), int(k)};
+}
+
+double last_value(int track) { return kTracks[track].keys.back().value / 256.0; }
+
+TEST_F(EvalTracks, RowZeroGivesEveryFirstValue) {
+  const slots s = eval(0.0f);
+  EXPECT_EQ(s[0], 0.0f);
+  for (int i = 0; i < 28; ++i) {
+    SCOPED_TRACE(kTracks[i].name);
+    EXPECT_EQ(s[i + 1], float(kTracks[i].keys[0].value / 256.0));
+    EXPECT_EQ(cursor(i), first_key(i));
+  }
+}
+
+TEST_F(EvalTracks, WorkedValues) {
+  struct {
+    int track;
+    float row;
+    float expected;
+    float tolerance;
+  } const cases[] = {
+      {kZoom, 500.0f, 54.5f, 0.0f},
+      {kZoom, 48.0f, -2.0f, 0.0f},
+      {kZoom, 928.0f, 108.0f, 0.0f},
+      {kDofDepth, 184.0f, -0.425656f, 1e-6f},
+      {kDofDepth, 177.0f, 0.0f, 0.0f},  // halfway down the two-row dip
+      {kCamX, 1008.0f, 1.19140625f, 0.0f},
+      {kDofDepth, 1008.0f, 8.0f, 0.0f},
+      {kDofBlur, 1008.0f, 4.0f, 0.0f},
+      {kColorFade, 1008.0f, 0.0f, 0.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << kTracks[c.track].name << " at row " << c.row);
+    reset_tracks();
+    EXPECT_NEAR(eval(c.row)[c.track + 1], c.expected, c.tolerance);
+  }
+}
+
+// On a key's end row the key stays current with t = 1; the next larger row passes it.
+TEST_F(EvalTracks, KeyEndRowStaysOnTheKey) {
+  struct {
+    int track;
+    float end_row;
+    int key;  // within the track, current at end_row
+    float value_at_end;
+    float value_after;
+  } const cases[] = {
+      {kDofDepth, 178.0f, 3, 2.0f - 4.0f, -2.0f},       // smooth key reaches the next value
+      {kZoom, 48.0f, 1, -2.0f, -2.0f},                  // step key keeps its own
+      {kZoom, 928.0f, 2, 108.0f, 108.0f},               // linear key reaches the next value
+      {kCamX, 1008.0f, 3, 1.19140625f, 1.19140625f},    // step key before the last
+      {kDofBlur, 1008.0f, 3, 4.0f, 4.0f},               // linear key before the last
+      {kColorFade, 1008.0f, 3, 0.0f, 0.0f},             // smooth key before the last
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << kTracks[c.track].name << " at row " << c.end_row);
+    reset_tracks();
+    EXPECT_EQ(eval(c.end_row)[c.track + 1], c.value_at_end);
+    EXPECT_EQ(cursor(c.track), first_key(c.track) + c.key);
+    EXPECT_NEAR(eval(std::nextafter(c.end_row, 2000.0f))[c.track + 1], c.value_after, 1e-5);
+    EXPECT_EQ(cursor(c.track), first_key(c.track) + c.key + 1);
+  }
+}
+
+// A long frame jumps over several keys at once: each track lands on the key holding the row.
+TEST_F(EvalTracks, JumpOverSeveralKeys) {
+  for (float row : {0.0f, 433.5f, 1007.75f}) {
+    const slots s = eval(row);
+    for (int i = 0; i < 28; ++i) {
+      SCOPED_TRACE(testing::Message() << kTracks[i].name << " at row " << row);
+      const model_point m = model(i, row);
+      EXPECT_FLOAT_EQ(s[i + 1], float(m.value));
+      EXPECT_EQ(cursor(i), first_key(i) + m.key);
+    }
+  }
+}
+
+// A frame-by-frame run through the whole show, on and between key rows, follows the model;
+// fog stays constant throughout.
+TEST_F(EvalTracks, FrameByFrameRunFollowsTheCurves) {
+  for (int quarter = 0; quarter <= 4 * 1010; ++quarter) {
+    const float row = quarter * 0.25f;
+    const slots s = eval(row);
+    ASSERT_EQ(s[kFog + 1], 1.890625f);
+    for (int i = 0; i < 28; ++i)
+      ASSERT_NEAR(s[i + 1], model(i, row).value, 1e-5) << kTracks[i].name << " at row " << row;
+  }
+}
+
+TEST_F(EvalTracks, PastTheEndEveryTrackHoldsItsLastValue) {
+  const float rows[] = {1008.5f, 5000.0f, 33000.0f, 1e9f, std::numeric_limits<float>::infinity()};
+  for (float row : rows) {
+    const slots s = eval(row);
+    for (int i = 0; i < 28; ++i) {
+      SCOPED_TRACE(testing::Message() << kTracks[i].name << " at row " << row);
+      EXPECT_EQ(s[i + 1], float(last_value(i)));
+    }
+  }
+}
+
+TEST_F(EvalTracks, SlotZeroIsTheRowBitForBit) {
+  for (float row : {0.0f, 1e-30f, 0.1f, 500.123f, 1008.0f, 3500.7f}) {
+    const slots s = eval(row);
+    EXPECT_EQ(std::memcmp(&s[0], &row, sizeof row), 0) << row;
+  }
+}
+
+// Every interpolation type, on the zoom's linear key (row 48 to 928, -2 to 108) a quarter in.
+TEST_F(EvalTracks, InterpolationTypes) {
+  const int key = first_key(kZoom) + 2;
+  const std::uint8_t built = keytracks[430 + key];
+  struct {
+    std::uint8_t type;
+    float expected;
+  } const cases[] = {
+      {0, -2.0f},                          // step
+      {1, -2.0f + 110.0f * 0.25f},         // linear
+      {2, -2.0f + 110.0f * 0.15625f},      // smooth: 0.25² × 2.5
+      {3, -2.0f + 110.0f * 0.0625f},       // ramp: 0.25²
+      {4, -2.0f},                          // unknown types are steps
+      {255, -2.0f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.type));
+    reset_tracks();
+    keytracks[430 + key] = c.type;
+    EXPECT_EQ(eval(48.0f + 220.0f)[kZoom + 1], c.expected);
+  }
+  keytracks[430 + key] = built;
+}
+
+TEST_F(EvalTracks, ResetRestoresTheBlockAsBuilt) {
+  eval(700.0f);
+  ASSERT_NE(keytracks, tracks::keytracks_initial);
+  reset_tracks();
+  EXPECT_EQ(keytracks, tracks::keytracks_initial);
+  for (int i = 0; i < 28; ++i) EXPECT_EQ(rowbases[i], 0);
+}
+
+}  // namespace
