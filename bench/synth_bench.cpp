@@ -1,0 +1,49 @@
+// Renders the whole built-in song (4,831,344 frames) on one thread, with the fast engine and
+// with the reference interpreter, and labels each run with a digest of the sound and sync
+// buffers so that a faster build can be checked to produce the same bits.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "synth/render.h"
+#include "synth/soundbuf.h"
+#include "tracks/syncbuf.h"
+
+namespace {
+
+// FNV-1a over the bytes of the song's sound and of the sync buffer.
+std::uint64_t digest() {
+  std::uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+  };
+  mix(soundbuf, show::kSongBytes);
+  mix(syncbuf, sizeof syncbuf);
+  return h;
+}
+
+void render_song(benchmark::State& state, vx_engine engine) {
+  for (auto _ : state) {
+    vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf), engine);
+    vx_render_rows(show::kRows);
+    benchmark::ClobberMemory();
+  }
+  const double seconds_of_audio = double(show::kSongFrames) / show::kSampleRate;
+  state.counters["x_realtime"] = benchmark::Counter(seconds_of_audio * state.iterations(), benchmark::Counter::kIsRate);
+  char label[40];
+  std::snprintf(label, sizeof label, "digest %016llx", (unsigned long long)digest());
+  state.SetLabel(label);
+}
+
+void BM_song_fast(benchmark::State& state) { render_song(state, vx_engine::fast); }
+void BM_song_reference(benchmark::State& state) { render_song(state, vx_engine::reference); }
+
+}  // namespace
+
+BENCHMARK(BM_song_fast)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_song_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

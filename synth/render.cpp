@@ -1,0 +1,90 @@
+// The song renderer and note triggering.
+#include "synth/render.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "synth/fast_engine.h"
+#include "synth/soundbuf.h"
+#include "synth/synth_object.h"
+#include "synth/vm.h"
+#include "tracks/syncbuf.h"
+
+float synth_object[vx::kObjectFloats];
+vx_render_state render_state;
+
+namespace {
+
+vx_engine current_engine = vx_engine::reference;
+
+constexpr std::uint8_t kRelease = 0, kHold = 1;
+
+// A note code; a track or pattern past the end of its table reads as a release.
+std::uint8_t note_code(const vx_song& song, int track, int row) {
+  const std::size_t order = std::size_t(track) * song.order_positions + row / show::kRowsPerPattern;
+  if (order >= song.tracks.size()) return kRelease;
+  const std::size_t at = std::size_t(song.tracks[order]) * show::kRowsPerPattern + row % show::kRowsPerPattern;
+  return at < song.patterns.size() ? song.patterns[at] : kRelease;
+}
+
+void store_relaxed(float* to, float v) { std::atomic_ref<float>(*to).store(v, std::memory_order_relaxed); }
+
+}  // namespace
+
+void vx_update_voices(int row) {
+  const vx_song& song = *render_state.song;
+  const int tracks = song.track_count < vx::kVoiceSlots ? song.track_count : vx::kVoiceSlots;
+  for (int t = 0; t < tracks; ++t) {
+    const std::uint8_t code = note_code(song, t, row);
+    float* const voice = vx::voice_base(t);
+    if (code == kHold) continue;
+    if (code == kRelease) {
+      vx::store_int(voice + vx::kSustainWord, 0);
+      continue;
+    }
+    vx::store_int(voice + vx::kNoteWord, code);
+    vx::store_int(voice + vx::kSustainWord, code);
+    std::memset(voice + 2, 0, vx::kVoiceBytes - 8);
+    if (current_engine == vx_engine::fast) vx_fast_voice_reset(t);
+  }
+}
+
+void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t sync_floats,
+                   vx_engine engine) {
+  std::memset(synth_object, 0, sizeof synth_object);
+  render_state = vx_render_state{};
+  render_state.song = &song;
+  render_state.out_ptr = sound;
+  render_state.sync_ptr = sync;
+  render_state.sync_end = sync + sync_floats;
+  render_state.noise_state = 1;
+  current_engine = engine;
+  if (engine == vx_engine::fast) vx_fast_begin(song);
+}
+
+int vx_render_rows(int count) {
+  vx_render_state& rs = render_state;
+  float* const outputs = synth_object + vx::kOutputsFloat;
+  int done = 0;
+  for (; done < count && rs.row < rs.song->rows; ++done, ++rs.row) {
+    vx_update_voices(rs.row);
+    for (rs.row_sample = 0; rs.row_sample < rs.song->frames_per_row; ++rs.row_sample) {
+      if (current_engine == vx_engine::fast)
+        vx_fast_run_frame();
+      else
+        vx_run_vm();
+      store_relaxed(rs.out_ptr, outputs[0]);
+      store_relaxed(rs.out_ptr + 1, outputs[1]);
+      rs.out_ptr += 2;
+      outputs[0] = 0.0f;
+      outputs[1] = 0.0f;
+      ++rs.sample_counter;
+    }
+  }
+  return done;
+}
+
+void vx_render_song(float* out) {
+  vx_begin_song(vx_builtin_song(), out, syncbuf, std::size(syncbuf));
+  vx_render_rows(show::kRows);
+}

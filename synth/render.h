@@ -1,0 +1,26 @@
+// The song renderer: note triggering once per row, the patch run once per sample frame, the
+// frame's output pair appended to the sound buffer. The body of the synthesizer thread.
+#pragma once
+#include <cstddef>
+
+#include "synth/song.h"
+
+enum class vx_engine {
+  reference,  // the plain interpreter: decodes the patch bytes at every frame
+  fast,       // the patch decoded once, silent voices skipped; output identical to the bit
+};
+
+// Renders the built-in song into out (38,650,752 bytes) and into syncbuf, with relaxed atomic
+// 32-bit stores, then returns.
+void vx_render_song(float* out);
+
+// Starts a song from its first frame: clears synth_object and the render state. The sound goes
+// to sound (room for rows × frames_per_row × 2 floats), the sync values to sync (sync_floats).
+void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t sync_floats,
+                   vx_engine engine = vx_engine::fast);
+
+// Renders up to count further rows of the begun song; returns the number rendered.
+int vx_render_rows(int count);
+
+// Applies the note codes of one row to voices 0 .. track_count-1.
+void vx_update_voices(int row);

@@ -1,0 +1,23 @@
+// A song as the synthesizer plays it: the patch streams, the delay lengths and the
+// arrangement, with the dimensions the renderer loops over. The built-in song is one of these.
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "common/show_constants.h"
+
+struct vx_song {
+  std::span<const std::uint8_t> patch_opcodes;   // one program per voice, each ended by opcode 0
+  std::span<const std::uint8_t> patch_operands;  // transformed bytes, then raw bytes, per unit
+  std::span<const std::uint16_t> delay_times;    // delay lengths in frames
+  std::span<const std::uint8_t> tracks;          // order lists, order_positions bytes per track
+  std::span<const std::uint8_t> patterns;        // 16 note codes per pattern
+  int voices = show::kVoices;                    // voice programs run per frame (at most 32)
+  int track_count = show::kTracks;               // track t drives voice t
+  int order_positions = show::kOrderPositions;
+  int frames_per_row = show::kFramesPerRow;
+  int rows = show::kRows;
+};
+
+// The song built into the show.
+const vx_song& vx_builtin_song();

@@ -1,0 +1,37 @@
+// The unit routines, one per opcode, and their shared helpers.
+#pragma once
+#include "synth/vm.h"
+
+// Generators
+void vx_op_envelope(vx::machine& m);
+void vx_op_oscillator(vx::machine& m);
+void vx_op_noise(vx::machine& m);
+void vx_op_loadnote(vx::machine& m);
+double vx_nonlinear_map(const vx::machine& m, int param_index);  // 2^(-24 p_i)
+double vx_nonlinear_map(double x);                               // 2^x
+double vx_waveshaper(double x, double a);
+double vx_oscillat_sine(double q, double c);
+double vx_oscillat_trisaw(double q, double c);
+double vx_oscillat_pulse(double q, double c);
+
+// Stack, routing and output
+void vx_op_pop(vx::machine& m);
+void vx_op_addp(vx::machine& m);
+void vx_op_mulp(vx::machine& m);
+void vx_op_pan(vx::machine& m);
+void vx_op_send(vx::machine& m);
+float* vx_send_target(std::uint16_t word, float* voice);  // the float a target word addresses
+void vx_op_out(vx::machine& m);
+void vx_op_outaux(vx::machine& m);
+void vx_op_in(vx::machine& m);
+void vx_op_sync(vx::machine& m);
+
+// Filter and delay
+void vx_op_filter(vx::machine& m);
+void vx_op_delay(vx::machine& m);
+int vx_delay_lines(std::uint8_t count_byte);  // lines per channel from the count byte
+
+// One channel of a delay: returns the output and advances first_time and first_record past
+// the channel's L lengths and records.
+double vx_op_delay_do(double x, const double params[4], int& first_time, int& first_record,
+                      int lines, std::uint32_t sample_counter);

@@ -1,0 +1,85 @@
+// The patch virtual machine: decodes both patch streams afresh at every frame, transforms each
+// unit's parameters with its modulation ports and dispatches the unit routines by opcode.
+#include "synth/vm.h"
+
+#include "synth/units.h"
+
+const vx_unit_routine vx_vm_jumptable[vx::kOpcodes] = {
+    vx_op_envelope, vx_op_send, vx_op_oscillator, vx_op_mulp,    vx_op_noise,
+    vx_op_filter,   vx_op_addp, vx_op_pan,        vx_op_outaux,  vx_op_delay,
+    vx_op_sync,     vx_op_pop,  vx_op_loadnote,   vx_op_in,      vx_op_out,
+};
+
+const std::uint8_t vx_vm_transformcounts[vx::kOpcodes] = {5, 1, 6, 0, 2, 2, 0, 1, 2, 4, 0, 0, 0, 0, 1};
+
+const std::uint32_t constants[8] = {
+    0x3C000000,  // 1/128: parameter scale, note scale
+    0x3F000000,  // 0.5: centre of bipolar values, flush offset
+    0x3F7F0000,  // 255/256: pole of the DC blocker
+    0x381F6230,  // cycles per sample at exponent 0 for lfo oscillators
+    0x38C265DC,  // cycles per sample for note code 0
+    0x80000000,  // divisor of the noise state (as a signed integer)
+    0x3DAAAAAA,  // 1/12 (one ulp below): semitones to octaves
+    0x00000018,  // 24: multiplier of the exponential parameter map
+};
+
+namespace {
+
+// p_i := byte/128 + port i, rounded to float; the port is cleared.
+void transform(vx::machine& m, int count) {
+  const auto& operands = render_state.song->patch_operands;
+  const double scale = vx::constant_float(0);
+  for (int i = 0; i < count; ++i) {
+    const std::uint8_t b = m.operand_pos < operands.size() ? operands[m.operand_pos++] : 0;
+    float& port = m.work[vx::kPortsFloat + i];
+    m.voice[vx::kParamsFloat + i] = float(b * scale + double(port));
+    port = 0.0f;
+  }
+}
+
+// Consumes a unit's operand bytes without running it (units past the 63rd of a voice, unknown
+// opcodes), so that the following units still find theirs.
+void skip_operands(vx::machine& m, int opcode) {
+  static constexpr std::uint8_t raw_counts[vx::kOpcodes] = {0, 2, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0};
+  if (opcode >= 1 && opcode <= vx::kOpcodes)
+    m.operand_pos += vx_vm_transformcounts[opcode - 1] + raw_counts[opcode - 1];
+}
+
+}  // namespace
+
+vx::machine vx_run_vm() {
+  vx_render_state& rs = render_state;
+  const vx_song& song = *rs.song;
+  vx::machine m;
+  rs.voices_left = song.voices < vx::kVoiceSlots ? song.voices : vx::kVoiceSlots;
+  rs.voice = 0;
+  rs.delay_ptr = 0;
+  m.voice = vx::voice_base(0);
+  int unit = 0;
+  while (rs.voices_left > 0) {
+    const std::uint8_t byte = m.opcode_pos < song.patch_opcodes.size() ? song.patch_opcodes[m.opcode_pos] : 0;
+    ++m.opcode_pos;
+    const int opcode = byte >> 1;
+    if (opcode == 0) {
+      // A program that leaves values behind does not hand them to the next voice.
+      m.left_behind += m.depth;
+      m.depth = 0;
+      ++rs.voice;
+      m.voice = vx::voice_base(rs.voice);
+      unit = 0;
+      --rs.voices_left;
+      continue;
+    }
+    if (opcode > vx::kOpcodes || unit >= vx::kUnitsPerVoice) {
+      skip_operands(m, opcode);
+      ++unit;
+      continue;
+    }
+    m.work = m.voice + std::size_t(unit + 1) * vx::kBlockFloats;
+    m.stereo = byte & 1;
+    transform(m, vx_vm_transformcounts[opcode - 1]);
+    vx_vm_jumptable[opcode - 1](m);
+    ++unit;
+  }
+  return m;
+}
