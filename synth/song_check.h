@@ -1,0 +1,257 @@
+// Validation of a song's patch and arrangement, evaluated at compile time for the built-in song:
+// stream lengths, operand counts, signal stack depths, send targets, oscillator and filter
+// operands, delay line allocation and order-list entries. The first fault found is reported
+// with the instrument and unit it belongs to; for the built-in song a fault stops the build
+// with an error that names them (see the end of this file).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "common/show_constants.h"
+#include "synth/song_tables.h"
+#include "synth/synth_object.h"
+#include "synth/vm.h"
+
+namespace song_check {
+
+enum class Fault {
+  none,
+  too_many_voices,           // more programs than synth_object has voice slots
+  missing_programs,          // the opcode stream ends before every voice's end byte
+  extra_opcode_bytes,        // bytes follow the last voice's end byte
+  operands_short,            // the operand stream ends inside a unit's operands
+  extra_operand_bytes,       // operand bytes are left over after the last unit
+  unknown_opcode,            // opcode number above 15
+  stereo_flag,               // stereo flag not set exactly on the pair units
+  too_many_units,            // more units than a voice has work areas
+  stack_underflow,           // a unit takes more values than the stack holds
+  stack_overflow,            // the stack would grow beyond its capacity
+  stack_not_empty,           // a program ends with values left on the stack
+  parameter_above_one,       // a transformed parameter byte above 128
+  send_not_to_a_port,        // a send aimed at a header, outputs or a missing unit
+  send_port_not_consumed,    // a send port at or above the target unit's transform count
+  send_to_waveform,          // a send into an oscillator's color or shape, or a noise shape
+  oscillator_waveform,       // an oscillator flags byte without exactly one waveform bit
+  waveform_color,            // a sine or trisaw color of 0
+  waveshaper_shape,          // an oscillator or noise shape of 0 or at or above 1
+  filter_output,             // a filter flags byte that selects no output
+  delay_lengths,             // delay index + 2 × lines beyond the delay length table
+  delay_line_records,        // the delays take other than the workspace's line records
+  in_channel,                // an in unit on a channel other than 0 or 2
+  sync_units,                // the patch holds other than one sync unit per record field
+  order_entry,               // an order list names a pattern that does not exist
+};
+
+// Where a fault lies: instrument (voice) and unit index; -1 where the fault is not one unit's.
+// For order_entry, instrument is the track and unit the order position.
+struct Finding {
+  Fault fault = Fault::none;
+  int instrument = -1;
+  int unit = -1;
+  constexpr bool operator==(const Finding&) const = default;
+};
+
+// What each opcode takes from the streams and the stack.
+struct OpcodeShape {
+  int transformed;  // parameter bytes, transformed by the VM
+  int raw;          // operand bytes the unit reads itself
+  int takes;        // values it needs on the stack
+  int leaves;       // values it leaves in their place (a consuming send leaves 0)
+  bool pair_unit;   // works on a stereo pair: its opcode byte carries the stereo flag
+};
+
+inline constexpr int kEnvelope = 1, kSend = 2, kOscillator = 3, kNoise = 5, kFilter = 6,
+                     kDelay = 10, kSync = 11, kIn = 14;
+
+inline constexpr std::array<OpcodeShape, vx::kOpcodes + 1> kOpcodeShapes = {{
+    {0, 0, 0, 0, false},  // 0: end of program
+    {5, 0, 0, 1, false},  // 1 envelope
+    {1, 2, 1, 1, false},  // 2 send
+    {6, 1, 0, 1, false},  // 3 oscillator
+    {0, 0, 2, 1, false},  // 4 mulp
+    {2, 0, 0, 1, false},  // 5 noise
+    {2, 1, 1, 1, false},  // 6 filter
+    {0, 0, 2, 1, false},  // 7 addp
+    {1, 0, 1, 2, false},  // 8 pan
+    {2, 0, 2, 0, true},   // 9 outaux
+    {4, 2, 2, 2, true},   // 10 delay
+    {0, 0, 1, 1, false},  // 11 sync
+    {0, 0, 1, 0, false},  // 12 pop
+    {0, 0, 0, 1, false},  // 13 loadnote
+    {0, 1, 0, 2, true},   // 14 in
+    {1, 0, 2, 0, true},   // 15 out
+}};
+
+inline constexpr int kConsumeBit = 0x0008;
+inline constexpr int kGlobalBit = 0x8000;
+
+// Lines per channel of a delay from its count byte, read as a signed byte k.
+constexpr int delay_lines(std::uint8_t count) {
+  const int k = count < 128 ? count : count - 256;
+  return k >= 1 ? (k + 1) / 2 : 1;
+}
+
+struct SongTables {
+  std::span<const std::uint8_t> opcodes;
+  std::span<const std::uint8_t> operands;
+  std::span<const std::uint16_t> delay_times;
+  std::span<const std::uint8_t> tracks;
+  std::span<const std::uint8_t> patterns;
+  int voices = show::kVoices;
+  int tracks_count = show::kTracks;
+  int order_positions = show::kOrderPositions;
+  int line_records = vx::kLineRecords;
+};
+
+// Opcode number of every unit of every voice, gathered before the units are checked so that
+// global sends can be checked against the units of later voices.
+struct UnitMap {
+  std::array<std::array<std::uint8_t, vx::kUnitsPerVoice>, vx::kVoiceSlots> opcode{};
+  std::array<int, vx::kVoiceSlots> units{};
+};
+
+constexpr UnitMap map_units(const SongTables& s) {
+  UnitMap map;
+  std::size_t pos = 0;
+  for (int v = 0; v < s.voices; ++v) {
+    int k = 0;
+    while (pos < s.opcodes.size() && (s.opcodes[pos] >> 1) != 0) {
+      if (k < vx::kUnitsPerVoice) map.opcode[v][k] = s.opcodes[pos] >> 1;
+      ++k;
+      ++pos;
+    }
+    map.units[v] = k;
+    ++pos;
+  }
+  return map;
+}
+
+// Every port of a unit of a voice slot lies inside synth_object, so a send that reaches a
+// modulation port of an existing unit stays inside it.
+static_assert(vx::kVoicesFloat * 4 + vx::kVoiceSlots * vx::kVoiceBytes <= vx::kObjectBytes);
+
+// The fault, if any, of a send's target word, sent from voice v.
+constexpr Fault check_send_target(const UnitMap& map, const SongTables& s, int v, int word) {
+  const int block = (word & 0x7FFF) >> 4;
+  const int port = word & 7;
+  const bool global = word & kGlobalBit;
+  int voice = v, unit = block - 1;
+  if (global) {
+    if (block == 0 || (block - 1) % 64 == 0) return Fault::send_not_to_a_port;
+    voice = (block - 1) / 64;
+    unit = (block - 1) % 64 - 1;
+  }
+  if (voice >= s.voices || unit < 0 || unit >= map.units[voice] || unit >= vx::kUnitsPerVoice)
+    return Fault::send_not_to_a_port;
+  const int opcode = map.opcode[voice][unit];
+  if (opcode > vx::kOpcodes || port >= kOpcodeShapes[opcode].transformed)
+    return Fault::send_port_not_consumed;
+  if ((opcode == kOscillator && (port == 3 || port == 4)) || (opcode == kNoise && port == 0))
+    return Fault::send_to_waveform;
+  return Fault::none;
+}
+
+// The fault, if any, of one unit's operand bytes (transformed ones at op[0..], raw after them).
+constexpr Fault check_operands(int opcode, const std::uint8_t* op) {
+  const int transformed = kOpcodeShapes[opcode].transformed;
+  for (int i = 0; i < transformed; ++i)
+    if (op[i] > 128) return Fault::parameter_above_one;
+  if (opcode == kOscillator) {
+    const int flags = op[6], waveforms = flags & 0x70;
+    if (waveforms != 0x40 && waveforms != 0x20 && waveforms != 0x10) return Fault::oscillator_waveform;
+    if (waveforms != 0x10 && op[3] == 0) return Fault::waveform_color;
+    if (op[4] == 0 || op[4] >= 128) return Fault::waveshaper_shape;
+  }
+  if (opcode == kNoise && (op[0] == 0 || op[0] >= 128)) return Fault::waveshaper_shape;
+  if (opcode == kFilter && (op[2] & 0x70) == 0) return Fault::filter_output;
+  if (opcode == kIn && op[0] != 0 && op[0] != 2) return Fault::in_channel;
+  return Fault::none;
+}
+
+// Walks the patch as the virtual machine does and returns the first fault.
+constexpr Finding check_patch(const SongTables& s) {
+  if (s.voices > vx::kVoiceSlots) return {Fault::too_many_voices, vx::kVoiceSlots, -1};
+  const UnitMap map = map_units(s);
+  std::size_t opc = 0, opr = 0;
+  int line_records = 0, syncs = 0;
+  for (int v = 0; v < s.voices; ++v) {
+    int depth = 0;
+    for (int k = 0;; ++k) {
+      if (opc >= s.opcodes.size()) return {Fault::missing_programs, v, k};
+      const std::uint8_t byte = s.opcodes[opc++];
+      const int opcode = byte >> 1;
+      if (opcode == 0) {
+        if (depth != 0) return {Fault::stack_not_empty, v, k - 1};
+        break;
+      }
+      if (k >= vx::kUnitsPerVoice) return {Fault::too_many_units, v, k};
+      if (opcode > vx::kOpcodes) return {Fault::unknown_opcode, v, k};
+      const OpcodeShape& shape = kOpcodeShapes[opcode];
+      if (bool(byte & 1) != shape.pair_unit) return {Fault::stereo_flag, v, k};
+      const std::size_t count = std::size_t(shape.transformed + shape.raw);
+      if (opr + count > s.operands.size()) return {Fault::operands_short, v, k};
+      const std::uint8_t* op = s.operands.data() + opr;
+      opr += count;
+      if (const Fault f = check_operands(opcode, op); f != Fault::none) return {f, v, k};
+      if (depth < shape.takes) return {Fault::stack_underflow, v, k};
+      int leaves = shape.leaves;
+      if (opcode == kSend) {
+        const int word = op[1] | op[2] << 8;
+        if (const Fault f = check_send_target(map, s, v, word); f != Fault::none) return {f, v, k};
+        if (word & kConsumeBit) leaves = 0;
+      }
+      depth += leaves - shape.takes;
+      if (depth > vx::kStackSize) return {Fault::stack_overflow, v, k};
+      if (opcode == kDelay) {
+        const int lines = delay_lines(op[5]);
+        if (op[4] + 2 * lines > int(s.delay_times.size())) return {Fault::delay_lengths, v, k};
+        line_records += 2 * lines;
+        if (line_records > s.line_records) return {Fault::delay_line_records, v, k};
+      }
+      if (opcode == kSync) ++syncs;
+    }
+  }
+  if (opc != s.opcodes.size()) return {Fault::extra_opcode_bytes, s.voices - 1, -1};
+  if (opr != s.operands.size()) return {Fault::extra_operand_bytes, s.voices - 1, -1};
+  if (line_records != s.line_records) return {Fault::delay_line_records, s.voices - 1, -1};
+  if (syncs != show::kSyncUnits) return {Fault::sync_units, s.voices - 1, -1};
+  return {};
+}
+
+// Every order-list entry must name a pattern.
+constexpr Finding check_arrangement(const SongTables& s) {
+  const std::size_t patterns = s.patterns.size() / show::kRowsPerPattern;
+  for (int t = 0; t < s.tracks_count; ++t)
+    for (int p = 0; p < s.order_positions; ++p) {
+      const std::size_t i = std::size_t(t * s.order_positions + p);
+      if (i >= s.tracks.size() || s.tracks[i] >= patterns) return {Fault::order_entry, t, p};
+    }
+  return {};
+}
+
+constexpr Finding check_song(const SongTables& s) {
+  const Finding patch = check_patch(s);
+  return patch.fault != Fault::none ? patch : check_arrangement(s);
+}
+
+constexpr SongTables builtin_tables() {
+  return {vx_patch_opcodes, vx_patch_operands, vx_delay_times, vx_tracks, vx_patterns};
+}
+
+// A fault in the built-in song instantiates this with the fault, the instrument and the unit,
+// so the compiler's error names all three ("song_table_fault<Fault::stack_underflow, 3, 7>").
+template <Fault F, int Instrument, int Unit>
+struct song_table_fault {
+  static_assert(F == Fault::none,
+                "the song's tables are malformed: the fault, instrument and unit are the "
+                "arguments of song_table_fault in this error");
+};
+
+inline constexpr Finding kBuiltinFinding = check_song(builtin_tables());
+
+static_assert(sizeof(song_table_fault<kBuiltinFinding.fault, kBuiltinFinding.instrument,
+                                      kBuiltinFinding.unit>) > 0);
+
+}  // namespace song_check

@@ -1,0 +1,159 @@
+// The song validation finds each kind of fault, at the instrument and unit where it lies, in
+// small patches built for the purpose, and finds none in a well-formed one.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "synth/song_build.h"
+#include "synth/song_check.h"
+
+namespace {
+
+using song_build::delay;
+using song_build::envelope;
+using song_build::filter;
+using song_build::global_port;
+using song_build::in;
+using song_build::kLfo;
+using song_build::kPulse;
+using song_build::kSine;
+using song_build::loadnote;
+using song_build::local_port;
+using song_build::mulp;
+using song_build::noise;
+using song_build::oscillator;
+using song_build::outaux;
+using song_build::pan;
+using song_build::pop;
+using song_build::send;
+using song_build::sync;  // hides the C library's sync()
+using song_build::Unit;
+using song_check::Fault;
+using song_check::Finding;
+
+struct Patch {
+  std::vector<std::uint8_t> opcodes, operands;
+};
+
+Patch build(const std::vector<std::vector<Unit>>& programs) {
+  Patch p;
+  for (const auto& program : programs) {
+    for (const Unit& u : program) {
+      p.opcodes.push_back(u.opcode);
+      p.operands.insert(p.operands.end(), u.operands.begin(), u.operands.begin() + u.operand_count);
+    }
+    p.opcodes.push_back(0);
+  }
+  return p;
+}
+
+const std::vector<std::uint16_t> kTimes(32, 100);
+const std::vector<std::uint8_t> kTracks(show::kTracks * show::kOrderPositions, 0);
+const std::vector<std::uint8_t> kPatterns(16, 0);
+
+Finding check(const Patch& p, int voices, int line_records = 2,
+              const std::vector<std::uint8_t>& tracks = kTracks) {
+  song_check::SongTables t{p.opcodes, p.operands, kTimes, tracks, kPatterns};
+  t.voices = voices;
+  t.line_records = line_records;
+  return song_check::check_song(t);
+}
+
+// A well-formed voice: a tone through a delay into the outputs, with the four sync units.
+const std::vector<Unit> kGood = {
+    envelope(0, 64, 0, 64, 128), sync(), sync(), sync(), sync(),
+    oscillator(64, 64, 0, 128, 64, 128, kSine), mulp(), pan(64),
+    delay(64, 64, 64, 64, 0, 1), outaux(64, 0),
+};
+
+TEST(SongCheck, WellFormedPatchesPass) {
+  EXPECT_EQ(check(build({kGood}), 1), Finding{});
+  EXPECT_EQ(song_check::kBuiltinFinding, Finding{});
+}
+
+struct Case {
+  const char* name;
+  std::vector<std::vector<Unit>> programs;
+  Finding expected;
+};
+
+std::vector<Unit> with(std::vector<Unit> base, std::size_t at, Unit u) {
+  base.insert(base.begin() + std::ptrdiff_t(at), u);
+  return base;
+}
+
+TEST(SongCheck, FindsUnitFaults) {
+  const Unit note = loadnote();
+  const std::vector<Case> cases = {
+      {"stack underflow", {with(kGood, 0, mulp())}, {Fault::stack_underflow, 0, 0}},
+      {"stack overflow", {{note, note, note, note, note, note, note, note, note}}, {Fault::stack_overflow, 0, 8}},
+      {"stack left full", {kGood, {note}}, {Fault::stack_not_empty, 1, 0}},
+      {"unknown opcode", {with(kGood, 3, Unit{0x20, 0, {}})}, {Fault::unknown_opcode, 0, 3}},
+      {"stereo flag on pan", {with(kGood, 8, Unit{0x11, 1, {64}})}, {Fault::stereo_flag, 0, 8}},
+      {"stereo flag missing", {with(kGood, 10, Unit{0x12, 2, {64, 0}})}, {Fault::stereo_flag, 0, 10}},
+      {"parameter above one", {with(kGood, 1, envelope(0, 0, 0, 0, 129))}, {Fault::parameter_above_one, 0, 1}},
+      {"send into a voice header", {with(kGood, 1, send(64, 0x0002))}, {Fault::send_not_to_a_port, 0, 1}},
+      {"send to a missing unit", {with(kGood, 1, send(64, local_port(11, 0)))}, {Fault::send_not_to_a_port, 0, 1}},
+      {"send past the transform count", {with(kGood, 1, send(64, local_port(0, 5)))}, {Fault::send_port_not_consumed, 0, 1}},
+      {"send to a unit without parameters", {with(kGood, 1, send(64, local_port(7, 0)))}, {Fault::send_port_not_consumed, 0, 1}},
+      {"send to a color", {with(kGood, 1, send(64, local_port(6, 3)))}, {Fault::send_to_waveform, 0, 1}},
+      {"send to a shape", {with(kGood, 1, send(64, local_port(6, 4)))}, {Fault::send_to_waveform, 0, 1}},
+      {"send into outputs", {with(kGood, 1, send(64, 0x8000))}, {Fault::send_not_to_a_port, 0, 1}},
+      {"global send to a missing voice", {with(kGood, 1, send(64, global_port(1, 0, 0)))}, {Fault::send_not_to_a_port, 0, 1}},
+      {"global send to a later voice", {with(kGood, 1, send(64, global_port(1, 1, 0))), {envelope(0, 0, 0, 0, 0), pop()}}, {Fault::send_port_not_consumed, 0, 1}},
+      {"oscillator with two waveforms", {with(kGood, 6, oscillator(64, 64, 0, 128, 64, 128, kSine | kPulse))}, {Fault::oscillator_waveform, 0, 6}},
+      {"oscillator without a waveform", {with(kGood, 6, oscillator(64, 64, 0, 128, 64, 128, kLfo))}, {Fault::oscillator_waveform, 0, 6}},
+      {"sine of color 0", {with(kGood, 6, oscillator(64, 64, 0, 0, 64, 128, kSine))}, {Fault::waveform_color, 0, 6}},
+      {"shape of 1", {with(kGood, 6, oscillator(64, 64, 0, 128, 128, 128, kSine))}, {Fault::waveshaper_shape, 0, 6}},
+      {"noise shape of 0", {with(kGood, 6, noise(0, 64))}, {Fault::waveshaper_shape, 0, 6}},
+      {"filter without an output", {with(kGood, 7, filter(64, 64, 0x08))}, {Fault::filter_output, 0, 7}},
+      {"in on channel 1", {with(kGood, 10, in(1))}, {Fault::in_channel, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    const int voices = int(c.programs.size());
+    EXPECT_EQ(check(build(c.programs), voices), c.expected) << c.name;
+  }
+}
+
+TEST(SongCheck, FindsDelayFaults) {
+  std::vector<Unit> far = kGood;
+  far[8] = delay(64, 64, 64, 64, 31, 1);  // lengths 31 and 32: one past the table
+  EXPECT_EQ(check(build({far}), 1), (Finding{Fault::delay_lengths, 0, 8}));
+  std::vector<Unit> eight = kGood;
+  eight[8] = delay(64, 64, 64, 64, 16, 8);  // 16 + 2 x 8 = 32 is the last that fits
+  EXPECT_EQ(check(build({eight}), 1, 16), Finding{});
+  // More line records than the workspace holds, and fewer.
+  EXPECT_EQ(check(build({eight}), 1, 2), (Finding{Fault::delay_line_records, 0, 8}));
+  EXPECT_EQ(check(build({kGood}), 1, 4), (Finding{Fault::delay_line_records, 0, -1}));
+  // A count byte of 0 or a negative one means one line per channel.
+  std::vector<Unit> zero = kGood;
+  zero[8] = Unit{0x15, 6, {64, 64, 64, 64, 0, 0}};
+  EXPECT_EQ(check(build({zero}), 1), Finding{});
+}
+
+TEST(SongCheck, FindsStreamFaults) {
+  Patch p = build({kGood, {envelope(0, 0, 0, 0, 0), pop()}});
+  EXPECT_EQ(check(p, 3), (Finding{Fault::missing_programs, 2, 0}));
+  EXPECT_EQ(check(p, 1), (Finding{Fault::extra_opcode_bytes, 0, -1}));
+  EXPECT_EQ(check(p, 33), (Finding{Fault::too_many_voices, 32, -1}));
+  Patch extra = build({kGood});
+  extra.operands.push_back(0);
+  EXPECT_EQ(check(extra, 1), (Finding{Fault::extra_operand_bytes, 0, -1}));
+  Patch shortened = build({kGood});
+  shortened.operands.resize(shortened.operands.size() - 1);
+  EXPECT_EQ(check(shortened, 1), (Finding{Fault::operands_short, 0, 9}));
+  std::vector<Unit> many;
+  for (int i = 0; i < 32; ++i) many.push_back(loadnote()), many.push_back(pop());
+  EXPECT_EQ(check(build({many}), 1), (Finding{Fault::too_many_units, 0, 63}));
+  std::vector<Unit> three_syncs = kGood;
+  three_syncs.erase(three_syncs.begin() + 4);
+  EXPECT_EQ(check(build({three_syncs}), 1), (Finding{Fault::sync_units, 0, -1}));
+}
+
+TEST(SongCheck, FindsOrderEntriesWithoutPattern) {
+  std::vector<std::uint8_t> tracks = kTracks;
+  tracks[show::kOrderPositions * 5 + 7] = 1;  // only pattern 0 exists
+  EXPECT_EQ(check(build({kGood}), 1, 2, tracks), (Finding{Fault::order_entry, 5, 7}));
+}
+
+}  // namespace
