@@ -1,6 +1,7 @@
 // The unit routines, one per opcode, and their shared helpers.
 #pragma once
 #include "synth/vm.h"
+#include "synth/waveforms.h"
 
 // Generators
 void vx_op_envelope(vx::machine& m);
@@ -9,10 +10,6 @@ void vx_op_noise(vx::machine& m);
 void vx_op_loadnote(vx::machine& m);
 double vx_nonlinear_map(const vx::machine& m, int param_index);  // 2^(-24 p_i)
 double vx_nonlinear_map(double x);                               // 2^x
-double vx_waveshaper(double x, double a);
-double vx_oscillat_sine(double q, double c);
-double vx_oscillat_trisaw(double q, double c);
-double vx_oscillat_pulse(double q, double c);
 
 // Stack, routing and output
 void vx_op_pop(vx::machine& m);

@@ -1,5 +1,4 @@
-// Generator units: envelope, oscillator with its three waveforms, noise and loadnote, and the
-// shared power-of-two map and waveshaper.
+// Generator units: envelope, oscillator, noise and loadnote, and the power-of-two map.
 #include <cmath>
 
 #include "synth/dsp_math.h"
@@ -10,7 +9,6 @@ using vx::machine;
 namespace {
 enum envelope_stage : std::int32_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3, kDone = 4 };
 constexpr std::uint8_t kSineBit = 0x40, kTrisawBit = 0x20, kPulseBit = 0x10, kLfoBit = 0x08;
-constexpr double kTwoPi = 6.283185307179586;
 }  // namespace
 
 double vx_nonlinear_map(double x) { return vx::exp2(x); }
@@ -18,25 +16,6 @@ double vx_nonlinear_map(double x) { return vx::exp2(x); }
 double vx_nonlinear_map(const machine& m, int param_index) {
   return vx_nonlinear_map(-(vx::param(m, param_index) * double(vx::constant_int(7))));
 }
-
-// x·a / (1 − a + (2a − 1)|x|); a degenerate shape that zeroes the denominator yields 0.
-double vx_waveshaper(double x, double a) {
-  const double den = (1.0 - a) + (2.0 * a - 1.0) * std::fabs(x);
-  return den == 0.0 ? 0.0 : x * a / den;
-}
-
-// Colour 0 at phase 0 is degenerate (0/0) and yields 0.
-double vx_oscillat_sine(double q, double c) {
-  if (!(q <= c)) return 0.0;
-  return c == 0.0 ? 0.0 : vx::sine(kTwoPi * q / c);
-}
-
-double vx_oscillat_trisaw(double q, double c) {
-  if (q <= c) return c == 0.0 ? 0.0 : 2.0 * q / c - 1.0;
-  return 2.0 * (1.0 - q) / (1.0 - c) - 1.0;
-}
-
-double vx_oscillat_pulse(double q, double c) { return q <= c ? 1.0 : -1.0; }
 
 void vx_op_envelope(machine& m) {
   float* stage_word = m.work + 0;
