@@ -1,0 +1,137 @@
+// The scene pass on Mesa against the independent CPU evaluation of the same formulas, at the
+// pixels where the result is stable, for several kinds of landscape; and the credit text cut
+// into the deepest zoom layer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "tests/visuals/scene_model.h"
+#include "tests/visuals/shader_fixture.h"
+
+namespace {
+
+struct landscape_case {
+  const char* name;
+  int slot;       // a slot to change from landscape_block(), or -1
+  float value;
+  int slot2;
+  float value2;
+};
+
+// Pixels whose model result barely moves when the ray moves by a twentieth of a pixel are the
+// ones where float differences between CPU and GPU cannot flip the march or the escape count.
+constexpr float kNudge = 0.01f;
+
+bool stable(const uniform_block& block, const scene_model::credit_image& credit, float x, float y, int w, int h,
+            const scene_model::pixel& centre) {
+  if (!std::isfinite(centre.r + centre.g + centre.b + centre.m)) return false;
+  for (const auto& [dx, dy] : {std::pair{kNudge, 0.0f}, {-kNudge, 0.0f}, {0.0f, kNudge}, {0.0f, -kNudge}}) {
+    const scene_model::pixel near = scene_model::scene_pixel(block.data(), credit, x + dx, y + dy, w, h);
+    if (std::fabs(near.r - centre.r) > 1.0f / 255 || std::fabs(near.g - centre.g) > 1.0f / 255 ||
+        std::fabs(near.b - centre.b) > 1.0f / 255 || std::fabs(near.m - centre.m) > 0.01f)
+      return false;
+  }
+  return true;
+}
+
+struct comparison {
+  int stable = 0;
+  int black = 0;
+};
+
+// Compares every stable pixel's colour (before the dither, which lowers it by less than 1/256)
+// and blur amount with the model.
+comparison compare_with_model(const uniform_block& block, const picture& gpu, const picture& credit_picture) {
+  const scene_model::credit_image credit{credit_picture.rgba.data(), credit_picture.width, credit_picture.height};
+  comparison result;
+  for (int y = 0; y < gpu.height; ++y)
+    for (int x = 0; x < gpu.width; ++x) {
+      const float px = x + 0.5f, py = y + 0.5f;
+      const scene_model::pixel model = scene_model::scene_pixel(block.data(), credit, px, py, gpu.width, gpu.height);
+      if (!stable(block, credit, px, py, gpu.width, gpu.height, model)) continue;
+      ++result.stable;
+      const std::uint8_t* actual = gpu.at(x, y);
+      const float colour[3] = {model.r, model.g, model.b};
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_LE(actual[c], std::clamp(colour[c], 0.0f, 1.0f) * 255 + 2.5f) << "channel " << c << " at " << x << "," << y;
+        EXPECT_GE(actual[c], std::clamp(colour[c] - 1.0f / 256, 0.0f, 1.0f) * 255 - 2.5f)
+            << "channel " << c << " at " << x << "," << y;
+      }
+      result.black += colour[0] == 0 && colour[1] == 0 && colour[2] == 0;
+      const float amount = std::min(std::fabs(block[14] - model.m) / 4, 1.0f);
+      EXPECT_NEAR(actual[3], amount * 255, 1.5f) << "blur amount at " << x << "," << y << ", m " << model.m;
+    }
+  return result;
+}
+
+constexpr int kWidth = 64, kHeight = 36;
+
+class SceneModel : public ::testing::TestWithParam<landscape_case> {
+ protected:
+  static void SetUpTestSuite() { credit_ = setup_passes(kWidth, kHeight); }
+  static picture credit_;
+};
+picture SceneModel::credit_;
+
+TEST_P(SceneModel, StablePixelsMatchTheFormulas) {
+  const landscape_case& lc = GetParam();
+  uniform_block block = landscape_block();
+  if (lc.slot >= 0) block[std::size_t(lc.slot)] = lc.value;
+  if (lc.slot2 >= 0) block[std::size_t(lc.slot2)] = lc.value2;
+  const comparison result = compare_with_model(block, draw_scene(block), credit_);
+  std::printf("%s stable %d black %d\n", lc.name, result.stable, result.black);
+  EXPECT_GT(result.stable, kWidth * kHeight / 4) << "too few stable pixels to judge";
+  if (std::string(lc.name) == "julia_at_weight_zero") EXPECT_GT(result.black, 20) << "never-escaping points show black";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Landscapes, SceneModel,
+    ::testing::Values(landscape_case{"henge_kale_blend", -1, 0, -1, 0},
+                      landscape_case{"julia_henge_blend", 5, 0.5f, -1, 0},
+                      landscape_case{"julia_alone", 5, 0.0f, 8, 0.4f},
+                      landscape_case{"kale_extrapolated", 5, 2.5f, -1, 0},
+                      // fracselect 1 still evaluates the Julia set: with c = 0, points that never
+                      // escape have no finite colour index and shade black.
+                      landscape_case{"julia_at_weight_zero", 5, 1.0f, 8, 0.0f},
+                      landscape_case{"below_layer_zero", 7, -0.5f, 6, 2.5f},
+                      landscape_case{"facing_away_music_light", 16, 4.0f, 29, 1.0f},
+                      landscape_case{"flat", 6, 0.0f, 31, 0.0f}),
+    [](const ::testing::TestParamInfo<landscape_case>& info) { return std::string(info.param.name); });
+
+// At zoom 108 the camera looks into layer 107, where the credit text zeroes the colour index:
+// the glyphs show the palette's base colour in a field of another colour.
+TEST(CreditCut, DeepestLayerShowsTheGlyphs) {
+  constexpr int w = 192, h = 108;
+  const picture credit_picture = setup_passes(w, h);
+  uniform_block block{};
+  block[0] = 900;
+  block[5] = 0;      // Julia alone,
+  block[8] = 1000;   // escaping at once: colour index about -3.79 everywhere
+  block[6] = 0;      // a flat plane
+  block[7] = 108;    // zoom
+  block[14] = 2;
+  block[21] = 1;     // color#mult
+  block[22] = 1;     // color#fade
+  block[27] = 10;    // fog
+  const picture gpu = draw_scene(block);
+
+  const scene_model::credit_image credit{credit_picture.rgba.data(), w, h};
+  int glyph = 0, background = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const scene_model::pixel model = scene_model::scene_pixel(block.data(), credit, x + 0.5f, y + 0.5f, w, h);
+      // The base colour atan(0.5 × fog factor) marks a glyph; skip the glyphs' soft edges.
+      const float glyph_colour = std::atan(0.5f * std::exp(-model.m / 10));
+      const float field_colour = std::atan((0.5f + 0.5f * std::sin(-3.79f)) * std::exp(-model.m / 10));
+      const float t = (model.r - field_colour) / (glyph_colour - field_colour);
+      if (t > 0.05f && t < 0.95f) continue;
+      (t >= 0.95f ? glyph : background)++;
+      EXPECT_NEAR(gpu.at(x, y)[0], model.r * 255, 3.5f) << x << "," << y << (t >= 0.95f ? " glyph" : " background");
+    }
+  EXPECT_GT(glyph, 100);
+  EXPECT_GT(background, 1000);
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// The test fixture's GL side: the show's passes at a small size in an offscreen context.
+#include "tests/visuals/shader_fixture.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/driver/offscreen_gl.h"
+#include "visuals/passes.h"
+
+namespace {
+int current_width, current_height;
+
+picture read_back() {
+  picture p{current_width, current_height, std::vector<std::uint8_t>(std::size_t(current_width) * current_height * 4)};
+  passes_read_pixels(p.rgba.data());
+  return p;
+}
+}  // namespace
+
+uniform_block landscape_block() {
+  return {100,   0.3f,  -0.2f, 0.3f, 0.2f,   1.5f, 0.8f,  2.0f, 0.27f,  -0.6f, 0.5f,
+          0.4f,  -0.04f, 20,   2,    2,      0.3f, -0.5f, 0,    0.6f,   1.2f,  0.1f,
+          2,     1.078f, 0.2f, 0.3f, 64,     1.89f, 0.5f, 0.4f, 0,      0.3f,  0};
+}
+
+picture setup_passes(int width, int height) {
+  EXPECT_TRUE(make_offscreen_gl_context());
+  // The credit text is drawn through the fixed-function path: no program may be in use.
+  glUseProgram(0);
+  std::string error;
+  EXPECT_TRUE(passes_setup(width, height, error)) << error;
+  current_width = width;
+  current_height = height;
+  picture credit = read_back();
+  passes_copy_back_buffer();
+  return credit;
+}
+
+picture draw_scene(const uniform_block& block) {
+  passes_use_program();
+  passes_upload(block.data());
+  passes_draw_rect();
+  return read_back();
+}
+
+picture draw_depth_of_field(uniform_block block) {
+  block[0] = -block[0];
+  passes_use_program();
+  passes_upload(block.data());
+  passes_bind_scene_texture();
+  passes_copy_back_buffer();
+  passes_draw_rect();
+  return read_back();
+}
+
+void fill(float r, float g, float b, float a) { fill_rect(0, 0, current_width, current_height, r, g, b, a); }
+
+void fill_rect(int x, int y, int width, int height, float r, float g, float b, float a) {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, width, height);
+  glClearColor(r, g, b, a);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}

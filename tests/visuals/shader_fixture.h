@@ -1,0 +1,36 @@
+// Drives the show's shader through the GL passes at a small size for the tests: set-up at a
+// chosen size, the scene pass and the depth-of-field pass with chosen uniform blocks, and
+// reading back the pixels.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "common/show_constants.h"
+
+using uniform_block = std::array<float, show::kUniformSlots>;
+
+// An RGBA8 picture as GL reads it: rows bottom-up.
+struct picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
+};
+
+// A block that gives a lit, coloured landscape of the henge and kaleidoscope patterns, with no
+// scanline jitter; tests change the slots they are about.
+uniform_block landscape_block();
+
+// Opens the offscreen context (once), sets the passes up at width×height and copies the credit
+// text into the credit texture as the show's first frame does. Returns the credit image.
+picture setup_passes(int width, int height);
+// The scene pass drawn with `block` as given.
+picture draw_scene(const uniform_block& block);
+// The depth-of-field pass over what the framebuffer holds now: slot 0 negated, the copy into
+// the scene texture, the draw.
+picture draw_depth_of_field(uniform_block block);
+// Fills the framebuffer with one colour (0..1 per channel), or one rectangle of it.
+void fill(float r, float g, float b, float a);
+void fill_rect(int x, int y, int width, int height, float r, float g, float b, float a);

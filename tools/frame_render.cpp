@@ -1,0 +1,111 @@
+// Offline frames: an offscreen SDL/GL context around the show's passes, the uniform block from
+// the keyframe tracks and the sync buffer, and the frame loop's two draws.
+#include "tools/frame_render.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "synth/render.h"
+#include "synth/soundbuf.h"
+#include "tracks/eval_tracks.h"
+#include "tracks/syncbuf.h"
+#include "visuals/passes.h"
+
+namespace {
+
+struct {
+  SDL_Window* window;
+  SDL_GLContext context;
+  int width;
+  int height;
+} offscreen;
+
+}  // namespace
+
+bool frame_open(int width, int height, std::string& error) {
+  // Without a display: SDL's offscreen driver, unless the caller chose a video driver.
+  SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  offscreen.window = SDL_CreateWindow("introtool", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  offscreen.context = offscreen.window ? SDL_GL_CreateContext(offscreen.window) : nullptr;
+  if (!offscreen.context) {
+    error = std::string("cannot create a GL 4.3 compatibility context: ") + SDL_GetError();
+    frame_close();
+    return false;
+  }
+  if (!passes_setup(width, height, error)) {
+    frame_close();
+    return false;
+  }
+  offscreen.width = width;
+  offscreen.height = height;
+  // The show's first frame: the framebuffer holding the credit text becomes the credit texture.
+  passes_copy_back_buffer();
+  return true;
+}
+
+void frame_close() {
+  if (offscreen.context) SDL_GL_DeleteContext(offscreen.context);
+  if (offscreen.window) SDL_DestroyWindow(offscreen.window);
+  offscreen.context = nullptr;
+  offscreen.window = nullptr;
+  SDL_Quit();
+}
+
+frame_time frame_time_at_position(std::uint32_t position) {
+  return {position, float(position / show::kRowDivisor)};
+}
+
+frame_time frame_time_at_row(float row) {
+  return {std::uint32_t(double(row) * show::kRowDivisor), row};
+}
+
+void frame_render_song_until(std::uint32_t position) {
+  // The record under the position is taken at the first frame of its 256-frame block; the
+  // song is rendered through the row holding that frame, continuing from earlier calls.
+  static int rows_rendered = -1;
+  if (rows_rendered < 0) {
+    vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
+    rows_rendered = 0;
+  }
+  const std::uint64_t frame = std::uint64_t(position >> show::kSyncShift) * show::kFramesPerSyncRecord;
+  const int rows = int(std::min<std::uint64_t>(show::kRows, frame / show::kFramesPerRow + 1));
+  if (rows > rows_rendered) rows_rendered += vx_render_rows(rows - rows_rendered);
+}
+
+void frame_block_at(frame_time time, float* block) {
+  eval_tracks(time.row, block);
+  read_sync_record(time.position, block + show::kSyncSlot);
+}
+
+void frame_render(const float* block, frame_pass pass, std::uint8_t* rgba) {
+  float uniforms[show::kUniformSlots];
+  std::memcpy(uniforms, block, sizeof uniforms);
+  passes_use_program();
+  passes_upload(uniforms);
+  passes_draw_rect();
+  if (pass == frame_pass::presented) {
+    uniforms[0] = -uniforms[0];
+    passes_upload(uniforms);
+    passes_bind_scene_texture();
+    passes_copy_back_buffer();
+    passes_draw_rect();
+  }
+  // GL rows run bottom-up; the image's rows run top-down.
+  const std::size_t row_bytes = std::size_t(offscreen.width) * 4;
+  std::vector<std::uint8_t> bottom_up(row_bytes * std::size_t(offscreen.height));
+  passes_read_pixels(bottom_up.data());
+  for (int y = 0; y < offscreen.height; ++y)
+    std::memcpy(rgba + std::size_t(y) * row_bytes, bottom_up.data() + std::size_t(offscreen.height - 1 - y) * row_bytes,
+                row_bytes);
+}

@@ -1,0 +1,45 @@
+// Frames of the show rendered offline, with the show's shader and draw steps: an offscreen GL
+// context, the uniform block at a play position, the two passes, and the pixels read back.
+// Shared by `introtool frame` and `introtool video`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "common/show_constants.h"
+
+// Which image a frame yields: the presented picture (depth-of-field pass) or the scene pass
+// itself (colour, with the blur amount in alpha).
+enum class frame_pass { presented, scene };
+
+// Opens an offscreen GL 4.3 compatibility context (SDL's offscreen video driver unless
+// SDL_VIDEODRIVER names another), sets up the passes at width×height (framebuffer, credit
+// text, shader with its resolution constant at that size) and copies the credit text into the
+// credit texture, as the show's first frame does. On failure returns false with `error` set.
+bool frame_open(int width, int height, std::string& error);
+// Releases the context and SDL.
+void frame_close();
+
+// The play position (bytes) and row position of a frame, related as in the show's frame loop.
+struct frame_time {
+  std::uint32_t position;
+  float row;
+};
+// From a play position: row = position / 38344 in double precision, rounded to float.
+frame_time frame_time_at_position(std::uint32_t position);
+// From a row position: the play position is row × 38344 bytes, rounded down.
+frame_time frame_time_at_row(float row);
+
+// Renders the built-in song into the sound buffer and the sync buffer far enough that the
+// sync record under `position` is written. Later calls continue where earlier ones stopped.
+void frame_render_song_until(std::uint32_t position);
+
+// The uniform block that the show draws for `time`: slot 0 the row, slots 1–28 the keyframe
+// tracks (evaluated with one forward-only call, so successive calls need non-decreasing rows),
+// slots 29–32 the sync record under the play position.
+void frame_block_at(frame_time time, float* block);
+
+// Draws one frame from `block` (slot 0 as the scene pass sees it): the scene pass, then, for
+// the presented picture, slot 0 negated, the copy into the scene texture and the
+// depth-of-field pass. Writes width×height RGBA8 pixels, rows top-down, to `rgba`.
+void frame_render(const float* block, frame_pass pass, std::uint8_t* rgba);
