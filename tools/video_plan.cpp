@@ -1,0 +1,39 @@
+// Frame and sample ranges of a video capture.
+#include "tools/video_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/show_constants.h"
+
+std::int64_t video_sample_of_frame(std::int64_t frame, int fps) {
+  return frame * show::kSampleRate / fps;
+}
+
+std::int64_t video_frames_in_show(int fps) {
+  // floor(i × 44100 / fps) < song frames  ⟺  i × 44100 < song frames × fps
+  const std::int64_t limit = std::int64_t(show::kSongFrames) * fps;
+  return (limit + show::kSampleRate - 1) / show::kSampleRate;
+}
+
+namespace {
+
+// First frame whose time i / fps is at or after `seconds`.
+std::int64_t first_frame_at(double seconds, int fps, std::int64_t frames) {
+  if (!(seconds > 0)) return 0;
+  const double frame = std::ceil(seconds * fps);
+  return frame >= double(frames) ? frames : std::int64_t(frame);
+}
+
+}  // namespace
+
+video_plan video_plan_for(int fps, double from_seconds, double to_seconds) {
+  const std::int64_t frames = video_frames_in_show(fps);
+  video_plan plan{};
+  plan.fps = fps;
+  plan.first_frame = first_frame_at(from_seconds, fps, frames);
+  plan.end_frame = std::max(plan.first_frame, first_frame_at(to_seconds, fps, frames));
+  plan.first_sample = video_sample_of_frame(plan.first_frame, fps);
+  plan.end_sample = video_sample_of_frame(plan.end_frame, fps);
+  return plan;
+}
