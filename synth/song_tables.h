@@ -51,7 +51,7 @@ inline constexpr Unit instrument_1[] = {
 // 2: bass. A saturated sine through a resonant low-pass whose cutoff an envelope sweeps down
 // from about 3 kHz; quiet.
 inline constexpr Unit instrument_2[] = {
-    envelope(0, 72, 40, 66, 100),                       // 0 amplitude
+    envelope(0, 72, 40, 60, 100),                       // 0 amplitude
     send(90, local_port(0, 4)),                         // 1 feeds its own gain: a firmer attack
     oscillator(64, 64, 0, 128, 96, 128, kSine),         // 2 tone, shaped for overtones
     mulp(),                                             // 3
@@ -124,7 +124,7 @@ inline constexpr Unit instrument_6[] = {
     oscillator(71, 64, 0, 128, 80, 60, kSine),          // 5 fifth
     addp(),                                             // 6
     mulp(),                                             // 7
-    filter(50, 18, kLowPass),                           // 8
+    filter(58, 18, kLowPass),                           // 8
     pan(64),                                            // 9
     delay(64, 96, 72, 48, 10, 1),                       // 10 echo: 19173 / 28760 frames
     outaux(40, 7),                                      // 11
@@ -161,7 +161,7 @@ inline constexpr Unit instrument_9[] = {
     oscillator(88, 64, 0, 128, 64, 128, kSine),         // 0 +24
     oscillator(76, 64, 0, 128, 80, 128, kSine),         // 1 +12
     mulp(),                                             // 2
-    envelope(66, 70, 100, 78, 120),                     // 3 amplitude
+    envelope(66, 70, 100, 62, 120),                     // 3 amplitude
     mulp(),                                             // 4
     filter(14, 64, kHighPass),                          // 5
     filter(56, 48, kLowPass),                           // 6
@@ -253,14 +253,14 @@ inline constexpr Pattern kPatterns[] = {
     // the first bar carrying over the second bar's downbeat.
     pattern("40 -  -  -  -  -  -  -  -  -  -  -  -  -  40 |"),   // 1
     pattern("-  -  -  -  -  -  -  -  -  -  40 -  -  -  -  -"),   // 2
-    pattern("40 -  -  -  -  -  40 -  -  -  -  -  -  -  -  -"),   // 3 lead-in, first bar
-    pattern("-  -  -  -  40 -  -  -  -  -  -  -  40 -  -  -"),   // 4 lead-in, second bar
+    pattern("40 -  -  40 -  -  -  -  -  -  -  -  -  -  -  -"),   // 3 lead-in, first bar
+    pattern("-  -  -  -  -  -  -  40 -  -  40 -  -  -  -  -"),   // 4 lead-in, second bar
     pattern("40 -  -  -  -  -  40 -  -  -  40 -  -  -  40 -"),   // 5 driving bar
     // Track 1, snare on row 8; 7 lets the second bar's hit ring a row longer.
     pattern("-  -  -  -  -  -  -  -  40 -  -  -  -  -  -  -"),   // 6
     pattern("-  -  -  -  -  -  -  -  40 |  -  -  -  -  -  -"),   // 7
     pattern("-  -  -  -  -  -  -  -  40 -  -  -  -  -  40 -"),   // 8 pickup
-    pattern("-  -  -  -  -  -  -  -  40 -  -  -  40 -  40 -"),   // 9 fill
+    pattern("-  -  -  -  -  -  -  -  40 -  40 -  40 -  -  -"),   // 9 fill
     // Track 2, bass (second bar of each pair), ending on a pickup into the next bar.
     pattern("40 -  -  52 -  -  40 -  -  -  40 52 -  40 -  52"),  // 10
     // Track 3, chord stabs on the off-beats.
