@@ -2,8 +2,23 @@
 // one step further, its filters and delays fed by them rest at exact zero), most of its units
 // can only produce zeros whose sign reaches nothing that is stored; such a unit only pushes
 // +0. The plan of each rest level lists which units still run, found by following the zeros
-// forward through the program and the demands of the stored results backward.
+// forward through the program and the demands of the stored results backward. Usable at
+// compile time. The facts the plans rest on:
+// - A resting envelope stays at level 0 until the voice's next note, which resets the voice,
+//   and pushes level × gain, an exact ±0.
+// - A product with a ±0 is a ±0 (the other factor is finite), as are a sum of two and a pan
+//   of one.
+// - Accumulators that units add into (outputs, the aux pair, modulation ports) start at +0
+//   and can never become −0, so adding a ±0 changes nothing; sends and outputs of zeros can be
+//   left out, and a value that only reaches them may be +0 instead of −0.
+// - A filter's result does not depend on the sign of a zero input (its high state goes
+//   through the flush); at rest (low and band exactly 0) a zero input keeps it at rest, +0 out.
+// - A delay with a positive, unmodulated feedback never stores −0 in its rings, so its result
+//   does not depend on the sign of a zero input either; with only zeros in its rings and
+//   states, a +0 input keeps it so and gives +0.
+// - Only sync units store a value whose sign always matters.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 
 #include "synth/patch_decode.h"
@@ -33,6 +48,164 @@ struct voice_plan {
   std::uint8_t rest_count[kRestLevels] = {};
 };
 
-void plan_voice(const decoded_patch& patch, int voice, voice_plan& out);
+namespace plan_detail {
+
+enum kind : std::uint8_t { kSome, kZeroAnySign, kEnvelopeZero, kPlusZero };
+enum demand : std::uint8_t { kNone, kUpToZeroSign, kExact };
+
+constexpr bool is_zero(kind k) { return k != kSome; }
+
+struct value_info {
+  kind k = kSome;
+  demand d = kNone;
+};
+
+struct unit_info {
+  int in[2] = {-1, -1};   // value ids taken (in[0] the top)
+  int out[2] = {-1, -1};  // value ids pushed (out[0] the first pushed)
+};
+
+constexpr bool delay_ignores_zero_sign(const decoded_unit& u) {
+  return !(u.modulated & 0b0100) && u.base[2] > 0.0f;
+}
+
+// Whether a value of kind k with demand d needs its producer to run.
+constexpr bool needs_run(kind k, demand d) {
+  if (d == kNone) return false;
+  if (k == kSome) return true;
+  if (k == kPlusZero) return false;
+  return d == kExact;
+}
+
+constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& out) {
+  const int first = p.first[v], count = p.first[v + 1] - first;
+  value_info values[kUnitsPerVoice * 2];
+  unit_info info[kUnitsPerVoice];
+  unit_mode* mode = out.mode[level];
+  int stack[kStackSize];
+  int depth = 0, next_value = 0;
+  std::uint8_t& rests = out.rest_count[level];
+  rests = 0;
+
+  // Forward: which values are zeros at this rest level.
+  for (int k = 0; k < count; ++k) {
+    const decoded_unit& u = p.units[first + k];
+    unit_info& ui = info[k];
+    for (int i = 0; i < u.pops; ++i) ui.in[i] = stack[--depth];
+    const bool passes = (u.op == kSend && u.pushes == 1) || u.op == kSync;
+    if (passes) {
+      stack[depth++] = ui.in[0];
+      continue;
+    }
+    const kind a = ui.in[0] >= 0 ? values[ui.in[0]].k : kSome;
+    const kind b = ui.in[1] >= 0 ? values[ui.in[1]].k : kSome;
+    kind result[2] = {kSome, kSome};
+    switch (u.op) {
+      case kEnvelope:
+        result[0] = kEnvelopeZero;
+        out.rest_units[level][rests++] = std::uint8_t(k);
+        break;
+      case kMulp:
+        if (a == kPlusZero && b == kPlusZero) result[0] = kPlusZero;
+        else if (is_zero(a) || is_zero(b)) result[0] = kZeroAnySign;
+        break;
+      case kAddp:
+        if (a == kPlusZero && b == kPlusZero) result[0] = kPlusZero;
+        else if (is_zero(a) && is_zero(b)) result[0] = kZeroAnySign;
+        break;
+      case kPan:
+        if (is_zero(a)) result[0] = result[1] = kZeroAnySign;
+        break;
+      case kFilter:
+        if (level >= kFiltersRest && is_zero(a)) {
+          result[0] = kPlusZero;
+          out.rest_units[level][rests++] = std::uint8_t(k);
+        }
+        break;
+      case kDelay:
+        if (level >= kDelaysRest && is_zero(a) && is_zero(b) && delay_ignores_zero_sign(u)) {
+          result[0] = result[1] = kPlusZero;
+          out.rest_units[level][rests++] = std::uint8_t(k);
+        }
+        break;
+      default:
+        break;
+    }
+    for (int i = 0; i < u.pushes; ++i) {
+      values[next_value] = {result[i], kNone};
+      ui.out[i] = next_value;
+      stack[depth++] = next_value++;
+    }
+  }
+
+  // Backward, until nothing changes: which units must run for what is stored.
+  for (int k = 0; k < count; ++k) {
+    const decoded_unit& u = p.units[first + k];
+    const bool resting = std::find(out.rest_units[level], out.rest_units[level] + rests, k) !=
+                         out.rest_units[level] + rests;
+    switch (u.op) {
+      case kEnvelope: case kSync: case kIn: mode[k] = kRun; break;
+      case kDelay: mode[k] = resting ? kZero : kRun; break;
+      case kNoise: mode[k] = kNoiseStep; break;
+      default: mode[k] = kZero; break;
+    }
+  }
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (int k = count - 1; k >= 0; --k) {
+      const decoded_unit& u = p.units[first + k];
+      const unit_info& ui = info[k];
+      const kind a = ui.in[0] >= 0 ? values[ui.in[0]].k : kSome;
+      const kind b = ui.in[1] >= 0 ? values[ui.in[1]].k : kSome;
+      demand out_demand = kNone;
+      for (int i = 0; i < 2; ++i)
+        if (ui.out[i] >= 0) out_demand = std::max(out_demand, values[ui.out[i]].d);
+      if (mode[k] != kRun) {
+        bool run = false;
+        switch (u.op) {
+          case kSend:
+            run = a == kSome && (u.target_voice != v || mode[u.target_unit] == kRun);
+            break;
+          case kOutaux: case kOut: run = a == kSome || b == kSome; break;
+          case kPop: case kDelay: run = false; break;
+          default:
+            for (int i = 0; i < 2; ++i)
+              if (ui.out[i] >= 0 && needs_run(values[ui.out[i]].k, values[ui.out[i]].d)) run = true;
+            break;
+        }
+        if (run) {
+          mode[k] = kRun;
+          changed = true;
+        }
+      }
+      if (mode[k] != kRun) continue;
+      demand in_demand = kNone;
+      switch (u.op) {
+        case kMulp: case kAddp: case kPan: in_demand = out_demand; break;
+        case kFilter: case kSend: case kOutaux: case kOut: in_demand = kUpToZeroSign; break;
+        case kDelay: in_demand = delay_ignores_zero_sign(u) ? kUpToZeroSign : kExact; break;
+        case kSync: in_demand = kExact; break;
+        default: break;
+      }
+      for (int i = 0; i < u.pops; ++i) {
+        value_info& in = values[ui.in[i]];
+        if (in_demand > in.d) {
+          in.d = in_demand;
+          changed = true;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace plan_detail
+
+constexpr void plan_voice(const decoded_patch& p, int v, voice_plan& out) {
+  out = voice_plan{};
+  bool has_envelope = false;
+  for (int i = p.first[v]; i < p.first[v + 1]; ++i) has_envelope |= p.units[i].op == kEnvelope;
+  for (int level = kEnvelopesRest; level < kRestLevels; ++level) plan_detail::plan_level(p, v, level, out);
+  out.sleeps = has_envelope;
+}
 
 }  // namespace vx

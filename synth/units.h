@@ -17,7 +17,6 @@ void vx_op_addp(vx::machine& m);
 void vx_op_mulp(vx::machine& m);
 void vx_op_pan(vx::machine& m);
 void vx_op_send(vx::machine& m);
-float* vx_send_target(std::uint16_t word, float* voice);  // the float a target word addresses
 void vx_op_out(vx::machine& m);
 void vx_op_outaux(vx::machine& m);
 void vx_op_in(vx::machine& m);
@@ -26,7 +25,6 @@ void vx_op_sync(vx::machine& m);
 // Filter and delay
 void vx_op_filter(vx::machine& m);
 void vx_op_delay(vx::machine& m);
-int vx_delay_lines(std::uint8_t count_byte);  // lines per channel from the count byte
 
 // One channel of a delay: returns the output and advances first_time and first_record past
 // the channel's L lengths and records.

@@ -58,18 +58,12 @@ double vx_op_delay_do(double x, const double params[4], int& first_time, int& fi
   return y;
 }
 
-// Lines per channel from the count byte k (signed): ceil(k/2) for 1..127, else 1.
-int vx_delay_lines(std::uint8_t count_byte) {
-  const int k = std::int8_t(count_byte);
-  return k <= 0 ? 1 : (k + 1) / 2;
-}
-
 // A delay whose lengths run past the table or whose records run past the workspace is
 // silent and touches nothing.
 void vx_op_delay(machine& m) {
   vx_render_state& rs = render_state;
   const int first_time = vx::next_operand(m);
-  const int lines = vx_delay_lines(vx::next_operand(m));
+  const int lines = vx::delay_lines(vx::next_operand(m));
   const double params[4] = {vx::param(m, 0), vx::param(m, 1), vx::param(m, 2), vx::param(m, 3)};
   const bool fits = std::size_t(first_time + 2 * lines) <= rs.song->delay_times.size() &&
                     rs.delay_ptr + 2 * lines <= vx::kLineRecords;

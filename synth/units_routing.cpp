@@ -6,7 +6,7 @@
 using vx::machine;
 
 namespace {
-constexpr std::uint16_t kGlobalBit = 0x8000, kConsumeBit = 0x0008;
+constexpr std::uint16_t kConsumeBit = 0x0008;
 
 void add_into(float& target, double v) { target = float(double(target) + v); }
 }  // namespace
@@ -32,21 +32,13 @@ void vx_op_pan(machine& m) {
   vx::push(m, x - t);  // left, on top
 }
 
-// The float a send target word addresses: 4·((word & 0x7FFF) | 8) bytes after the current voice
-// (local) or after the start of synth_object (global). Both lie inside synth_object for every
-// word, since the last voice slot starts far more than 128 KB before its end.
-float* vx_send_target(std::uint16_t word, float* voice) {
-  float* const base = (word & kGlobalBit) ? synth_object : voice;
-  return base + ((word & 0x7FFF) | 8);
-}
-
 void vx_op_send(machine& m) {
   const std::uint8_t lo = vx::next_operand(m);
   const std::uint8_t hi = vx::next_operand(m);
   const std::uint16_t word = std::uint16_t(lo | hi << 8);
   const double x = vx::top(m);
   const double amount = (vx::param(m, 0) - double(vx::constant_float(1))) * 2.0;
-  add_into(*vx_send_target(word, m.voice), amount * x);
+  add_into(synth_object[vx::send_target_offset(word, render_state.voice)], amount * x);
   if (word & kConsumeBit) vx::pop(m);
 }
 

@@ -10,7 +10,11 @@ const vx_unit_routine vx_vm_jumptable[vx::kOpcodes] = {
     vx_op_sync,     vx_op_pop,  vx_op_loadnote,   vx_op_in,      vx_op_out,
 };
 
-const std::uint8_t vx_vm_transformcounts[vx::kOpcodes] = {5, 1, 6, 0, 2, 2, 0, 1, 2, 4, 0, 0, 0, 0, 1};
+const std::uint8_t vx_vm_transformcounts[vx::kOpcodes] = {
+    vx::kTransformCounts[0],  vx::kTransformCounts[1],  vx::kTransformCounts[2],  vx::kTransformCounts[3],
+    vx::kTransformCounts[4],  vx::kTransformCounts[5],  vx::kTransformCounts[6],  vx::kTransformCounts[7],
+    vx::kTransformCounts[8],  vx::kTransformCounts[9],  vx::kTransformCounts[10], vx::kTransformCounts[11],
+    vx::kTransformCounts[12], vx::kTransformCounts[13], vx::kTransformCounts[14]};
 
 const std::uint32_t constants[8] = {
     0x3C000000,  // 1/128: parameter scale, note scale
@@ -40,9 +44,8 @@ void transform(vx::machine& m, int count) {
 // Consumes a unit's operand bytes without running it (units past the 63rd of a voice, unknown
 // opcodes), so that the following units still find theirs.
 void skip_operands(vx::machine& m, int opcode) {
-  static constexpr std::uint8_t raw_counts[vx::kOpcodes] = {0, 2, 1, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 1, 0};
   if (opcode >= 1 && opcode <= vx::kOpcodes)
-    m.operand_pos += vx_vm_transformcounts[opcode - 1] + raw_counts[opcode - 1];
+    m.operand_pos += vx_vm_transformcounts[opcode - 1] + vx::kRawCounts[opcode - 1];
 }
 
 }  // namespace

@@ -5,13 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "synth/opcodes.h"
 #include "synth/render_state.h"
 #include "synth/synth_object.h"
 
 namespace vx {
 
-inline constexpr int kStackSize = 8;
-inline constexpr int kOpcodes = 15;
 
 // What a unit routine sees: the stack, the operand cursor, its voice and work area.
 struct machine {

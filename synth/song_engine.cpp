@@ -1,0 +1,152 @@
+// The built-in song's voices unrolled at compile time. The decoded patch and the rest plans are
+// computed by the compiler from the song tables; each (voice, rest level) becomes one function
+// whose units are inlined kernel calls with constant parameters, constant state addresses and a
+// signal stack held in registers.
+#include "synth/song_engine.h"
+
+#include <utility>
+
+#include "synth/fast_state.h"
+#include "synth/song_tables.h"
+
+namespace {
+
+using namespace vx;
+
+constexpr vx_song kSong{vx_patch_opcodes, vx_patch_operands, vx_delay_times, vx_tracks, vx_patterns};
+
+struct compiled_song {
+  decoded_patch patch;
+  voice_plan plans[show::kVoices];
+};
+
+constexpr compiled_song compile() {
+  compiled_song c;
+  decode_patch(kSong, c.patch);
+  for (int v = 0; v < c.patch.voices; ++v) plan_voice(c.patch, v, c.plans[v]);
+  return c;
+}
+
+constexpr compiled_song kCompiled = compile();
+static_assert(kCompiled.patch.well_formed, "the built-in song is outside the fast engine's limits");
+static_assert(kCompiled.patch.voices == show::kVoices);
+
+constexpr int kFrameCheckMask = 31;  // rest levels are raised every 32 frames
+
+// The unit's transformed parameters: constants, except where a send can reach the port.
+template <int Index, int... I>
+inline __attribute__((always_inline)) void load_params([[maybe_unused]] float* work, float* p, std::integer_sequence<int, I...>) {
+  constexpr const decoded_unit& u = kCompiled.patch.units[Index];
+  ((p[I] = (u.modulated >> I & 1) ? kernel::take_port(work, I, u.base[I]) : u.base[I]), ...);
+}
+
+// A delay unit with its line records at constant addresses.
+template <int Index>
+inline __attribute__((always_inline)) void delay(const float* p, double& left, double& right, std::uint32_t n) {
+  constexpr const decoded_unit& u = kCompiled.patch.units[Index];
+  const auto right_line = [](int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[0] + i); };
+  const auto left_line = [](int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[1] + i); };
+  bool wrote = false;
+  right = kernel::delay_channel(right_line, u.lengths[0], u.lines, synth_object + line_offset(u.first_record[0] + u.lines),
+                                p, right, n, wrote);
+  left = kernel::delay_channel(left_line, u.lengths[1], u.lines, synth_object + line_offset(u.first_record[1] + u.lines),
+                               p, left, n, wrote);
+  if (wrote) fast.delays[Index].last_nonzero = n;
+}
+
+template <int V, int L, int K>
+inline __attribute__((always_inline)) void unit_step(double* s) {
+  constexpr int index = kCompiled.patch.first[V] + K;
+  constexpr const decoded_unit& u = kCompiled.patch.units[index];
+  constexpr unit_mode mode = L == kAwake ? kRun : kCompiled.plans[V].mode[L][K];
+  constexpr int d = u.depth;  // stack depth before the unit
+  if constexpr (mode == kZero) {
+    if constexpr (u.op != kSend)  // a send left out leaves the value it keeps as it is
+      for (int i = 0; i < u.pushes; ++i) s[d - u.pops + i] = 0.0;
+  } else if constexpr (mode == kNoiseStep) {
+    kernel::noise_step(render_state.noise_state);
+    s[d] = 0.0;
+  } else {
+    float* const voice = synth_object + voice_offset(V);
+    float* const work = synth_object + u.work;
+    float p[kMaxParams] = {};
+    load_params<index>(work, p, std::make_integer_sequence<int, kCompiled.patch.units[index].params>{});
+    if constexpr (u.op == kEnvelope) {
+      s[d] = kernel::envelope(work, load_int(voice + kSustainWord), p, fast.envelopes[index]);
+    } else if constexpr (u.op == kOscillator) {
+      s[d] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index]);
+    } else if constexpr (u.op == kNoise) {
+      s[d] = kernel::noise(render_state.noise_state, p);
+    } else if constexpr (u.op == kLoadnote) {
+      s[d] = kernel::loadnote(load_int(voice + kNoteWord));
+    } else if constexpr (u.op == kSend) {
+      kernel::send(synth_object[u.target], p[0], s[d - 1]);
+    } else if constexpr (u.op == kMulp) {
+      s[d - 2] = s[d - 2] * s[d - 1];
+    } else if constexpr (u.op == kAddp) {
+      s[d - 2] = s[d - 2] + s[d - 1];
+    } else if constexpr (u.op == kPan) {
+      const double x = s[d - 1], t = double(p[0]) * x;
+      s[d - 1] = t;
+      s[d] = x - t;
+    } else if constexpr (u.op == kOutaux) {
+      kernel::outaux(p[0], p[1], s[d - 1], s[d - 2]);
+    } else if constexpr (u.op == kOut) {
+      kernel::out(p[0], s[d - 1], s[d - 2]);
+    } else if constexpr (u.op == kIn) {
+      float* const pair = synth_object + kOutputsFloat + u.raw;
+      s[d] = pair[1];
+      s[d + 1] = pair[0];
+      pair[0] = pair[1] = 0.0f;
+    } else if constexpr (u.op == kSync) {
+      kernel::sync(s[d - 1]);
+    } else if constexpr (u.op == kFilter) {
+      s[d - 1] = kernel::filter(work, u.raw, p, s[d - 1]);
+    } else if constexpr (u.op == kDelay) {
+      delay<index>(p, s[d - 1], s[d - 2], render_state.sample_counter);
+    }
+  }
+}
+
+template <int V, int L, int... K>
+inline void run_units(std::integer_sequence<int, K...>) {
+  double s[kStackSize + 1];
+  (unit_step<V, L, K>(s), ...);
+}
+
+template <int V, int L>
+void run_voice() {
+  run_units<V, L>(std::make_integer_sequence<int, kCompiled.patch.first[V + 1] - kCompiled.patch.first[V]>{});
+}
+
+template <int V>
+inline void run_voice_at_level(std::uint32_t n) {
+  if ((n & kFrameCheckMask) == 0) update_level(V, n);
+  if constexpr (!kCompiled.plans[V].sleeps) {
+    run_voice<V, kAwake>();
+  } else {
+    switch (fast.level[V]) {
+      case kAwake: run_voice<V, kAwake>(); break;
+      case kEnvelopesRest: run_voice<V, kEnvelopesRest>(); break;
+      case kFiltersRest: run_voice<V, kFiltersRest>(); break;
+      default: run_voice<V, kDelaysRest>(); break;
+    }
+  }
+}
+
+template <int... V>
+inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
+  (run_voice_at_level<V>(n), ...);
+}
+
+}  // namespace
+
+bool vx_song_engine_plays(const vx_song& song) {
+  return song.voices == kSong.voices && song.patch_opcodes.data() == kSong.patch_opcodes.data() &&
+         song.patch_opcodes.size() == kSong.patch_opcodes.size() &&
+         song.patch_operands.data() == kSong.patch_operands.data() &&
+         song.patch_operands.size() == kSong.patch_operands.size() &&
+         song.delay_times.data() == kSong.delay_times.data() && song.delay_times.size() == kSong.delay_times.size();
+}
+
+void vx_song_engine_frame(std::uint32_t n) { run_all(n, std::make_integer_sequence<int, show::kVoices>{}); }

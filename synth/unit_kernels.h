@@ -1,0 +1,191 @@
+// The unit arithmetic of the fast engines, step for step the interpreter's: each kernel takes
+// its parameters and state directly instead of through the machine, and the envelope and
+// oscillator keep their power of two cached on its exact inputs.
+#pragma once
+#include <atomic>
+#include <bit>
+#include <cstdint>
+
+#include "synth/patch_decode.h"
+#include "synth/render_state.h"
+#include "synth/units.h"
+
+namespace vx::kernel {
+
+inline constexpr std::uint32_t kNoKey = 0xFFFFFFFFu;  // a NaN pattern no parameter matches
+
+struct envelope_cache {
+  std::uint32_t key[4] = {kNoKey, kNoKey, kNoKey, kNoKey};
+  double step[4] = {};
+};
+
+struct oscillator_cache {
+  std::uint32_t transpose = kNoKey, detune = kNoKey;
+  std::int32_t note = 0;
+  double increment = 0.0;
+};
+
+// Port i of a unit: p_i := base + port, the port cleared.
+[[gnu::always_inline]] inline float take_port(float* work, int i, float base) {
+  float& port = work[kPortsFloat + i];
+  const float p = float(double(base) + double(port));
+  port = 0.0f;
+  return p;
+}
+
+[[gnu::always_inline]] inline double envelope_step(envelope_cache& c, int stage, float p) {
+  const std::uint32_t key = std::bit_cast<std::uint32_t>(p);
+  if (c.key[stage] != key) {
+    c.key[stage] = key;
+    c.step[stage] = vx_nonlinear_map(-(double(p) * double(constant_int(7))));
+  }
+  return c.step[stage];
+}
+
+[[gnu::always_inline]] inline double envelope(float* work, std::int32_t sustain_word, const float* p, envelope_cache& c) {
+  std::int32_t stage = load_int(work);
+  if (sustain_word == 0) stage = 3;
+  double level = work[1];
+  if (stage == 0) {
+    level += envelope_step(c, 0, p[0]);
+    if (level >= 1.0) level = 1.0, stage = 1;
+    work[1] = float(level);
+  } else if (stage == 1) {
+    level -= envelope_step(c, 1, p[1]);
+    if (level <= p[2]) level = p[2], stage = 2;
+    work[1] = float(level);
+  } else if (stage == 3) {
+    level -= envelope_step(c, 3, p[3]);
+    if (level <= 0.0) level = 0.0, stage = 4;
+    work[1] = float(level);
+  }
+  store_int(work, stage);
+  return level * p[4];
+}
+
+[[gnu::always_inline]] inline bool envelope_at_rest(const float* work) {
+  const std::int32_t stage = load_int(work);
+  return stage >= 2 && stage <= 4 && work[1] == 0.0f;
+}
+
+[[gnu::always_inline]] inline double oscillator_increment(oscillator_cache& c, float transpose, float detune, std::int32_t note,
+                                   bool lfo) {
+  const std::uint32_t t = std::bit_cast<std::uint32_t>(transpose), d = std::bit_cast<std::uint32_t>(detune);
+  if (c.transpose != t || c.detune != d || c.note != note) {
+    const double half = constant_float(1);
+    double s = (double(transpose) - half) / double(constant_float(0)) + (double(detune) - half) * 2.0;
+    if (!lfo) s += double(note);
+    s *= double(constant_float(6));
+    c.increment = vx_nonlinear_map(s) * double(constant_float(lfo ? 3 : 4));
+    c.transpose = t;
+    c.detune = d;
+    c.note = note;
+  }
+  return c.increment;
+}
+
+[[gnu::always_inline]] inline double oscillator(float* work, std::int32_t note, std::uint8_t flags, const float* p, oscillator_cache& c) {
+  const bool lfo = flags & 0x08;
+  const double r = oscillator_increment(c, p[0], p[1], lfo ? 0 : note, lfo);
+  const double phase = remainder_one(double(work[0]) + r + 1.0);
+  work[0] = float(phase);
+  const double q = remainder_one(phase + p[2] + 1.0);
+  double w;
+  if (flags & 0x40) w = vx_oscillat_sine(q, p[3]);
+  else if (flags & 0x20) w = vx_oscillat_trisaw(q, p[3]);
+  else w = vx_oscillat_pulse(q, p[3]);
+  return vx_waveshaper(w, p[4]) * p[5];
+}
+
+[[gnu::always_inline]] inline void noise_step(std::uint32_t& state) { state *= 16007u; }
+
+[[gnu::always_inline]] inline double noise(std::uint32_t& state, const float* p) {
+  noise_step(state);
+  const double v = double(std::int32_t(state)) / double(constant_int(5));
+  return vx_waveshaper(v, p[0]) * p[1];
+}
+
+[[gnu::always_inline]] inline double loadnote(std::int32_t note) {
+  return (double(note) * double(constant_float(0)) - double(constant_float(1))) * 2.0;
+}
+
+[[gnu::always_inline]] inline void add_into(float& target, double v) { target = float(double(target) + v); }
+
+[[gnu::always_inline]] inline void send(float& target, float amount, double x) {
+  add_into(target, (double(amount) - double(constant_float(1))) * 2.0 * x);
+}
+
+[[gnu::always_inline]] inline void outaux(float out_gain, float aux_gain, double left, double right) {
+  float* const outputs = synth_object + kOutputsFloat;
+  add_into(outputs[0], double(out_gain) * left);
+  add_into(outputs[2], double(aux_gain) * left);
+  add_into(outputs[1], double(out_gain) * right);
+  add_into(outputs[3], double(aux_gain) * right);
+}
+
+[[gnu::always_inline]] inline void out(float gain, double left, double right) {
+  float* const outputs = synth_object + kOutputsFloat;
+  add_into(outputs[0], double(gain) * left);
+  add_into(outputs[1], double(gain) * right);
+}
+
+[[gnu::always_inline]] inline void sync(double x) {
+  vx_render_state& rs = render_state;
+  if ((rs.sample_counter & 0xFF) == 0 && rs.sync_ptr != rs.sync_end) {
+    std::atomic_ref<float>(*rs.sync_ptr).store(float(x), std::memory_order_relaxed);
+    ++rs.sync_ptr;
+  }
+}
+
+[[gnu::always_inline]] inline double filter(float* work, std::uint8_t flags, const float* p, double x) {
+  const double f = p[0], r = p[1];
+  const double F = f * f;
+  work[3] = float(F);
+  const double band0 = work[2];
+  const double low = double(work[0]) + F * band0;
+  work[0] = float(low);
+  const double high = flush(x - low - r * band0);
+  work[1] = float(high);
+  work[2] = float(band0 + double(work[3]) * high);
+  double y = 0.0;
+  if (flags & 0x40) y += work[0];
+  if (flags & 0x20) y += work[2];
+  if (flags & 0x10) y += work[1];
+  return y;
+}
+
+[[gnu::always_inline]] inline bool filter_at_rest(const float* work) { return work[0] == 0.0f && work[2] == 0.0f; }
+
+// One channel of a delay over its lines (records(i) the i-th line record), its DC blocker in
+// dc. Sets wrote_nonzero when a ring received a non-zero sample. The rings are read and written
+// as streams that run far apart, so the lines a few frames ahead are prefetched.
+template <class Records>
+[[gnu::always_inline]] inline double delay_channel(Records records, const std::uint16_t* lengths, int lines, float* dc,
+                            const float* p, double x, std::uint32_t n, bool& wrote_nonzero) {
+  constexpr std::uint32_t kAhead = 32;  // floats: two cache lines
+  const double pregain = p[0], dry = p[1], feedback = p[2], damp = p[3];
+  const std::uint32_t w = n & 0xFFFF;
+  double acc = dry * x;
+  const double in = x * pregain * pregain;
+  for (int i = 0; i < lines; ++i) {
+    float* const record = records(i);
+    float* const ring = record + kLineRing;
+    const std::uint32_t r = (w - lengths[i]) & 0xFFFF;
+    __builtin_prefetch(ring + ((r + kAhead) & 0xFFFF), 0);
+    __builtin_prefetch(ring + ((w + kAhead) & 0xFFFF), 1);
+    const double d = ring[r];
+    acc += d;
+    const double s = flush((1.0 - damp) * d + damp * double(record[kLineDamp]));
+    record[kLineDamp] = float(s);
+    const float written = float(feedback * s + in);
+    ring[w] = written;
+    wrote_nonzero |= written != 0.0f;
+  }
+  const double t = double(constant_float(2)) * double(dc[kLineDcOut]) - double(dc[kLineDcIn]);
+  dc[kLineDcIn] = float(acc);
+  const double y = flush(acc + t);
+  dc[kLineDcOut] = float(y);
+  return y;
+}
+
+}  // namespace vx::kernel
