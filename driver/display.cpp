@@ -1,0 +1,108 @@
+// Window, display mode and GL context on SDL2; presenting by a blit from the picture's
+// framebuffer to the window.
+#define GL_GLEXT_PROTOTYPES 1
+#include "driver/display.h"
+
+#include <SDL.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <cstring>
+
+#include "common/show_constants.h"
+#include "driver/letterbox.h"
+
+namespace {
+
+struct {
+  SDL_Window* window;
+  SDL_GLContext context;
+} display;
+
+constexpr int kDepthSizes[] = {32, 24, 16, 0};
+
+// Video drivers that open no visible display.
+bool is_headless(const char* driver) {
+  return !driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy");
+}
+
+void set_pixel_format(int depth) {
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+}
+
+}  // namespace
+
+bool display_open(std::string& error) {
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no display available (") + SDL_GetError() + ")";
+    return false;
+  }
+  if (is_headless(SDL_GetCurrentVideoDriver())) {
+    error = "no display available";
+    return false;
+  }
+  // The window's size asks for the 1920×1080 mode; where the display has no such mode SDL keeps
+  // the desktop's own and the picture is scaled into it.
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS |
+                       SDL_WINDOW_ALLOW_HIGHDPI;
+  for (int depth : kDepthSizes) {
+    set_pixel_format(depth);
+    display.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      show::kWidth, show::kHeight, flags);
+    if (display.window) break;
+  }
+  if (!display.window) {
+    error = std::string("cannot open an OpenGL fullscreen window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_ShowCursor(SDL_DISABLE);
+  return true;
+}
+
+bool display_create_context(std::string& error) {
+  display.context = SDL_GL_CreateContext(display.window);
+  GLint major = 0, minor = 0, profile = 0;
+  if (display.context) {
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  }
+  if (!display.context || major * 10 + minor < 43 || !(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)) {
+    error = std::string("no OpenGL 4.3 compatibility context (") +
+            (display.context ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : SDL_GetError()) + ")";
+    return false;
+  }
+  return true;
+}
+
+void display_restore() {
+  if (!display.window) return;
+  SDL_SetWindowFullscreen(display.window, 0);
+  SDL_ShowCursor(SDL_ENABLE);
+}
+
+void display_present(unsigned framebuffer) {
+  int width = 0, height = 0;
+  SDL_GL_GetDrawableSize(display.window, &width, &height);
+  const screen_rect to = letterbox(show::kWidth, show::kHeight, width, height);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glBlitFramebuffer(0, 0, show::kWidth, show::kHeight, to.x0, to.y0, to.x1, to.y1,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  // The picture's alpha is its blur amount, not a transparency: the window stays opaque.
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  SDL_GL_SwapWindow(display.window);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+}
