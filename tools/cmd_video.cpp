@@ -25,7 +25,6 @@ namespace {
 constexpr int kDefaultFps = 60;
 constexpr int kMaxFps = 240;
 constexpr const char* kVideoQuality = "16";  // x264 constant rate factor: keeps the fractal detail
-constexpr const char* kAudioBitrate = "256k";
 
 struct video_options {
   int fps = kDefaultFps;
@@ -48,7 +47,8 @@ void print_help(std::FILE* to) {
                "\n"
                "Captures the show offline as it would look at a perfect frame rate: frame i shows\n"
                "play position floor(i x 44100 / fps) x 8 bytes, drawn with the show's own passes.\n"
-               "The video is H.264 (yuv420p) with the song as AAC audio, encoded by ffmpeg.\n"
+               "The video is H.264 (yuv420p) with the song as lossless FLAC audio (24-bit), encoded by\n"
+               "ffmpeg.\n"
                "\n"
                "  --fps N            frames per second, 1 to %d (default %d)\n"
                "  --size WxH         resolution (default %dx%d; even sides for a video)\n"
@@ -151,7 +151,7 @@ std::vector<std::string> encoder_arguments(const video_options& o, const std::st
           "-i", audio,
           "-map", "0:v", "-map", "1:a",
           "-c:v", "libx264", "-preset", "medium", "-crf", kVideoQuality, "-pix_fmt", "yuv420p",
-          "-c:a", "aac", "-b:a", kAudioBitrate,
+          "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", "-strict", "-2",
           "-movflags", "+faststart", out};
 }
 

@@ -2,31 +2,16 @@
 // built; its help and argument errors; and the reader that checks the output.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <string>
 
 #include "tests/tools/int_tables_json.h"
+#include "tests/tools/run_program.h"
 #include "tracks/keytracks_data.h"
 
 namespace {
 
-struct run_result {
-  int exit_code;
-  std::string out;
-};
-
-run_result run_introtool(const std::string& args) {
-  const std::string command = std::string(INTROTOOL_PATH) + " " + args + " 2>/dev/null";
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return {-1, ""};
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+run_result run_introtool(const std::string& args) { return run_program(std::string(INTROTOOL_PATH) + " " + args); }
 
 TEST(IntrotoolData, PrintsTheKeyframeBlockAsBuilt) {
   const run_result r = run_introtool("data");
