@@ -50,20 +50,28 @@ bool display_open(std::string& error) {
     error = "no display available";
     return false;
   }
-  // The window's size asks for the 1920×1080 mode; where the display has no such mode SDL keeps
-  // the desktop's own and the picture is scaled into it.
-  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS |
-                       SDL_WINDOW_ALLOW_HIGHDPI;
+  // The window starts borderless over the whole desktop, then turns fullscreen with the
+  // 1920×1080 mode; where the display has no such mode it keeps the desktop's own and the
+  // picture is scaled into it. Starting at the desktop's size keeps the window right where no
+  // window manager carries out the fullscreen request.
+  SDL_DisplayMode desktop{};
+  SDL_GetDesktopDisplayMode(0, &desktop);
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALLOW_HIGHDPI;
   for (int depth : kDepthSizes) {
     set_pixel_format(depth);
-    display.window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      show::kWidth, show::kHeight, flags);
+    display.window = SDL_CreateWindow("", 0, 0, desktop.w, desktop.h, flags);
     if (display.window) break;
   }
   if (!display.window) {
-    error = std::string("cannot open an OpenGL fullscreen window: ") + SDL_GetError();
+    error = std::string("cannot open an OpenGL window: ") + SDL_GetError();
     return false;
   }
+  // Should the switch fail, the window still covers the desktop.
+  SDL_DisplayMode mode{};
+  mode.w = show::kWidth;
+  mode.h = show::kHeight;
+  SDL_SetWindowDisplayMode(display.window, &mode);
+  SDL_SetWindowFullscreen(display.window, SDL_WINDOW_FULLSCREEN);
   SDL_ShowCursor(SDL_DISABLE);
   return true;
 }

@@ -1,0 +1,105 @@
+// The show end to end under a virtual X server with SDL's silent audio driver: it presents
+// frames, ends on Escape and at the song's end with exit code 0, and says in one line when
+// there is no display.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/show_constants.h"
+#include "tests/driver/show_process.h"
+
+namespace {
+
+constexpr double kSongSeconds = double(show::kSongBytes) / (show::kSampleRate * show::kBytesPerFrame);
+// Every frame is computed at 1920×1080; on a software renderer one iteration of the frame loop
+// takes tens of seconds, more when other work shares the processor.
+constexpr double kIterationLimit = 240.0;
+constexpr double kStartLimit = 60.0;
+
+enum class screen_state { unreadable, black, white, other };
+
+// The whole screen is white inside rows [top, bottom) and black outside.
+bool white_between(const std::vector<std::uint32_t>& pixels, int width, int top, int bottom) {
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const int y = int(i / width);
+    if (pixels[i] != (y >= top && y < bottom ? 0xFFFFFFu : 0u)) return false;
+  }
+  return true;
+}
+
+screen_state look(const virtual_screen& screen, int bar) {
+  int width = 0, height = 0;
+  const std::vector<std::uint32_t> pixels = screen.grab(width, height);
+  if (pixels.empty()) return screen_state::unreadable;
+  if (white_between(pixels, width, bar, height - bar)) return screen_state::white;
+  if (white_between(pixels, width, 0, 0)) return screen_state::black;
+  return screen_state::other;
+}
+
+// Polls the screen until `seen` holds for what it shows, or the show has ended or `limit`
+// seconds since its start have passed.
+template <typename Predicate>
+bool wait_until(const virtual_screen& screen, show_process& show, int bar, double limit, Predicate seen) {
+  while (show.running() && show.seconds_since_start() < limit) {
+    if (seen(look(screen, bar))) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  }
+  return false;
+}
+
+int intro_lines(const std::string& errors) {
+  std::istringstream in(errors);
+  int count = 0;
+  for (std::string line; std::getline(in, line);) count += line.rfind("intro: ", 0) == 0;
+  return count;
+}
+
+TEST(Show, WithoutADisplaySaysSoInOneLineAndExits1) {
+  show_process show({"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"});
+  const exit_status status = show.wait(30.0);
+  ASSERT_TRUE(status.exited);
+  EXPECT_EQ(status.code, 1);
+  EXPECT_EQ(intro_lines(status.errors), 1) << status.errors;
+  EXPECT_NE(status.errors.find("intro: no display available"), std::string::npos) << status.errors;
+}
+
+TEST(Show, PresentsFramesFittedToTheScreenAndEndsOnEscape) {
+  // A 16:10 screen: the 16:9 picture sits between 60-row black bars.
+  virtual_screen screen("1920x1200x24");
+  ASSERT_TRUE(screen.ok());
+  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy"});
+  // The first presented frame is plain white.
+  ASSERT_TRUE(wait_until(screen, show, 60, kStartLimit, [](screen_state s) { return s == screen_state::white; }));
+  ASSERT_TRUE(show.running());
+  ASSERT_TRUE(screen.press_key("Escape"));
+  const double pressed = show.seconds_since_start();
+  const exit_status status = show.wait(pressed + kIterationLimit);
+  ASSERT_TRUE(status.exited) << "no exit within " << kIterationLimit << " s of Escape";
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(status.errors, "");
+  std::printf("Escape to exit: %.1f s\n", status.seconds - pressed);
+}
+
+TEST(Show, PlaysToTheSongsEndAndExits0) {
+  virtual_screen screen("1920x1080x24");
+  ASSERT_TRUE(screen.ok());
+  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy"});
+  ASSERT_TRUE(wait_until(screen, show, 0, kStartLimit, [](screen_state s) { return s == screen_state::white; }));
+  // Then the depth-of-field image of the first scene replaces it.
+  EXPECT_TRUE(wait_until(screen, show, 0, kSongSeconds, [](screen_state s) {
+    return s == screen_state::black || s == screen_state::other;
+  }));
+  const exit_status status = show.wait(kSongSeconds + kIterationLimit);
+  ASSERT_TRUE(status.exited) << "still running " << kIterationLimit << " s after the song's end";
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(status.errors, "");
+  EXPECT_GE(status.seconds, kSongSeconds) << "ended before the song did";
+  std::printf("song end to exit: %.1f s\n", status.seconds - kSongSeconds);
+}
+
+}  // namespace
