@@ -36,7 +36,7 @@ bool unit_at_rest(int index, std::uint32_t n) {
   const float* const work = synth_object + u.work;
   switch (u.op) {
     case kEnvelope: return kernel::envelope_at_rest(work);
-    case kFilter: return kernel::filter_at_rest(work);
+    case kFilter: return kernel::filter_at_rest(work, u.raw);
     case kDelay: return delay_at_rest(fast.delays[index], u, n);
     default: return false;
   }

@@ -1,18 +1,20 @@
 // What a resting voice still has to compute. Once a voice's envelopes rest at level 0 (and,
-// one step further, its filters and delays fed by them rest at exact zero), most of its units
+// one step further, its filters and delays fed by them come to rest), most of its units
 // can only produce zeros whose sign reaches nothing that is stored; such a unit only pushes
 // +0. The plan of each rest level lists which units still run, found by following the zeros
 // forward through the program and the demands of the stored results backward. Usable at
 // compile time. The facts the plans rest on:
 // - A resting envelope stays at level 0 until the voice's next note, which resets the voice,
-//   and pushes level × gain, an exact ±0.
+//   and pushes level × gain, an exact ±0. Its stage and its parameters no longer matter, so it
+//   runs only where the sign of its zero is stored.
 // - A product with a ±0 is a ±0 (the other factor is finite), as are a sum of two and a pan
 //   of one.
 // - Accumulators that units add into (outputs, the aux pair, modulation ports) start at +0
 //   and can never become −0, so adding a ±0 changes nothing; sends and outputs of zeros can be
 //   left out, and a value that only reaches them may be +0 instead of −0.
 // - A filter's result does not depend on the sign of a zero input (its high state goes
-//   through the flush); at rest (low and band exactly 0) a zero input keeps it at rest, +0 out.
+//   through the flush); at rest (band 0, low too small to pass the flush and not an output
+//   unless 0) a zero input keeps it at rest, +0 out.
 // - A delay with a positive, unmodulated feedback never stores −0 in its rings, so its result
 //   does not depend on the sign of a zero input either; with only zeros in its rings and
 //   states, a +0 input keeps it so and gives +0.
@@ -35,7 +37,7 @@ enum unit_mode : std::uint8_t {
 enum rest_level : std::uint8_t {
   kAwake = 0,
   kEnvelopesRest = 1,  // every envelope at level 0 in sustain, release or done
-  kFiltersRest = 2,    // and the filters fed by their zeros hold exact zeros
+  kFiltersRest = 2,    // and the filters fed by their zeros rest (give +0 and keep their state)
   kDelaysRest = 3,     // and the delays fed by those zeros hold only zeros
 };
 inline constexpr int kRestLevels = 4;
@@ -144,7 +146,7 @@ constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& 
     const bool resting = std::find(out.rest_units[level], out.rest_units[level] + rests, k) !=
                          out.rest_units[level] + rests;
     switch (u.op) {
-      case kEnvelope: case kSync: case kIn: mode[k] = kRun; break;
+      case kSync: case kIn: mode[k] = kRun; break;
       case kDelay: mode[k] = resting ? kZero : kRun; break;
       case kNoise: mode[k] = kNoiseStep; break;
       default: mode[k] = kZero; break;

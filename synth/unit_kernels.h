@@ -154,7 +154,13 @@ struct oscillator_cache {
   return y;
 }
 
-[[gnu::always_inline]] inline bool filter_at_rest(const float* work) { return work[0] == 0.0f && work[2] == 0.0f; }
+// A filter at rest keeps its state and gives +0 for every zero input: band is 0, low is too
+// small to pass the flush into high (so band stays 0 and low stays as it is), and low is either
+// 0 or not part of the output.
+[[gnu::always_inline]] inline bool filter_at_rest(const float* work, std::uint8_t flags) {
+  const double low = work[0];
+  return work[2] == 0.0f && flush(-low) == 0.0 && (low == 0.0 || !(flags & 0x40));
+}
 
 // One channel of a delay over its lines (records(i) the i-th line record), its DC blocker in
 // dc. Sets wrote_nonzero when a ring received a non-zero sample. The rings are read and written
