@@ -71,7 +71,7 @@ inline constexpr key kFracselect[] = {
     {192, kStep, 512},           //  560   2
     {64, kSmooth, 512},          //  752   2     back through the henge
     {96, kLinear, 256},          //  816   1
-    {kHoldRows, kStep, 0},       //  912   0     Julia for the deepest layer
+    {kHoldRows, kStep, 384},     //  912   1.5   henge and kaleidoscope under the credit text
 };
 
 // Height of the landscape: flat, rising, inverted during the melody's second half.
@@ -109,10 +109,10 @@ inline constexpr key kJuliaCx[] = {
     {kHoldRows, kStep, 0},       //  928   0
 };
 inline constexpr key kJuliaCy[] = {
-    {48, kStep, -154},           //    0  -0.60
-    {256, kSmooth, -154},        //   48  -0.60
+    {48, kStep, -169},           //    0  -0.66  just outside the connected sets: dust, no interior
+    {256, kSmooth, -169},        //   48  -0.66
     {624, kSmooth, -200},        //  304  -0.78
-    {kHoldRows, kStep, -170},    //  928  -0.66
+    {kHoldRows, kStep, -154},    //  928  -0.60
 };
 
 // Henge pattern: phase, turn, height and colour factors.
@@ -195,7 +195,7 @@ inline constexpr key kColorR[] = {
     {48, kStep, 0},              //    0   0
     {64, kLinear, 0},            //   48   0
     {64, kLinear, 200},          //  112   0.78
-    {128, kStep, 400},           //  176   1.56
+    {128, kStep, 717},           //  176   2.80  lavender over the Julia dust
     {64, kLinear, 717},          //  304   2.80  cut
     {64, kStep, 500},            //  368   1.95
     {128, kLinear, 500},         //  432   1.95
@@ -208,7 +208,7 @@ inline constexpr key kColorG[] = {
     {48, kStep, 26},             //    0   0.10
     {64, kLinear, 26},           //   48   0.10
     {64, kLinear, 128},          //  112   0.5
-    {128, kStep, 256},           //  176   1
+    {128, kStep, 26},            //  176   0.10
     {64, kLinear, 461},          //  304   1.80  cut
     {64, kStep, 300},            //  368   1.17
     {128, kLinear, 300},         //  432   1.17
@@ -221,7 +221,7 @@ inline constexpr key kColorB[] = {
     {48, kStep, 384},            //    0   1.5
     {64, kLinear, 384},          //   48   1.5
     {64, kLinear, 300},          //  112   1.17
-    {128, kStep, 256},           //  176   1
+    {128, kStep, 384},           //  176   1.5
     {64, kLinear, 154},          //  304   0.60  cut
     {64, kStep, 200},            //  368   0.78
     {128, kLinear, 200},         //  432   0.78
@@ -230,12 +230,12 @@ inline constexpr key kColorB[] = {
     {112, kStep, 384},           //  816   1.5
     {kHoldRows, kStep, 300},     //  928   1.17  cut
 };
-// Palette frequency: a flat colour at first, bands appearing, flicking on every pattern of
-// the melody.
+// Palette frequency: the Julia set's escape bands from the beat on, flicking on every pattern
+// of the melody, wide enough at the end for the credit text to stand out.
 inline constexpr key kColorMult[] = {
     {48, kStep, 0},              //    0   0
-    {64, kLinear, 0},            //   48   0
-    {64, kSmooth, 12},           //  112   0.05
+    {64, kLinear, 44},           //   48   0.17  the Julia set's escape bands
+    {64, kSmooth, 30},           //  112   0.12
     {128, kStep, 24},            //  176   0.09
     {16, kStep, 44},             //  304   0.17  melody: one flick per pattern
     {16, kStep, 30},             //  320   0.12
@@ -248,7 +248,7 @@ inline constexpr key kColorMult[] = {
     {32, kStep, 32},             //  720   0.13
     {64, kLinear, 32},           //  752   0.13
     {112, kLinear, 16},          //  816   0.06
-    {kHoldRows, kStep, 8},       //  928   0.03
+    {kHoldRows, kStep, 30},      //  928   0.12  the credit text stands out of the bands
 };
 // Exposure: fades in from black with the first notes and out to black at the end.
 inline constexpr key kColorFade[] = {
