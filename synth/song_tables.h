@@ -82,19 +82,19 @@ inline constexpr Unit instrument_3[] = {
 };
 
 // 4: hats. Noise through a high-pass and a low-pass. The note shifts the attack and the
-// low-pass cutoff: 40 is a tight, darker tick, 64 a softer, brighter one.
+// low-pass cutoff: 64 (the off-beats) is a crisp, bright tick, 40 a softer, darker one.
 inline constexpr Unit instrument_4[] = {
     loadnote(),                                         // 0 note 40 -> -0.375, 64 -> 0
-    send(96, local_port(3, 0)),                         // 1 -> attack
+    send(32, local_port(3, 0)),                         // 1 -> attack
     send(80, local_port(7, 0) + kConsume),              // 2 -> low-pass cutoff
-    envelope(40, 56, 0, 48, 128),                       // 3 amplitude
+    envelope(16, 52, 0, 48, 128),                       // 3 amplitude
     noise(64, 100),                                     // 4
     mulp(),                                             // 5
     filter(104, 72, kHighPass),                         // 6
     filter(124, 100, kLowPass),                         // 7
     pan(64),                                            // 8
     delay(70, 110, 40, 40, 5, 1),                       // 9 width: 365 / 405 frames
-    outaux(40, 0),                                      // 10
+    outaux(16, 0),                                      // 10
 };
 
 // 5: sustained tone. A pulse at the note ring-modulated by a quiet sine 13 semitones up whose
@@ -140,7 +140,7 @@ inline constexpr Unit instrument_7[] = {
     mulp(),                                             // 4
     pan(64),                                            // 5
     delay(60, 110, 70, 60, 3, 1),                       // 6 echo: 28760 / 38347 frames
-    outaux(50, 13),                                     // 7
+    outaux(40, 13),                                     // 7
 };
 
 // 8: noise swell. High-passed noise under a slowly opening envelope that stops dead on release,
@@ -167,7 +167,7 @@ inline constexpr Unit instrument_9[] = {
     filter(56, 48, kLowPass),                           // 6
     pan(64),                                            // 7
     delay(64, 110, 50, 70, 12, 1),                      // 8 width: 715 / 788 frames
-    outaux(60, 0),                                      // 9
+    outaux(40, 0),                                      // 9
     envelope(64, 80, 95, 80, 128),                      // 10 sync signal
     sync(),                                             // 11
     pop(),                                              // 12
@@ -254,25 +254,26 @@ inline constexpr Pattern kPatterns[] = {
     pattern("40 -  -  -  -  -  -  -  -  -  -  -  -  -  40 |"),   // 1
     pattern("-  -  -  -  -  -  -  -  -  -  40 -  -  -  -  -"),   // 2
     pattern("40 -  -  40 -  -  -  -  -  -  -  -  -  -  -  -"),   // 3 lead-in, first bar
-    pattern("-  -  -  -  -  -  -  40 -  -  40 -  -  -  -  -"),   // 4 lead-in, second bar
-    pattern("40 -  -  -  -  -  40 -  -  -  40 -  -  -  40 -"),   // 5 driving bar
+    pattern("-  -  -  -  -  -  -  -  -  -  40 -  -  40 -  -"),   // 4 lead-in, second bar
+    pattern("40 -  -  40 -  -  -  -  -  -  -  40 -  -  40 -"),   // 5 driving bar
     // Track 1, snare on row 8; 7 lets the second bar's hit ring a row longer.
     pattern("-  -  -  -  -  -  -  -  40 -  -  -  -  -  -  -"),   // 6
     pattern("-  -  -  -  -  -  -  -  40 |  -  -  -  -  -  -"),   // 7
     pattern("-  -  -  -  -  -  -  -  40 -  -  -  -  -  40 -"),   // 8 pickup
     pattern("-  -  -  -  -  -  -  -  40 -  40 -  40 -  -  -"),   // 9 fill
-    // Track 2, bass (second bar of each pair), ending on a pickup into the next bar.
-    pattern("40 -  -  52 -  -  40 -  -  -  40 52 -  40 -  52"),  // 10
-    // Track 3, chord stabs on the off-beats.
-    pattern("-  -  52 -  -  -  52 -  -  -  52 -  -  -  52 -"),   // 11
+    // Track 2, bass (second bar of each pair) in threes against the beat, ending on a pickup
+    // into the next bar.
+    pattern("40 -  -  52 -  -  40 -  -  40 -  52 -  40 -  52"),  // 10
+    // Track 3, chord stabs: two off-beats, a push, beat four; clear of the kick's rows.
+    pattern("-  -  52 -  -  -  52 -  -  52 -  -  52 -  -  -"),   // 11
     // Track 4, hats on every eighth.
     pattern("40 -  64 -  40 -  64 -  40 -  64 -  40 -  64 -"),   // 12
     // Track 5, one long tone.
     pattern("-  -  -  -  40 |  |  |  |  |  |  |  |  |  |  -"),   // 13
-    // Track 6, chord on the downbeat and with the kick on row 10.
-    pattern("52 -  -  -  -  -  -  -  -  -  52 -  -  -  -  -"),   // 14
+    // Track 6, chord on the downbeat and a sixteenth before beat three.
+    pattern("52 -  -  -  -  -  -  52 -  -  -  -  -  -  -  -"),   // 14
     // Track 7, melody: 15 and 16 ask, a bar of echoes, 17 answers.
-    pattern("107 -  -  105 -  -  103 -  100 -  103 -  -  -  -  -"),  // 15
+    pattern("-  -  107 -  -  105 -  -  103 -  100 -  103 -  -  -"),  // 15
     pattern("101 |  -  -  100 -  -  -  103 -  -  -  100 -  -  -"),   // 16
     pattern("108 -  107 -  -  -  105 -  107 -  -  -  100 |  -  -"),  // 17
     // Track 8, noise swells on beats 2 and 4 of the first bar.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "synth/song_tables.h"
 #include "tools/commands.h"
 #include "tracks/keytracks_data.h"
 
@@ -34,6 +35,11 @@ int_table table(const char* name, const char* what, const T (&a)[N]) {
 const int_table kTables[] = {
     table("keytracks", "the keyframe block as built, one integer per byte",
           tracks::keytracks_initial),
+    table("vx_patch_opcodes", "opcode bytes of the 15 voice programs", vx_patch_opcodes),
+    table("vx_patch_operands", "operand bytes of the units, in program order", vx_patch_operands),
+    table("vx_delay_times", "delay lengths in sample frames", vx_delay_times),
+    table("vx_tracks", "14 order lists of 63 pattern numbers", vx_tracks),
+    table("vx_patterns", "29 patterns of 16 note codes", vx_patterns),
 };
 
 void print_help() {

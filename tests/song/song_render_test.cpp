@@ -1,0 +1,86 @@
+// The built-in song rendered once, as the show renders it, and checked as a whole: finite
+// samples, exact silence before the first note, a peak within full scale, sync fields that stay
+// zero until their instrument's first note, and a digest of the sound and the sync buffer that
+// catches any unintended change of the synthesizer or the song data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+
+#include "common/show_constants.h"
+#include "synth/render.h"
+#include "synth/soundbuf.h"
+#include "tests/song/song_digest.h"
+#include "tracks/syncbuf.h"
+
+namespace {
+
+class SongRender : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { vx_render_song(soundbuf); }
+  static std::span<const float> sound() { return {soundbuf, show::kSongFrames * 2}; }
+  static std::span<const float> sync() { return {syncbuf, std::size(syncbuf)}; }
+};
+
+// FNV-1a over the bytes of a float block.
+std::uint64_t digest(std::span<const float> floats) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const std::byte b : std::as_bytes(floats)) h = (h ^ std::uint64_t(b)) * 0x100000001b3ull;
+  return h;
+}
+
+TEST_F(SongRender, EverySampleIsFinite) {
+  std::size_t bad = 0;
+  for (const float v : sound()) bad += !std::isfinite(v);
+  for (const float v : sync()) bad += !std::isfinite(v);
+  EXPECT_EQ(bad, 0u);
+}
+
+TEST_F(SongRender, SilentUntilRow32) {
+  const std::size_t first = std::size_t(32) * show::kFramesPerRow * 2;
+  std::size_t nonzero = 0;
+  for (std::size_t i = 0; i < first; ++i) nonzero += sound()[i] != 0.0f;
+  EXPECT_EQ(nonzero, 0u);
+  bool sounds = false;
+  for (std::size_t i = first; i < first + show::kFramesPerRow * 2; ++i) sounds |= sound()[i] != 0.0f;
+  EXPECT_TRUE(sounds) << "row 32 should hold the first sound";
+}
+
+// The renderer does not clip, so the song itself must stay within full scale.
+TEST_F(SongRender, PeakWithinFullScale) {
+  float peak = 0.0f;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < sound().size(); ++i)
+    if (std::fabs(sound()[i]) > peak) peak = std::fabs(sound()[i]), at = i;
+  EXPECT_LE(peak, 1.0f) << "at row " << double(at / 2) / show::kFramesPerRow;
+}
+
+// Each sync field reads 0 before its instrument's first note and follows the note after it.
+TEST_F(SongRender, SyncFieldsWaitForTheirFirstNotes) {
+  const int kFirstRow[show::kSyncUnits] = {56, 96, 432, 279};
+  for (int f = 0; f < show::kSyncUnits; ++f) {
+    const std::size_t note_frame = std::size_t(kFirstRow[f]) * show::kFramesPerRow;
+    const std::size_t first_after = (note_frame + show::kFramesPerSyncRecord - 1) / show::kFramesPerSyncRecord;
+    for (std::size_t r = 0; r < first_after; ++r) ASSERT_EQ(sync()[4 * r + f], 0.0f) << "field " << f << " record " << r;
+    bool follows = false;
+    for (std::size_t r = first_after; r < first_after + 8; ++r) follows |= sync()[4 * r + f] > 0.0f;
+    EXPECT_TRUE(follows) << "field " << f;
+  }
+}
+
+// To accept an intended change, copy the values this test prints into tests/song/song_digest.h.
+TEST_F(SongRender, MatchesGoldenDigest) {
+  const std::uint64_t sound_digest = digest(sound()), sync_digest = digest(sync());
+  EXPECT_EQ(sound_digest, song_test::kSoundDigest);
+  EXPECT_EQ(sync_digest, song_test::kSyncDigest);
+  if (sound_digest != song_test::kSoundDigest || sync_digest != song_test::kSyncDigest)
+    std::printf("new digests for tests/song/song_digest.h:\n"
+                "inline constexpr std::uint64_t kSoundDigest = 0x%016llxull;\n"
+                "inline constexpr std::uint64_t kSyncDigest = 0x%016llxull;\n",
+                static_cast<unsigned long long>(sound_digest), static_cast<unsigned long long>(sync_digest));
+}
+
+}  // namespace
