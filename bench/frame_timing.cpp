@@ -1,0 +1,104 @@
+// Seconds per full-size frame of the show on the current GL driver: the shader's compile and
+// link (with the driver's code generation at first use), and the scene pass and the
+// depth-of-field pass separately at three rows of the show (Julia, henge and kaleidoscope).
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "common/show_constants.h"
+#include "tools/frame_render.h"
+#include "tracks/eval_tracks.h"
+#include "visuals/passes.h"
+#include "visuals/shader.h"
+
+namespace {
+
+constexpr float kRows[] = {134, 402, 671};
+
+// The offscreen context at the show's resolution, the song rendered through the last row.
+bool ready() {
+  static const bool ok = [] {
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // measure real compiles
+    std::string error;
+    if (!frame_open(show::kWidth, show::kHeight, error)) {
+      std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+      return false;
+    }
+    frame_render_song_until(frame_time_at_row(kRows[2]).position);
+    // One pixel first, so that the passes' timings leave out the driver's code generation.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    passes_use_program();
+    passes_draw_rect();
+    glFinish();
+    glDisable(GL_SCISSOR_TEST);
+    return true;
+  }();
+  return ok;
+}
+
+void block_at_row(float row, float* block) {
+  reset_tracks();
+  frame_block_at(frame_time_at_row(row), block);
+}
+
+void BM_ShaderCompileLink(benchmark::State& state) {
+  if (!ready()) return state.SkipWithError("no GL context");
+  for (auto _ : state) {
+    const GLuint program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &shader);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    // One pixel drawn with it: the driver generates its code at first use.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1, 1);
+    glUseProgram(program);
+    passes_draw_rect();
+    glFinish();
+    glDisable(GL_SCISSOR_TEST);
+    if (!linked) return state.SkipWithError("the shader does not link");
+    glDeleteProgram(program);
+  }
+}
+BENCHMARK(BM_ShaderCompileLink)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void BM_ScenePass(benchmark::State& state) {
+  if (!ready()) return state.SkipWithError("no GL context");
+  float block[show::kUniformSlots];
+  block_at_row(kRows[state.range(0)], block);
+  passes_use_program();
+  passes_upload(block);
+  for (auto _ : state) {
+    passes_draw_rect();
+    glFinish();
+  }
+  state.SetLabel("row " + std::to_string(int(kRows[state.range(0)])));
+}
+BENCHMARK(BM_ScenePass)->DenseRange(0, 2)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+void BM_DepthOfFieldPass(benchmark::State& state) {
+  if (!ready()) return state.SkipWithError("no GL context");
+  float block[show::kUniformSlots];
+  block_at_row(kRows[state.range(0)], block);
+  passes_use_program();
+  passes_upload(block);
+  passes_draw_rect();
+  block[0] = -block[0];
+  passes_upload(block);
+  passes_bind_scene_texture();
+  passes_copy_back_buffer();
+  for (auto _ : state) {
+    passes_draw_rect();
+    glFinish();
+  }
+  state.SetLabel("row " + std::to_string(int(kRows[state.range(0)])));
+}
+BENCHMARK(BM_DepthOfFieldPass)->DenseRange(0, 2)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
