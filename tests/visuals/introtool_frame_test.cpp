@@ -1,0 +1,160 @@
+// introtool frame run as a program: refusals of bad arguments without leaving a file, the PNG's
+// size and row order, and the play position and row options meeting the show's frame loop.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs introtool frame with `args`; returns its exit code (-1 if it did not exit normally).
+int run_frame(std::vector<std::string> args) {
+  args.insert(args.begin(), {INTROTOOL_PATH, "frame"});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+struct image {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgba;  // rows top-down, as in the file
+  const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
+};
+
+image read_png(const fs::path& path) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  image out;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
+  png.format = PNG_FORMAT_RGBA;
+  out.rgba.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, out.rgba.data(), 0, nullptr)) return image{};
+  out.width = int(png.width);
+  out.height = int(png.height);
+  return out;
+}
+
+std::string slots(std::vector<std::pair<int, float>> changes) {
+  float block[33] = {};
+  for (auto [slot, value] : changes) block[slot] = value;
+  std::string text;
+  for (float v : block) text += (text.empty() ? "" : ",") + std::to_string(v);
+  return text;
+}
+
+class IntrotoolFrame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("introtool_frame_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(IntrotoolFrame, RefusesBadArgumentsWithoutWritingAFile) {
+  const std::string out = (dir_ / "out.png").string();
+  const std::string ok_slots = slots({});
+  const std::vector<std::vector<std::string>> cases = {
+      {"--row", "-1", out},
+      {"--row", "1008.5", out},
+      {"--row", "abc", out},
+      {"--row", "nan", out},
+      {"--row", "", out},
+      {"--row"},
+      {"--position", "-5", out},
+      {"--position", "38650753", out},
+      {"--position", "12x", out},
+      {"--position", "99999999999999999999", out},
+      {"--row", "3", "--position", "5", out},
+      {"--row", "3", "--slots", ok_slots, out},
+      {out},
+      {"--row", "3"},
+      {"--row", "3", out, out + "2"},
+      {"--row", "3", "--bogus", out},
+      {"--row", "3", "--pass", "blur", out},
+      {"--row", "3", "--size", "0x36", out},
+      {"--row", "3", "--size", "64x", out},
+      {"--row", "3", "--size", "64x36x2", out},
+      {"--row", "3", "--size", "-64x36", out},
+      {"--row", "3", "--size", "9000x10", out},
+      {"--slots", "1,2,3", out},
+      {"--slots", ok_slots + ",1", out},
+      {"--slots", ok_slots.substr(0, ok_slots.rfind(',')) + ",", out},
+      {"--slots", ok_slots.substr(0, ok_slots.rfind(',')) + ",x", out},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += " '" + a + "'";
+    EXPECT_EQ(run_frame(args), 2) << shown;
+    EXPECT_TRUE(fs::is_empty(dir_)) << shown;
+  }
+  EXPECT_EQ(run_frame({"--help"}), 0);
+}
+
+TEST_F(IntrotoolFrame, UnwritableOutputFailsAndLeavesNothing) {
+  const fs::path out = dir_ / "missing" / "out.png";
+  EXPECT_EQ(run_frame({"--slots", slots({{22, 1}}), "--size", "16x9", out.string()}), 1);
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A flat plane seen by a camera tilted in (y, z): rays through the top of the picture meet it
+// farther away. With dof#depth 0 the scene pass's alpha is the distance / 4.
+TEST_F(IntrotoolFrame, ScenePassRowsRunTopDown) {
+  const fs::path out = dir_ / "scene.png";
+  ASSERT_EQ(run_frame({"--slots", slots({{0, 1}, {3, 0.5f}, {22, 1}, {27, 1.89f}}), "--pass", "scene", "--size",
+                       "64x36", out.string()}),
+            0);
+  const image png = read_png(out);
+  ASSERT_EQ(png.width, 64);
+  ASSERT_EQ(png.height, 36);
+  // The plane z = 0 from (0, 0, -2) turned by 0.5 in (y, z), through pixel column 32.
+  auto expected_alpha = [](float uy) {
+    const double a = 0.5, ux = (2 * 32.5 - 64) / 36.0;
+    const double n = std::sqrt(ux * ux + uy * uy + 1.96);
+    const double distance = 2 * std::cos(a) * n / (1.4 * std::cos(a) - uy * std::sin(a));
+    return std::min(distance / 4, 1.0) * 255;
+  };
+  EXPECT_NEAR(png.at(32, 0)[3], expected_alpha(35.0f / 36), 2);    // top row: y = 35.5
+  EXPECT_NEAR(png.at(32, 35)[3], expected_alpha(-35.0f / 36), 2);  // bottom row: y = 0.5
+}
+
+// Row 0 is the one frame the show presents without depth of field: slot 0 negated is -0.
+TEST_F(IntrotoolFrame, RowZeroPresentsTheScenePass) {
+  const fs::path presented = dir_ / "presented.png", scene = dir_ / "scene.png";
+  ASSERT_EQ(run_frame({"--row", "0", "--size", "64x36", presented.string()}), 0);
+  ASSERT_EQ(run_frame({"--row", "0", "--pass", "scene", "--size", "64x36", scene.string()}), 0);
+  const image a = read_png(presented), b = read_png(scene);
+  ASSERT_EQ(a.width, 64);
+  EXPECT_EQ(a.rgba, b.rgba);
+}
+
+// A play position on a row boundary gives that row and its sync record, as --row does.
+TEST_F(IntrotoolFrame, PositionAndRowMeet) {
+  const fs::path by_position = dir_ / "position.png", by_row = dir_ / "row.png", later = dir_ / "later.png";
+  ASSERT_EQ(run_frame({"--position", std::to_string(60 * 38344), "--size", "64x36", by_position.string()}), 0);
+  ASSERT_EQ(run_frame({"--row", "60", "--size", "64x36", by_row.string()}), 0);
+  ASSERT_EQ(run_frame({"--row", "61", "--size", "64x36", later.string()}), 0);
+  const image a = read_png(by_position), b = read_png(by_row), c = read_png(later);
+  ASSERT_EQ(a.width, 64);
+  EXPECT_EQ(a.rgba, b.rgba);
+  EXPECT_NE(a.rgba, c.rgba);
+}
+
+}  // namespace
