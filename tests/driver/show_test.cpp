@@ -1,6 +1,6 @@
 // The show end to end under a virtual X server with SDL's silent audio driver: it presents
-// frames, ends on Escape and at the song's end with exit code 0, and says in one line when
-// there is no display.
+// frames, ends on Escape and at the song's end with exit code 0, and says in one line what is
+// missing when there is no display, no suitable GL context or no sound device.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,11 +68,26 @@ TEST(Show, WithoutADisplaySaysSoInOneLineAndExits1) {
   EXPECT_NE(status.errors.find("intro: no display available"), std::string::npos) << status.errors;
 }
 
-TEST(Show, PresentsFramesFittedToTheScreenAndEndsOnEscape) {
-  // A 16:10 screen: the 16:9 picture sits between 60-row black bars.
+TEST(Show, WithoutAnOpenGL43CompatibilityContextSaysSoInOneLineAndExits1) {
+  virtual_screen screen("640x480x24");
+  ASSERT_TRUE(screen.ok());
+  // Mesa then offers no context above 3.3.
+  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy",
+                     "MESA_GL_VERSION_OVERRIDE=3.3COMPAT"});
+  const exit_status status = show.wait(60.0);
+  ASSERT_TRUE(status.exited);
+  EXPECT_EQ(status.code, 1);
+  EXPECT_EQ(intro_lines(status.errors), 1) << status.errors;
+  EXPECT_NE(status.errors.find("intro: no OpenGL 4.3 compatibility context"), std::string::npos)
+      << status.errors;
+}
+
+TEST(Show, WithoutASoundDevicePresentsFramesFittedToTheScreenAndEndsOnEscape) {
+  // A 16:10 screen: the 16:9 picture sits between 60-row black bars. The audio driver asked for
+  // does not exist, so the show falls back to a silent device.
   virtual_screen screen("1920x1200x24");
   ASSERT_TRUE(screen.ok());
-  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy"});
+  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=no-such-driver"});
   // The first presented frame is plain white.
   ASSERT_TRUE(wait_until(screen, show, 60, kStartLimit, [](screen_state s) { return s == screen_state::white; }));
   ASSERT_TRUE(show.running());
@@ -81,7 +96,9 @@ TEST(Show, PresentsFramesFittedToTheScreenAndEndsOnEscape) {
   const exit_status status = show.wait(pressed + kIterationLimit);
   ASSERT_TRUE(status.exited) << "no exit within " << kIterationLimit << " s of Escape";
   EXPECT_EQ(status.code, 0);
-  EXPECT_EQ(status.errors, "");
+  EXPECT_EQ(intro_lines(status.errors), 1) << status.errors;
+  EXPECT_NE(status.errors.find("intro: no sound device"), std::string::npos) << status.errors;
+  EXPECT_NE(status.errors.find("the show plays silently."), std::string::npos) << status.errors;
   std::printf("Escape to exit: %.1f s\n", status.seconds - pressed);
 }
 
