@@ -5,7 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 
 #include "tests/visuals/scene_model.h"
 #include "tests/visuals/shader_fixture.h"
@@ -81,9 +81,10 @@ TEST_P(SceneModel, StablePixelsMatchTheFormulas) {
   if (lc.slot >= 0) block[std::size_t(lc.slot)] = lc.value;
   if (lc.slot2 >= 0) block[std::size_t(lc.slot2)] = lc.value2;
   const comparison result = compare_with_model(block, draw_scene(block), credit_);
-  std::printf("%s stable %d black %d\n", lc.name, result.stable, result.black);
   EXPECT_GT(result.stable, kWidth * kHeight / 4) << "too few stable pixels to judge";
-  if (std::string(lc.name) == "julia_at_weight_zero") EXPECT_GT(result.black, 20) << "never-escaping points show black";
+  if (std::string(lc.name) == "julia_at_weight_zero") {
+    EXPECT_GT(result.black, 20) << "never-escaping points show black";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -171,7 +171,9 @@ TEST_F(ShaderPasses, DepthOfFieldGathersTheSpiral) {
           expect_dithered(p.at(x, y)[c], expected, "colour", x, y);
         }
       }
-    if (bc.blur > 0 && bc.left_alpha > 0) EXPECT_GT(mixed, kWidth * kHeight) << "the blur must mix the cells";
+    if (bc.blur > 0 && bc.left_alpha > 0) {
+      EXPECT_GT(mixed, kWidth * kHeight) << "the blur must mix the cells";
+    }
   }
 }
 
