@@ -146,6 +146,7 @@ void vx_fast_begin(const vx_song& song) {
   using namespace vx;
   decode_patch(song, fast.patch);
   specialised = vx_song_engine_plays(song);
+  if (!fast.patch.well_formed) return;  // the interpreter plays it
   for (int v = 0; v < fast.patch.voices; ++v) {
     plan_voice(fast.patch, v, fast.plans[v]);
     fast.level[v] = kAwake;
