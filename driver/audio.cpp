@@ -7,6 +7,7 @@
 
 #include "common/show_constants.h"
 #include "driver/play_clock.h"
+#include "driver/quiet_stderr.h"
 #include "driver/sound_feed.h"
 
 namespace {
@@ -34,7 +35,10 @@ SDL_AudioDeviceID open_device() {
 }  // namespace
 
 bool audio_open(std::string& error) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && (device.id = open_device())) return true;
+  {
+    quiet_stderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && (device.id = open_device())) return true;
+  }
   std::fprintf(stderr, "intro: no sound device (%s): the show plays silently.\n", SDL_GetError());
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);

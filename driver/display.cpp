@@ -11,6 +11,7 @@
 
 #include "common/show_constants.h"
 #include "driver/letterbox.h"
+#include "driver/quiet_stderr.h"
 
 namespace {
 
@@ -42,7 +43,12 @@ void set_pixel_format(int depth) {
 }  // namespace
 
 bool display_open(std::string& error) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+  int failed;
+  {
+    quiet_stderr quiet;
+    failed = SDL_Init(SDL_INIT_VIDEO);
+  }
+  if (failed) {
     error = std::string("no display available (") + SDL_GetError() + ")";
     return false;
   }
