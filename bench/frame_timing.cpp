@@ -20,6 +20,16 @@ namespace {
 
 constexpr float kRows[] = {134, 402, 671};
 
+// One pixel drawn with the current program and textures, so that timings leave out the driver's
+// code generation for that state.
+void draw_one_pixel() {
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, 1, 1);
+  passes_draw_rect();
+  glFinish();
+  glDisable(GL_SCISSOR_TEST);
+}
+
 // The offscreen context at the show's resolution, the song rendered through the last row.
 bool ready() {
   static const bool ok = [] {
@@ -30,13 +40,8 @@ bool ready() {
       return false;
     }
     frame_render_song_until(frame_time_at_row(kRows[2]).position);
-    // One pixel first, so that the passes' timings leave out the driver's code generation.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
     passes_use_program();
-    passes_draw_rect();
-    glFinish();
-    glDisable(GL_SCISSOR_TEST);
+    draw_one_pixel();
     return true;
   }();
   return ok;
@@ -53,13 +58,9 @@ void BM_ShaderCompileLink(benchmark::State& state) {
     const GLuint program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &shader);
     GLint linked = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    // One pixel drawn with it: the driver generates its code at first use.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, 1, 1);
+    // The driver generates the program's code at its first use.
     glUseProgram(program);
-    passes_draw_rect();
-    glFinish();
-    glDisable(GL_SCISSOR_TEST);
+    draw_one_pixel();
     if (!linked) return state.SkipWithError("the shader does not link");
     glDeleteProgram(program);
   }
@@ -91,6 +92,7 @@ void BM_DepthOfFieldPass(benchmark::State& state) {
   passes_upload(block);
   passes_bind_scene_texture();
   passes_copy_back_buffer();
+  draw_one_pixel();
   for (auto _ : state) {
     passes_draw_rect();
     glFinish();
