@@ -32,10 +32,10 @@ void update_level(int v, std::uint32_t n);
 // The delay unit's two channels at frame n, its lines in dt.
 inline void delay_unit(delay_track& dt, const decoded_unit& u, const float* p, double& left, double& right,
                        std::uint32_t n) {
-  bool wrote = false;
-  right = kernel::delay_channel([&](int i) { return dt.record[0][i]; }, u.lengths[0], u.lines, dt.dc[0], p, right, n, wrote);
-  left = kernel::delay_channel([&](int i) { return dt.record[1][i]; }, u.lengths[1], u.lines, dt.dc[1], p, left, n, wrote);
-  if (wrote) dt.last_nonzero = n;
+  std::uint32_t written = 0;
+  right = kernel::delay_channel([&](int i) { return dt.record[0][i]; }, u.lengths[0], u.lines, dt.dc[0], p, right, n, written);
+  left = kernel::delay_channel([&](int i) { return dt.record[1][i]; }, u.lengths[1], u.lines, dt.dc[1], p, left, n, written);
+  if (written != 0) dt.last_nonzero = n;
 }
 
 }  // namespace vx

@@ -46,12 +46,12 @@ inline __attribute__((always_inline)) void delay(const float* p, double& left, d
   constexpr const decoded_unit& u = kCompiled.patch.units[Index];
   const auto right_line = [](int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[0] + i); };
   const auto left_line = [](int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[1] + i); };
-  bool wrote = false;
+  std::uint32_t written = 0;
   right = kernel::delay_channel(right_line, u.lengths[0], u.lines, synth_object + line_offset(u.first_record[0] + u.lines),
-                                p, right, n, wrote);
+                                p, right, n, written);
   left = kernel::delay_channel(left_line, u.lengths[1], u.lines, synth_object + line_offset(u.first_record[1] + u.lines),
-                               p, left, n, wrote);
-  if (wrote) fast.delays[Index].last_nonzero = n;
+                               p, left, n, written);
+  if (written != 0) fast.delays[Index].last_nonzero = n;
 }
 
 template <int V, int L, int K>

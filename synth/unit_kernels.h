@@ -163,12 +163,15 @@ struct oscillator_cache {
 }
 
 // One channel of a delay over its lines (records(i) the i-th line record), its DC blocker in
-// dc. Sets wrote_nonzero when a ring received a non-zero sample. The rings are read and written
-// as streams that run far apart, so the lines a few frames ahead are prefetched.
+// dc. ORs the bits of every sample written into written_bits, which stay 0 only while every
+// sample written is +0. The rings are read and written as streams that run far
+// apart, so the cache lines ahead of the write and of a distant read are prefetched.
 template <class Records>
 [[gnu::always_inline]] inline double delay_channel(Records records, const std::uint16_t* lengths, int lines, float* dc,
-                            const float* p, double x, std::uint32_t n, bool& wrote_nonzero) {
-  constexpr std::uint32_t kAhead = 32;  // floats: two cache lines
+                            const float* p, double x, std::uint32_t n, std::uint32_t& written_bits) {
+  constexpr std::uint32_t kAhead = 32;     // floats: two cache lines
+  constexpr std::uint16_t kNearBehind = 2048;  // a read this close behind the write is still cached
+  const bool new_line = (n & 15) == 0;      // the write position enters a new cache line
   const double pregain = p[0], dry = p[1], feedback = p[2], damp = p[3];
   const std::uint32_t w = n & 0xFFFF;
   double acc = dry * x;
@@ -177,15 +180,17 @@ template <class Records>
     float* const record = records(i);
     float* const ring = record + kLineRing;
     const std::uint32_t r = (w - lengths[i]) & 0xFFFF;
-    __builtin_prefetch(ring + ((r + kAhead) & 0xFFFF), 0);
-    __builtin_prefetch(ring + ((w + kAhead) & 0xFFFF), 1);
+    if (new_line) {
+      if (lengths[i] > kNearBehind) __builtin_prefetch(ring + ((r + kAhead) & 0xFFFF), 0);
+      __builtin_prefetch(ring + ((w + kAhead) & 0xFFFF), 1);
+    }
     const double d = ring[r];
     acc += d;
     const double s = flush((1.0 - damp) * d + damp * double(record[kLineDamp]));
     record[kLineDamp] = float(s);
     const float written = float(feedback * s + in);
     ring[w] = written;
-    wrote_nonzero |= written != 0.0f;
+    written_bits |= std::bit_cast<std::uint32_t>(written);
   }
   const double t = double(constant_float(2)) * double(dc[kLineDcOut]) - double(dc[kLineDcIn]);
   dc[kLineDcIn] = float(acc);
