@@ -33,8 +33,8 @@ void update_level(int v, std::uint32_t n);
 inline void delay_unit(delay_track& dt, const decoded_unit& u, const float* p, double& left, double& right,
                        std::uint32_t n) {
   std::uint32_t written = 0;
-  right = kernel::delay_channel([&](int i) { return dt.record[0][i]; }, u.lengths[0], u.lines, dt.dc[0], p, right, n, written);
-  left = kernel::delay_channel([&](int i) { return dt.record[1][i]; }, u.lengths[1], u.lines, dt.dc[1], p, left, n, written);
+  kernel::delay_stereo([&](int c, int i) { return dt.record[c][i]; }, u.lengths, u.lines, dt.dc, p, right, left, n,
+                       written);
   if (written != 0) dt.last_nonzero = n;
 }
 

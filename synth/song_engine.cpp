@@ -44,13 +44,11 @@ inline __attribute__((always_inline)) void load_params([[maybe_unused]] float* w
 template <int Index>
 inline __attribute__((always_inline)) void delay(const float* p, double& left, double& right, std::uint32_t n) {
   constexpr const decoded_unit& u = kCompiled.patch.units[Index];
-  const auto right_line = [](int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[0] + i); };
-  const auto left_line = [](int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[1] + i); };
+  const auto line = [](int c, int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[c] + i); };
+  float* const dc[2] = {synth_object + line_offset(u.first_record[0] + u.lines),
+                        synth_object + line_offset(u.first_record[1] + u.lines)};
   std::uint32_t written = 0;
-  right = kernel::delay_channel(right_line, u.lengths[0], u.lines, synth_object + line_offset(u.first_record[0] + u.lines),
-                                p, right, n, written);
-  left = kernel::delay_channel(left_line, u.lengths[1], u.lines, synth_object + line_offset(u.first_record[1] + u.lines),
-                               p, left, n, written);
+  kernel::delay_stereo(line, u.lengths, u.lines, dc, p, right, left, n, written);
   if (written != 0) fast.delays[Index].last_nonzero = n;
 }
 

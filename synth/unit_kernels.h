@@ -2,6 +2,8 @@
 // its parameters and state directly instead of through the machine, and the envelope and
 // oscillator keep their power of two cached on its exact inputs.
 #pragma once
+#include <emmintrin.h>
+
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -162,41 +164,62 @@ struct oscillator_cache {
   return work[2] == 0.0f && flush(-low) == 0.0 && (low == 0.0 || !(flags & 0x40));
 }
 
-// One channel of a delay over its lines (records(i) the i-th line record), its DC blocker in
-// dc. ORs the bits of every sample written into written_bits, which stay 0 only while every
-// sample written is +0. The rings are read and written as streams that run far
-// apart, so the cache lines ahead of the write and of a distant read are prefetched.
+// Both channels of a delay at once, lane 0 the right and lane 1 the left: each lane computes
+// exactly what one channel computes alone (the channels share no state), two at a time.
+// record(c, i) is line i of channel c; dc[c] holds that channel's DC blocker; lengths[c][i].
+// ORs the bits of every sample written into written_bits, which stay 0 only while every
+// sample written is +0. The rings are read and written as streams that run far apart, so the
+// cache lines ahead of the write and of a distant read are prefetched.
 template <class Records>
-[[gnu::always_inline]] inline double delay_channel(Records records, const std::uint16_t* lengths, int lines, float* dc,
-                            const float* p, double x, std::uint32_t n, std::uint32_t& written_bits) {
-  constexpr std::uint32_t kAhead = 32;     // floats: two cache lines
+[[gnu::always_inline]] inline void delay_stereo(Records record, const std::uint16_t (*lengths)[kMaxDelayLines], int lines,
+                                                float* const* dc, const float* p, double& right, double& left,
+                                                std::uint32_t n, std::uint32_t& written_bits) {
+  constexpr std::uint32_t kAhead = 32;         // floats: two cache lines
   constexpr std::uint16_t kNearBehind = 2048;  // a read this close behind the write is still cached
-  const bool new_line = (n & 15) == 0;      // the write position enters a new cache line
-  const double pregain = p[0], dry = p[1], feedback = p[2], damp = p[3];
+  const bool new_line = (n & 15) == 0;         // the write position enters a new cache line
   const std::uint32_t w = n & 0xFFFF;
-  double acc = dry * x;
-  const double in = x * pregain * pregain;
+  const __m128d pregain = _mm_set1_pd(p[0]), dry = _mm_set1_pd(p[1]), feedback = _mm_set1_pd(p[2]);
+  const __m128d damp = _mm_set1_pd(p[3]), undamped = _mm_set1_pd(1.0 - double(p[3]));
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d x = _mm_set_pd(left, right);
+  __m128d acc = _mm_mul_pd(dry, x);
+  const __m128d in = _mm_mul_pd(_mm_mul_pd(x, pregain), pregain);
+  __m128i bits = _mm_setzero_si128();
   for (int i = 0; i < lines; ++i) {
-    float* const record = records(i);
-    float* const ring = record + kLineRing;
-    const std::uint32_t r = (w - lengths[i]) & 0xFFFF;
+    float* const rec[2] = {record(0, i), record(1, i)};
+    const std::uint32_t r0 = (w - lengths[0][i]) & 0xFFFF, r1 = (w - lengths[1][i]) & 0xFFFF;
     if (new_line) {
-      if (lengths[i] > kNearBehind) __builtin_prefetch(ring + ((r + kAhead) & 0xFFFF), 0);
-      __builtin_prefetch(ring + ((w + kAhead) & 0xFFFF), 1);
+      for (int c = 0; c < 2; ++c) {
+        if (lengths[c][i] > kNearBehind) __builtin_prefetch(rec[c] + kLineRing + (((c ? r1 : r0) + kAhead) & 0xFFFF), 0);
+        __builtin_prefetch(rec[c] + kLineRing + ((w + kAhead) & 0xFFFF), 1);
+      }
     }
-    const double d = ring[r];
-    acc += d;
-    const double s = flush((1.0 - damp) * d + damp * double(record[kLineDamp]));
-    record[kLineDamp] = float(s);
-    const float written = float(feedback * s + in);
-    ring[w] = written;
-    written_bits |= std::bit_cast<std::uint32_t>(written);
+    const __m128d d = _mm_cvtps_pd(_mm_setr_ps(rec[0][kLineRing + r0], rec[1][kLineRing + r1], 0.0f, 0.0f));
+    acc = _mm_add_pd(acc, d);
+    const __m128d state = _mm_cvtps_pd(_mm_setr_ps(rec[0][kLineDamp], rec[1][kLineDamp], 0.0f, 0.0f));
+    const __m128d v = _mm_add_pd(_mm_mul_pd(undamped, d), _mm_mul_pd(damp, state));
+    const __m128d s = _mm_sub_pd(_mm_add_pd(v, half), half);  // flush
+    const __m128 s_stored = _mm_cvtpd_ps(s);
+    const __m128 written = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(feedback, s), in));
+    _mm_store_ss(rec[0] + kLineDamp, s_stored);
+    _mm_store_ss(rec[1] + kLineDamp, _mm_shuffle_ps(s_stored, s_stored, 1));
+    _mm_store_ss(rec[0] + kLineRing + w, written);
+    _mm_store_ss(rec[1] + kLineRing + w, _mm_shuffle_ps(written, written, 1));
+    bits = _mm_or_si128(bits, _mm_castps_si128(written));
   }
-  const double t = double(constant_float(2)) * double(dc[kLineDcOut]) - double(dc[kLineDcIn]);
-  dc[kLineDcIn] = float(acc);
-  const double y = flush(acc + t);
-  dc[kLineDcOut] = float(y);
-  return y;
+  written_bits |= std::uint32_t(_mm_cvtsi128_si32(bits)) | std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bits, 4)));
+  const __m128d dc_out = _mm_cvtps_pd(_mm_setr_ps(dc[0][kLineDcOut], dc[1][kLineDcOut], 0.0f, 0.0f));
+  const __m128d dc_in = _mm_cvtps_pd(_mm_setr_ps(dc[0][kLineDcIn], dc[1][kLineDcIn], 0.0f, 0.0f));
+  const __m128d t = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(double(constant_float(2))), dc_out), dc_in);
+  const __m128 acc_stored = _mm_cvtpd_ps(acc);
+  _mm_store_ss(dc[0] + kLineDcIn, acc_stored);
+  _mm_store_ss(dc[1] + kLineDcIn, _mm_shuffle_ps(acc_stored, acc_stored, 1));
+  const __m128d y = _mm_sub_pd(_mm_add_pd(_mm_add_pd(acc, t), half), half);  // flush
+  const __m128 y_stored = _mm_cvtpd_ps(y);
+  _mm_store_ss(dc[0] + kLineDcOut, y_stored);
+  _mm_store_ss(dc[1] + kLineDcOut, _mm_shuffle_ps(y_stored, y_stored, 1));
+  right = _mm_cvtsd_f64(y);
+  left = _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
 }
 
 }  // namespace vx::kernel
