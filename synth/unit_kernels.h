@@ -170,6 +170,16 @@ struct oscillator_cache {
 // ORs the bits of every sample written into written_bits, which stay 0 only while every
 // sample written is +0. The rings are read and written as streams that run far apart, so the
 // cache lines ahead of the write and of a distant read are prefetched.
+// Two floats into the low lanes, and the low lanes back out.
+[[gnu::always_inline]] inline __m128d load_pair(const float* a, const float* b) {
+  return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(a), _mm_load_ss(b)));
+}
+[[gnu::always_inline]] inline void store_pair(float* a, float* b, __m128d v) {
+  const __m128 f = _mm_cvtpd_ps(v);
+  _mm_store_ss(a, f);
+  _mm_store_ss(b, _mm_shuffle_ps(f, f, 1));
+}
+
 template <class Records>
 [[gnu::always_inline]] inline void delay_stereo(Records record, const std::uint16_t (*lengths)[kMaxDelayLines], int lines,
                                                 float* const* dc, const float* p, double& right, double& left,
@@ -194,30 +204,24 @@ template <class Records>
         __builtin_prefetch(rec[c] + kLineRing + ((w + kAhead) & 0xFFFF), 1);
       }
     }
-    const __m128d d = _mm_cvtps_pd(_mm_setr_ps(rec[0][kLineRing + r0], rec[1][kLineRing + r1], 0.0f, 0.0f));
+    const __m128d d = load_pair(rec[0] + kLineRing + r0, rec[1] + kLineRing + r1);
     acc = _mm_add_pd(acc, d);
-    const __m128d state = _mm_cvtps_pd(_mm_setr_ps(rec[0][kLineDamp], rec[1][kLineDamp], 0.0f, 0.0f));
+    const __m128d state = load_pair(rec[0] + kLineDamp, rec[1] + kLineDamp);
     const __m128d v = _mm_add_pd(_mm_mul_pd(undamped, d), _mm_mul_pd(damp, state));
     const __m128d s = _mm_sub_pd(_mm_add_pd(v, half), half);  // flush
-    const __m128 s_stored = _mm_cvtpd_ps(s);
+    store_pair(rec[0] + kLineDamp, rec[1] + kLineDamp, s);
     const __m128 written = _mm_cvtpd_ps(_mm_add_pd(_mm_mul_pd(feedback, s), in));
-    _mm_store_ss(rec[0] + kLineDamp, s_stored);
-    _mm_store_ss(rec[1] + kLineDamp, _mm_shuffle_ps(s_stored, s_stored, 1));
     _mm_store_ss(rec[0] + kLineRing + w, written);
     _mm_store_ss(rec[1] + kLineRing + w, _mm_shuffle_ps(written, written, 1));
     bits = _mm_or_si128(bits, _mm_castps_si128(written));
   }
   written_bits |= std::uint32_t(_mm_cvtsi128_si32(bits)) | std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bits, 4)));
-  const __m128d dc_out = _mm_cvtps_pd(_mm_setr_ps(dc[0][kLineDcOut], dc[1][kLineDcOut], 0.0f, 0.0f));
-  const __m128d dc_in = _mm_cvtps_pd(_mm_setr_ps(dc[0][kLineDcIn], dc[1][kLineDcIn], 0.0f, 0.0f));
+  const __m128d dc_out = load_pair(dc[0] + kLineDcOut, dc[1] + kLineDcOut);
+  const __m128d dc_in = load_pair(dc[0] + kLineDcIn, dc[1] + kLineDcIn);
   const __m128d t = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(double(constant_float(2))), dc_out), dc_in);
-  const __m128 acc_stored = _mm_cvtpd_ps(acc);
-  _mm_store_ss(dc[0] + kLineDcIn, acc_stored);
-  _mm_store_ss(dc[1] + kLineDcIn, _mm_shuffle_ps(acc_stored, acc_stored, 1));
+  store_pair(dc[0] + kLineDcIn, dc[1] + kLineDcIn, acc);
   const __m128d y = _mm_sub_pd(_mm_add_pd(_mm_add_pd(acc, t), half), half);  // flush
-  const __m128 y_stored = _mm_cvtpd_ps(y);
-  _mm_store_ss(dc[0] + kLineDcOut, y_stored);
-  _mm_store_ss(dc[1] + kLineDcOut, _mm_shuffle_ps(y_stored, y_stored, 1));
+  store_pair(dc[0] + kLineDcOut, dc[1] + kLineDcOut, y);
   right = _mm_cvtsd_f64(y);
   left = _mm_cvtsd_f64(_mm_unpackhi_pd(y, y));
 }
