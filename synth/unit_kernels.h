@@ -117,18 +117,27 @@ struct oscillator_cache {
   add_into(target, (double(amount) - double(constant_float(1))) * 2.0 * x);
 }
 
+// Two adjacent floats as a pair of doubles, and back.
+[[gnu::always_inline]] inline __m128d load_adjacent(const float* a) {
+  return _mm_cvtps_pd(_mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(a)));  // __m64 may alias
+}
+[[gnu::always_inline]] inline void store_adjacent(float* a, __m128d v) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(a), _mm_cvtpd_ps(v));
+}
+
+// Adds gain × (left, right) into the output pair and, for outaux, into the aux pair: each of the
+// four words its own float sum, two at a time.
 [[gnu::always_inline]] inline void outaux(float out_gain, float aux_gain, double left, double right) {
   float* const outputs = synth_object + kOutputsFloat;
-  add_into(outputs[0], double(out_gain) * left);
-  add_into(outputs[2], double(aux_gain) * left);
-  add_into(outputs[1], double(out_gain) * right);
-  add_into(outputs[3], double(aux_gain) * right);
+  const __m128d pair = _mm_set_pd(right, left);
+  store_adjacent(outputs, _mm_add_pd(load_adjacent(outputs), _mm_mul_pd(_mm_set1_pd(out_gain), pair)));
+  store_adjacent(outputs + 2, _mm_add_pd(load_adjacent(outputs + 2), _mm_mul_pd(_mm_set1_pd(aux_gain), pair)));
 }
 
 [[gnu::always_inline]] inline void out(float gain, double left, double right) {
   float* const outputs = synth_object + kOutputsFloat;
-  add_into(outputs[0], double(gain) * left);
-  add_into(outputs[1], double(gain) * right);
+  const __m128d pair = _mm_set_pd(right, left);
+  store_adjacent(outputs, _mm_add_pd(load_adjacent(outputs), _mm_mul_pd(_mm_set1_pd(gain), pair)));
 }
 
 [[gnu::always_inline]] inline void sync(double x) {
