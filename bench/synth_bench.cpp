@@ -1,5 +1,5 @@
-// Renders the whole built-in song (4,831,344 frames) on one thread, with the fast engine and
-// with the reference interpreter, and labels each run with a digest of the sound and sync
+// Renders the whole built-in song (4,831,344 frames, 109.55 s of audio: times of real time are
+// 109.55 s over the time shown) on one thread, with the fast engine and with the interpreter, and labels each run with a digest of the sound and sync
 // buffers so that a faster build can be checked to produce the same bits.
 #include <benchmark/benchmark.h>
 
@@ -33,8 +33,6 @@ void render_song(benchmark::State& state, vx_engine engine) {
     vx_render_rows(show::kRows);
     benchmark::ClobberMemory();
   }
-  const double seconds_of_audio = double(show::kSongFrames) / show::kSampleRate;
-  state.counters["x_realtime"] = benchmark::Counter(seconds_of_audio * state.iterations(), benchmark::Counter::kIsRate);
   char label[40];
   std::snprintf(label, sizeof label, "digest %016llx", (unsigned long long)digest());
   state.SetLabel(label);
