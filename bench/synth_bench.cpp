@@ -1,6 +1,7 @@
-// Renders the whole built-in song (4,831,344 frames, 109.55 s of audio: times of real time are
-// 109.55 s over the time shown) on one thread, with the fast engine and with the interpreter, and labels each run with a digest of the sound and sync
-// buffers so that a faster build can be checked to produce the same bits.
+// Renders the whole built-in song (4,831,344 frames, 109.55 s of audio; the real-time factor is
+// 109.55 s over the time shown) on one thread, with the fast engine and with the interpreter,
+// and labels each run with a digest of the sound and sync buffers so that a faster build can
+// be checked to produce the same bits.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
