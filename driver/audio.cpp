@@ -47,6 +47,10 @@ bool audio_open(std::string& error) {
   return false;
 }
 
-void audio_play() { SDL_PauseAudioDevice(device.id, 0); }
+void audio_play() {
+  // SDL's silent device hands over buffers on a sleep timer that runs ahead of real time.
+  if (SDL_strcmp(SDL_GetCurrentAudioDriver(), "dummy") == 0) play_clock_cap_at_real_time(play_clock_now_us());
+  SDL_PauseAudioDevice(device.id, 0);
+}
 
 std::uint32_t audio_play_position() { return play_clock_position(play_clock_now_us()); }

@@ -74,4 +74,25 @@ TEST(PlayClock, KeepsItsScaleOverTheWholeBuffer) {
   }
 }
 
+TEST(PlayClock, RealTimeCapHoldsBackATimerThatRunsFast) {
+  // A silent device whose timer hands over buffers 5% faster than they play, for 100 s.
+  play_clock_reset(kDevice, kStart);
+  play_clock_cap_at_real_time(kStart);
+  const std::uint64_t hand_over_us = us_of(kDevice) * 95 / 100;
+  std::uint64_t now = kStart;
+  std::uint32_t handed = 0, previous = 0;
+  while (now < kStart + 100'000'000) {
+    handed += kDevice;
+    play_clock_handed(handed, now);
+    now += hand_over_us;
+    const std::uint32_t p = play_clock_position(now);
+    EXPECT_GE(p, previous);
+    previous = p;
+  }
+  const std::uint64_t real_time_bytes = (now - kStart) * show::kSampleRate / 1'000'000 * show::kBytesPerFrame;
+  EXPECT_LE(previous, real_time_bytes);
+  EXPECT_GE(previous + show::kBytesPerFrame, real_time_bytes) << "the cap, not the hand-overs, sets the pace";
+  EXPECT_GT(handed, previous + show::kSampleRate * show::kBytesPerFrame * 4) << "the timer did run ahead";
+}
+
 }  // namespace
