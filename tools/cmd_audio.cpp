@@ -12,6 +12,7 @@
 #include "synth/render.h"
 #include "synth/soundbuf.h"
 #include "tools/commands.h"
+#include "tools/progress_bar.h"
 #include "tracks/syncbuf.h"
 
 namespace {
@@ -33,22 +34,15 @@ bool ends_with(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-void draw_progress(int rows_done) {
-  constexpr int kWidth = 40;
-  const int filled = rows_done * kWidth / show::kRows;
-  std::fprintf(stderr, "\rrendering [%.*s%*s] %3d%%", filled, "########################################",
-               kWidth - filled, "", rows_done * 100 / show::kRows);
-  std::fflush(stderr);
-}
-
-void render(bool progress) {
+void render() {
   vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
   constexpr int kRowsPerStep = 16;
+  progress_bar progress(show::kRows, "rows");
   for (int done = 0; done < show::kRows;) {
     done += vx_render_rows(kRowsPerStep);
-    if (progress) draw_progress(done);
+    progress.update(done);
   }
-  if (progress) std::fprintf(stderr, "\n");
+  progress.finish();
 }
 
 // Writes the rendered frames to a fresh file next to out and renames it to out when complete.
@@ -113,6 +107,6 @@ int cmd_audio(int argc, char** argv) {
     std::fprintf(stderr, "introtool audio: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
     return 1;
   }
-  render(isatty(STDERR_FILENO));
+  render();
   return write_file(out, format) ? 0 : 1;
 }
