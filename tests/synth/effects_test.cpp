@@ -10,13 +10,6 @@ using namespace synth_test;
 
 namespace {
 
-rendering render_both(const vx_song& song) {
-  const rendering a = render(song, vx_engine::reference);
-  const rendering b = render(song, vx_engine::fast);
-  EXPECT_EQ(a.sound, b.sound);
-  return a;
-}
-
 // An impulse of 1 at frame 0 (attack 0, then decay 0 to sustain 0) on a voice with a note.
 std::vector<unit> impulse_then(std::vector<unit> rest) {
   std::vector<unit> v = {envelope(0, 0, 0, 0, 128)};

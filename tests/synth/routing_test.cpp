@@ -8,15 +8,6 @@ using namespace synth_test;
 
 namespace {
 
-// Renders the song with both engines; both must give the same frames, which are returned.
-rendering render_both(const vx_song& song) {
-  const rendering a = render(song, vx_engine::reference);
-  const rendering b = render(song, vx_engine::fast);
-  EXPECT_EQ(a.sound, b.sound);
-  EXPECT_EQ(a.sync, b.sync);
-  return a;
-}
-
 }  // namespace
 
 TEST(Routing, PanSplitsByPanning) {

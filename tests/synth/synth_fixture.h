@@ -1,6 +1,8 @@
 // Tiny songs for the synthesizer's tests: unit builders that produce the patch bytes, an
 // arrangement from per-track note codes, and renders with either engine.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
@@ -105,6 +107,16 @@ inline rendering render(const vx_song& song, vx_engine engine, std::size_t sync_
   vx_begin_song(song, r.sound.data(), r.sync.data(), r.sync.size(), engine);
   vx_render_rows(song.rows);
   return r;
+}
+
+// Renders the song with both engines; both must give the same frames and sync values, which are
+// returned.
+inline rendering render_both(const vx_song& song) {
+  rendering a = render(song, vx_engine::reference);
+  const rendering b = render(song, vx_engine::fast);
+  EXPECT_EQ(a.sound, b.sound);
+  EXPECT_EQ(a.sync, b.sync);
+  return a;
 }
 
 inline const vx_engine kEngines[] = {vx_engine::reference, vx_engine::fast};
