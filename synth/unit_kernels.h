@@ -204,6 +204,9 @@ template <class Records>
   __m128d acc = _mm_mul_pd(dry, x);
   const __m128d in = _mm_mul_pd(_mm_mul_pd(x, pregain), pregain);
   __m128i bits = _mm_setzero_si128();
+  // Unrolled: with a delay's line count and lengths known at compile time each line becomes
+  // straight code on constant offsets; the lines are computed as before, one after another.
+#pragma GCC unroll 8
   for (int i = 0; i < lines; ++i) {
     float* const rec[2] = {record(0, i), record(1, i)};
     const std::uint32_t r0 = (w - lengths[0][i]) & 0xFFFF, r1 = (w - lengths[1][i]) & 0xFFFF;
