@@ -16,17 +16,6 @@ const std::uint8_t vx_vm_transformcounts[vx::kOpcodes] = {
     vx::kTransformCounts[8],  vx::kTransformCounts[9],  vx::kTransformCounts[10], vx::kTransformCounts[11],
     vx::kTransformCounts[12], vx::kTransformCounts[13], vx::kTransformCounts[14]};
 
-const std::uint32_t constants[8] = {
-    0x3C000000,  // 1/128: parameter scale, note scale
-    0x3F000000,  // 0.5: centre of bipolar values, flush offset
-    0x3F7F0000,  // 255/256: pole of the DC blocker
-    0x381F6230,  // cycles per sample at exponent 0 for lfo oscillators
-    0x38C265DC,  // cycles per sample for note code 0
-    0x80000000,  // divisor of the noise state (as a signed integer)
-    0x3DAAAAAA,  // 1/12 (one ulp below): semitones to octaves
-    0x00000018,  // 24: multiplier of the exponential parameter map
-};
-
 namespace {
 
 // p_i := byte/128 + port i, rounded to float; the port is cleared.
