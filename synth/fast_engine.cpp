@@ -156,6 +156,9 @@ void vx_fast_begin(const vx_song& song) {
     fast.envelopes[i] = {};
     fast.oscillators[i] = {};
     const decoded_unit& u = fast.patch.units[i];
+    if (u.op == kEnvelope)  // the steps of the parameters no send reaches, for good
+      for (int stage : {0, 1, 3})
+        if (!(u.modulated >> stage & 1)) kernel::envelope_step(fast.envelopes[i], stage, u.base[stage]);
     delay_track& dt = fast.delays[i];
     dt.last_nonzero = kLongAgo;
     if (u.op != kDelay) continue;

@@ -70,7 +70,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     float p[kMaxParams] = {};
     load_params<index>(work, p, std::make_integer_sequence<int, kCompiled.patch.units[index].params>{});
     if constexpr (u.op == kEnvelope) {
-      s[d] = kernel::envelope(work, load_int(voice + kSustainWord), p, fast.envelopes[index]);
+      s[d] = kernel::envelope(work, load_int(voice + kSustainWord), p, fast.envelopes[index], std::uint8_t(~u.modulated));
     } else if constexpr (u.op == kOscillator) {
       s[d] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index]);
     } else if constexpr (u.op == kNoise) {

@@ -35,7 +35,10 @@ struct oscillator_cache {
   return p;
 }
 
-[[gnu::always_inline]] inline double envelope_step(envelope_cache& c, int stage, float p) {
+// fixed: the stage's parameter is the same at every frame and c already holds its step (filled
+// when the song begins), so the key need not be compared.
+[[gnu::always_inline]] inline double envelope_step(envelope_cache& c, int stage, float p, bool fixed = false) {
+  if (fixed) return c.step[stage];
   const std::uint32_t key = std::bit_cast<std::uint32_t>(p);
   if (c.key[stage] != key) {
     c.key[stage] = key;
@@ -44,20 +47,22 @@ struct oscillator_cache {
   return c.step[stage];
 }
 
-[[gnu::always_inline]] inline double envelope(float* work, std::int32_t sustain_word, const float* p, envelope_cache& c) {
+// fixed: bit i set when parameter i is the same at every frame and its step is already cached.
+[[gnu::always_inline]] inline double envelope(float* work, std::int32_t sustain_word, const float* p, envelope_cache& c,
+                                              std::uint8_t fixed = 0) {
   std::int32_t stage = load_int(work);
   if (sustain_word == 0) stage = 3;
   double level = work[1];
   if (stage == 0) {
-    level += envelope_step(c, 0, p[0]);
+    level += envelope_step(c, 0, p[0], fixed >> 0 & 1);
     if (level >= 1.0) level = 1.0, stage = 1;
     work[1] = float(level);
   } else if (stage == 1) {
-    level -= envelope_step(c, 1, p[1]);
+    level -= envelope_step(c, 1, p[1], fixed >> 1 & 1);
     if (level <= p[2]) level = p[2], stage = 2;
     work[1] = float(level);
   } else if (stage == 3) {
-    level -= envelope_step(c, 3, p[3]);
+    level -= envelope_step(c, 3, p[3], fixed >> 3 & 1);
     if (level <= 0.0) level = 0.0, stage = 4;
     work[1] = float(level);
   }
