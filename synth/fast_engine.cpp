@@ -159,6 +159,8 @@ void vx_fast_begin(const vx_song& song) {
     if (u.op == kEnvelope)  // the steps of the parameters no send reaches, for good
       for (int stage : {0, 1, 3})
         if (!(u.modulated >> stage & 1)) kernel::envelope_step(fast.envelopes[i], stage, u.base[stage]);
+    if (u.op == kOscillator && (u.modulated & 3) == 0)  // transpose and detune fixed: keyed on the note alone
+      kernel::oscillator_increment(fast.oscillators[i], u.base[0], u.base[1], 0, u.raw & 0x08);
     delay_track& dt = fast.delays[i];
     dt.last_nonzero = kLongAgo;
     if (u.op != kDelay) continue;

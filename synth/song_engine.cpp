@@ -72,7 +72,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     if constexpr (u.op == kEnvelope) {
       s[d] = kernel::envelope(work, load_int(voice + kSustainWord), p, fast.envelopes[index], std::uint8_t(~u.modulated));
     } else if constexpr (u.op == kOscillator) {
-      s[d] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index]);
+      s[d] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index], (u.modulated & 3) == 0);
     } else if constexpr (u.op == kNoise) {
       s[d] = kernel::noise(render_state.noise_state, p);
     } else if constexpr (u.op == kLoadnote) {

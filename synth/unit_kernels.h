@@ -75,10 +75,12 @@ struct oscillator_cache {
   return stage >= 2 && stage <= 4 && work[1] == 0.0f;
 }
 
+// fixed: transpose and detune are the same at every frame and c already holds an increment
+// computed with them (filled when the song begins), so only the note need be compared.
 [[gnu::always_inline]] inline double oscillator_increment(oscillator_cache& c, float transpose, float detune, std::int32_t note,
-                                   bool lfo) {
+                                   bool lfo, bool fixed = false) {
   const std::uint32_t t = std::bit_cast<std::uint32_t>(transpose), d = std::bit_cast<std::uint32_t>(detune);
-  if (c.transpose != t || c.detune != d || c.note != note) {
+  if ((!fixed && (c.transpose != t || c.detune != d)) || c.note != note) {
     const double half = constant_float(1);
     double s = (double(transpose) - half) / double(constant_float(0)) + (double(detune) - half) * 2.0;
     if (!lfo) s += double(note);
@@ -91,9 +93,10 @@ struct oscillator_cache {
   return c.increment;
 }
 
-[[gnu::always_inline]] inline double oscillator(float* work, std::int32_t note, std::uint8_t flags, const float* p, oscillator_cache& c) {
+[[gnu::always_inline]] inline double oscillator(float* work, std::int32_t note, std::uint8_t flags, const float* p, oscillator_cache& c,
+                                                bool fixed = false) {
   const bool lfo = flags & 0x08;
-  const double r = oscillator_increment(c, p[0], p[1], lfo ? 0 : note, lfo);
+  const double r = oscillator_increment(c, p[0], p[1], lfo ? 0 : note, lfo, fixed);
   const double phase = remainder_one(double(work[0]) + r + 1.0);
   work[0] = float(phase);
   const double q = remainder_one(phase + p[2] + 1.0);
