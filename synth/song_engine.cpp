@@ -40,8 +40,19 @@ inline __attribute__((always_inline)) void load_params([[maybe_unused]] float* w
   ((p[I] = (u.modulated >> I & 1) ? kernel::take_port(work, I, u.base[I]) : u.base[I]), ...);
 }
 
+// Whether the rest check ever asks if unit K of voice V holds only zeros: only then must the
+// frames that write a non-zero sample be tracked.
+constexpr bool rest_checked(int v, int k) {
+  const voice_plan& plan = kCompiled.plans[v];
+  if (!plan.sleeps) return false;
+  for (int level = kEnvelopesRest; level < kRestLevels; ++level)
+    for (int i = 0; i < plan.rest_count[level]; ++i)
+      if (plan.rest_units[level][i] == k) return true;
+  return false;
+}
+
 // A delay unit with its line records at constant addresses.
-template <int Index>
+template <int Index, bool Tracked>
 inline __attribute__((always_inline)) void delay(const float* p, double& left, double& right, std::uint32_t n) {
   constexpr const decoded_unit& u = kCompiled.patch.units[Index];
   const auto line = [](int c, int i) { return synth_object + line_offset(kCompiled.patch.units[Index].first_record[c] + i); };
@@ -49,7 +60,7 @@ inline __attribute__((always_inline)) void delay(const float* p, double& left, d
                         synth_object + line_offset(u.first_record[1] + u.lines)};
   std::uint32_t written = 0;
   kernel::delay_stereo(line, u.lengths, u.lines, dc, p, right, left, n, written);
-  if (written != 0) fast.delays[Index].last_nonzero = n;
+  if (Tracked && written != 0) fast.delays[Index].last_nonzero = n;
 }
 
 template <int V, int L, int K>
@@ -101,7 +112,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     } else if constexpr (u.op == kFilter) {
       s[d - 1] = kernel::filter(work, u.raw, p, s[d - 1]);
     } else if constexpr (u.op == kDelay) {
-      delay<index>(p, s[d - 1], s[d - 2], render_state.sample_counter);
+      delay<index, rest_checked(V, K)>(p, s[d - 1], s[d - 2], render_state.sample_counter);
     }
   }
 }
