@@ -129,8 +129,7 @@ void run_voice() {
 }
 
 template <int V>
-inline void run_voice_at_level(std::uint32_t n) {
-  if ((n & kFrameCheckMask) == 0) update_level(V, n);
+inline void run_voice_at_level() {
   if constexpr (!kCompiled.plans[V].sleeps) {
     run_voice<V, kAwake>();
   } else {
@@ -143,9 +142,19 @@ inline void run_voice_at_level(std::uint32_t n) {
   }
 }
 
+// The rest levels of the sleeping voices are raised together before the frame's first unit: what
+// a voice's check looks at (its envelopes' stages and levels, its filters' and delays' states) is
+// changed by that voice's own units alone, since sends reach only ports, so each voice is judged on
+// the state it would have just before it runs.
+template <int V>
+inline void raise_level(std::uint32_t n) {
+  if constexpr (kCompiled.plans[V].sleeps) update_level(V, n);
+}
+
 template <int... V>
 inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
-  (run_voice_at_level<V>(n), ...);
+  if ((n & kFrameCheckMask) == 0) (raise_level<V>(n), ...);
+  (run_voice_at_level<V>(), ...);
 }
 
 }  // namespace
