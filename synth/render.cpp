@@ -1,6 +1,8 @@
 // The song renderer and note triggering.
 #include "synth/render.h"
 
+#include <sys/mman.h>
+
 #include <atomic>
 #include <cstring>
 
@@ -10,7 +12,12 @@
 #include "synth/vm.h"
 #include "tracks/syncbuf.h"
 
-float synth_object[vx::kObjectFloats];
+static constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+
+// Aligned to 2 MiB and backed by huge pages where the kernel allows: the 36 delay rings lie
+// 262,156 bytes apart, so with 4 KiB pages their cache sets depend on where the pages land, and
+// the render time varied by half from run to run.
+alignas(kHugePageBytes) float synth_object[vx::kObjectFloats];
 vx_render_state render_state;
 
 namespace {
@@ -51,6 +58,7 @@ void vx_update_voices(int row) {
 
 void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t sync_floats,
                    vx_engine engine) {
+  madvise(synth_object, sizeof synth_object, MADV_HUGEPAGE);
   std::memset(synth_object, 0, sizeof synth_object);
   render_state = vx_render_state{};
   render_state.song = &song;
