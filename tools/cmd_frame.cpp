@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "common/show_constants.h"
+#include "tools/cli_values.h"
 #include "tools/commands.h"
 #include "tools/frame_render.h"
 #include "tools/png_file.h"
 
 namespace {
-
-constexpr int kMaxSide = 8192;  // largest width or height accepted by --size
 
 void print_help(std::FILE* to) {
   std::fprintf(to,
@@ -56,18 +55,6 @@ bool parse_position(const char* text, std::uint32_t& out) {
   if (*end != '\0' || errno == ERANGE || value > show::kSongBytes) return false;
   out = std::uint32_t(value);
   return true;
-}
-
-// A side of --size: 1 to kMaxSide, digits only.
-bool parse_side(const std::string& text, int& out) {
-  if (text.empty() || text.size() > 5 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-  out = std::atoi(text.c_str());
-  return out >= 1 && out <= kMaxSide;
-}
-
-bool parse_size(const std::string& text, int& width, int& height) {
-  const std::size_t x = text.find('x');
-  return x != std::string::npos && parse_side(text.substr(0, x), width) && parse_side(text.substr(x + 1), height);
 }
 
 bool parse_slots(const char* text, float* block) {
