@@ -1,25 +1,19 @@
 // introtool data prints the song's five tables under their names, element for element.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <span>
 #include <string>
 
 #include "synth/song_tables.h"
 #include "tests/tools/int_tables_json.h"
+#include "tests/tools/run_program.h"
 
 namespace {
 
 std::string introtool_data() {
-  std::FILE* p = popen(INTROTOOL_PATH " data 2>/dev/null", "r");
-  if (!p) return "";
-  std::string out;
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  const int status = pclose(p);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out : "";
+  const run_result r = run_program(INTROTOOL_PATH " data");
+  return r.exit_code == 0 ? r.out : "";
 }
 
 template <class T>
