@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libegl-dev libpng-dev libsndfile1-dev
   libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev glslang-tools xvfb xauth
-  xdotool ffmpeg sox imagemagick libx11-dev)
+  xdotool ffmpeg sox imagemagick libx11-dev
+  slurmctld slurmd slurm-client)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kDefaultFps = 60;
 constexpr int kMaxFps = 240;
+constexpr int kMaxParts = 1000000;
 constexpr const char* kVideoQuality = "16";  // x264 constant rate factor: keeps the fractal detail
 
 struct video_options {
@@ -34,6 +35,9 @@ struct video_options {
   double to = 1e9;
   std::string out;
   std::string frames_dir;
+  int part = 0;        // with --part K/N: K
+  int parts = 0;       // N, or 0 for the whole plan
+  int list_parts = 0;  // with --list-parts N: N
 };
 
 std::atomic<bool> interrupted{false};
@@ -55,10 +59,13 @@ void print_help(std::FILE* to) {
                "  --from SECONDS     first frame at or after this time (default 0)\n"
                "  --to SECONDS       frames before this time only (default: the song's end)\n"
                "  --frames-dir DIR   write DIR/frame_NNNNNN.png (NNNNNN = frame index) instead of a video\n"
+               "  --part K/N         capture only part K (0 to N-1) of N parts of about equal frame counts\n"
+               "  --list-parts N     capture nothing; print the N parts, one line each: K, first frame,\n"
+               "                     end frame (exclusive)\n"
                "  --help             show this help\n"
                "\n"
-               "Parts captured with --from/--to join into the whole capture with ffmpeg's concat\n"
-               "(see the README).\n",
+               "Parts captured with --part (or --from/--to) join into the whole capture with ffmpeg's\n"
+               "concat (see the README).\n",
                kMaxFps, kDefaultFps, show::kWidth, show::kHeight);
 }
 
@@ -81,7 +88,8 @@ int parse_options(int argc, char** argv, video_options& options, bool& help) {
       return 0;
     }
     const bool takes_value =
-        arg == "--fps" || arg == "--size" || arg == "--from" || arg == "--to" || arg == "--frames-dir";
+        arg == "--fps" || arg == "--size" || arg == "--from" || arg == "--to" || arg == "--frames-dir" ||
+        arg == "--part" || arg == "--list-parts";
     if (takes_value && i + 1 >= argc) return usage_error(arg + " needs a value");
     const std::string value = takes_value ? argv[++i] : "";
     if (arg == "--fps") {
@@ -98,6 +106,16 @@ int parse_options(int argc, char** argv, video_options& options, bool& help) {
     } else if (arg == "--frames-dir") {
       if (value.empty()) return usage_error("--frames-dir wants a folder");
       options.frames_dir = value;
+    } else if (arg == "--part") {
+      const std::size_t slash = value.find('/');
+      if (slash == std::string::npos || !parse_int(value.substr(slash + 1), 1, kMaxParts, options.parts) ||
+          !parse_int(value.substr(0, slash), 0, options.parts - 1, options.part))
+        return usage_error("--part wants K/N with N from 1 to " + std::to_string(kMaxParts) +
+                           " and K from 0 to N-1, not '" + value + "'");
+    } else if (arg == "--list-parts") {
+      if (!parse_int(value, 1, kMaxParts, options.list_parts))
+        return usage_error("--list-parts wants a whole number from 1 to " + std::to_string(kMaxParts) + ", not '" +
+                           value + "'");
     } else if (arg.size() > 1 && arg[0] == '-') {
       return usage_error("unknown option '" + arg + "'");
     } else if (!options.out.empty()) {
@@ -106,7 +124,9 @@ int parse_options(int argc, char** argv, video_options& options, bool& help) {
       options.out = arg;
     }
   }
-  if (options.out.empty() == options.frames_dir.empty())
+  if (options.parts && options.list_parts) return usage_error("--part and --list-parts exclude each other");
+  const bool output_given = !options.out.empty() || !options.frames_dir.empty();
+  if ((!options.out.empty() && !options.frames_dir.empty()) || (!output_given && !options.list_parts))
     return usage_error("give either an output file or --frames-dir DIR");
   if (options.to <= options.from) return usage_error("--to must be later than --from");
   if (!options.out.empty() && (options.width % 2 || options.height % 2))
@@ -230,8 +250,21 @@ int cmd_video(int argc, char** argv) {
     print_help(stdout);
     return 0;
   }
-  const video_plan plan = video_plan_for(options.fps, options.from, options.to);
-  if (plan.end_frame == plan.first_frame) return usage_error("no frame of the show lies in that time range");
+  video_plan plan = video_plan_for(options.fps, options.from, options.to);
+  const std::int64_t frames = plan.end_frame - plan.first_frame;
+  if (frames == 0) return usage_error("no frame of the show lies in that time range");
+  const int parts = options.parts ? options.parts : options.list_parts;
+  if (parts > frames)
+    return usage_error("the capture holds " + std::to_string(frames) + " frames, too few for " +
+                       std::to_string(parts) + " parts");
+  if (options.list_parts) {
+    for (int k = 0; k < parts; ++k) {
+      const video_plan part = video_plan_part(plan, k, parts);
+      std::printf("%d %lld %lld\n", k, static_cast<long long>(part.first_frame), static_cast<long long>(part.end_frame));
+    }
+    return std::fflush(stdout) == 0 ? 0 : failure("cannot write the list of parts");
+  }
+  if (options.parts) plan = video_plan_part(plan, options.part, options.parts);
 
   struct sigaction action = {};
   action.sa_handler = on_interrupt;

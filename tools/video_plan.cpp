@@ -37,3 +37,13 @@ video_plan video_plan_for(int fps, double from_seconds, double to_seconds) {
   plan.end_sample = video_sample_of_frame(plan.end_frame, fps);
   return plan;
 }
+
+video_plan video_plan_part(const video_plan& whole, std::int64_t part, std::int64_t parts) {
+  const std::int64_t frames = whole.end_frame - whole.first_frame;
+  video_plan plan = whole;
+  plan.first_frame = whole.first_frame + part * frames / parts;
+  plan.end_frame = whole.first_frame + (part + 1) * frames / parts;
+  plan.first_sample = video_sample_of_frame(plan.first_frame, plan.fps);
+  plan.end_sample = video_sample_of_frame(plan.end_frame, plan.fps);
+  return plan;
+}

@@ -3,6 +3,8 @@
 // a part [from, to) holds the frames whose time i / fps lies in it, and exactly the audio
 // samples from its first frame's position to the next part's first frame's position, so that
 // parts rendered separately join into the whole capture without a gap or an overlap.
+// A capture split for a batch of machines cuts the plan's frames into runs of about equal
+// length (video_plan_part), so the split never depends on rounding times.
 #pragma once
 
 #include <cstdint>
@@ -23,3 +25,9 @@ std::int64_t video_sample_of_frame(std::int64_t frame, int fps);
 
 // The plan for the part [from_seconds, to_seconds) of the show, clamped to the show.
 video_plan video_plan_for(int fps, double from_seconds, double to_seconds);
+
+// Part `part` (0 to parts - 1) of `whole`: frames [first + ⌊part × F / parts⌋,
+// first + ⌊(part + 1) × F / parts⌋) of its F frames, with their audio. Consecutive parts join
+// with every frame once; their lengths differ by one frame at most, and none is empty while
+// parts ≤ F.
+video_plan video_plan_part(const video_plan& whole, std::int64_t part, std::int64_t parts);

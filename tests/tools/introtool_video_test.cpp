@@ -93,8 +93,9 @@ std::string decoded_audio(const std::string& file) {
 }
 
 TEST_F(IntrotoolVideo, PartsJoinedWithConcatMakeTheWholeCapture) {
+  // One part cut by --part, the other by time: 15 frames each.
   const std::string size = "--size 64x36 --fps 60 ";
-  ASSERT_EQ(introtool("video " + size + "--from 60 --to 60.25 " + path("p1.mp4")).exit_code, 0);
+  ASSERT_EQ(introtool("video " + size + "--from 60 --to 60.5 --part 0/2 " + path("p1.mp4")).exit_code, 0);
   ASSERT_EQ(introtool("video " + size + "--from 60.25 --to 60.5 " + path("p2.mp4")).exit_code, 0);
   ASSERT_EQ(introtool("video " + size + "--from 60 --to 60.5 " + path("whole.mp4")).exit_code, 0);
   std::ofstream(path("list.txt")) << "file '" << path("p1.mp4") << "'\nfile '" << path("p2.mp4") << "'\n";
@@ -156,6 +157,12 @@ TEST_F(IntrotoolVideo, InterruptedCaptureLeavesNothingUnderTheOutputName) {
   }
 }
 
+TEST_F(IntrotoolVideo, ListPartsPrintsEachPartsFrameRange) {
+  const run_result listed = introtool("video --fps 30 --from 2 --to 3 --list-parts 4");
+  EXPECT_EQ(listed.exit_code, 0);
+  EXPECT_EQ(listed.out, "0 60 67\n1 67 75\n2 75 82\n3 82 90\n");
+}
+
 TEST_F(IntrotoolVideo, BadArgumentsGiveOneLineAndExitCode2) {
   const char* cases[] = {"video",
                          "video --fps 0 x.mp4",
@@ -163,7 +170,13 @@ TEST_F(IntrotoolVideo, BadArgumentsGiveOneLineAndExitCode2) {
                          "video --from 5 --to 4 x.mp4",
                          "video --from 200 x.mp4",
                          "video a.mp4 --frames-dir d",
-                         "video --bogus x.mp4"};
+                         "video --bogus x.mp4",
+                         "video --part 2/2 x.mp4",
+                         "video --part 1/0 x.mp4",
+                         "video --part 1 x.mp4",
+                         "video --fps 30 --to 1 --part 0/31 x.mp4",
+                         "video --part 0/2 --list-parts 2 x.mp4",
+                         "video --fps 30 --to 1 --list-parts 31"};
   for (const char* args : cases) {
     SCOPED_TRACE(args);
     EXPECT_EQ(introtool(args).exit_code, 2);

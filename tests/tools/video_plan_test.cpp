@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/show_constants.h"
 
 namespace {
@@ -57,6 +59,50 @@ TEST(VideoPlan, PartsFollowFrameTimes) {
   EXPECT_EQ(half_second.end_sample - half_second.first_sample, 22050);
   const video_plan past_the_end = video_plan_for(60, 200, 300);
   EXPECT_EQ(past_the_end.first_frame, past_the_end.end_frame);
+}
+
+// Every split of a plan, from one part to more parts than frames, covers each frame once, in
+// order, with the audio continuous, and parts of about equal length.
+TEST(VideoPlan, EverySplitCoversEachFrameOnceInOrder) {
+  const struct {
+    int fps;
+    double from, to;
+  } plans[] = {{30, 0, 1}, {24, 10, 12.5}, {1, 0, 1e9}, {60, 100, 1e9}, {60, 0, 1e9}};
+  for (const auto& p : plans) {
+    const video_plan whole = video_plan_for(p.fps, p.from, p.to);
+    const std::int64_t frames = whole.end_frame - whole.first_frame;
+    ASSERT_GT(frames, 0);
+    for (std::int64_t parts = 1; parts <= frames + 2; ++parts) {
+      std::int64_t next_frame = whole.first_frame, shortest = frames, longest = 0;
+      for (std::int64_t k = 0; k < parts; ++k) {
+        const video_plan part = video_plan_part(whole, k, parts);
+        if (part.first_frame != next_frame || part.end_frame < part.first_frame ||
+            part.first_sample != video_sample_of_frame(part.first_frame, p.fps) ||
+            part.end_sample != video_sample_of_frame(part.end_frame, p.fps) || part.fps != p.fps) {
+          FAIL() << p.fps << " fps from " << p.from << ": part " << k << " of " << parts << " holds frames "
+                 << part.first_frame << " to " << part.end_frame << ", expected to start at " << next_frame;
+        }
+        shortest = std::min(shortest, part.end_frame - part.first_frame);
+        longest = std::max(longest, part.end_frame - part.first_frame);
+        next_frame = part.end_frame;
+      }
+      ASSERT_EQ(next_frame, whole.end_frame) << p.fps << " fps, " << parts << " parts";
+      ASSERT_LE(longest - shortest, 1) << p.fps << " fps, " << parts << " parts";
+      ASSERT_EQ(shortest > 0, parts <= frames) << p.fps << " fps, " << parts << " parts";
+    }
+  }
+}
+
+TEST(VideoPlan, PartsOfAShortCapture) {
+  // 1 s at 30 fps in 4 parts: 7, 8, 7, 8 frames, the audio cut at each part's first frame.
+  const video_plan whole = video_plan_for(30, 0, 1);
+  const std::int64_t firsts[] = {0, 7, 15, 22, 30};
+  for (int k = 0; k < 4; ++k) {
+    const video_plan part = video_plan_part(whole, k, 4);
+    EXPECT_EQ(part.first_frame, firsts[k]);
+    EXPECT_EQ(part.end_frame, firsts[k + 1]);
+    EXPECT_EQ(part.first_sample, firsts[k] * 1470);
+  }
 }
 
 }  // namespace
