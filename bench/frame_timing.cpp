@@ -12,7 +12,6 @@
 
 #include "common/show_constants.h"
 #include "tools/frame_render.h"
-#include "tracks/eval_tracks.h"
 #include "visuals/passes.h"
 #include "visuals/shader.h"
 
@@ -20,17 +19,23 @@ namespace {
 
 constexpr float kRows[] = {134, 402, 671};
 
-// One pixel drawn with the current program and textures, so that timings leave out the driver's
-// code generation for that state.
-void draw_one_pixel() {
+// Runs `draw` with drawing limited to one pixel, so that timings leave out the driver's code
+// generation for the program and state it draws with.
+template <typename Draw>
+void on_one_pixel(Draw draw) {
   glEnable(GL_SCISSOR_TEST);
   glScissor(0, 0, 1, 1);
-  passes_draw_rect();
+  draw();
   glFinish();
   glDisable(GL_SCISSOR_TEST);
 }
 
-// The offscreen context at the show's resolution, the song rendered through the last row.
+void block_at_row(float row, float* block) {
+  frame_cursor cursor;  // the song is rendered by ready()
+  frame_block_at(cursor, frame_time_at_row(row), block);
+}
+
+// The offscreen context at the show's resolution, the song rendered through the last row timed.
 bool ready() {
   static const bool ok = [] {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // measure real compiles
@@ -39,17 +44,14 @@ bool ready() {
       std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
       return false;
     }
-    frame_render_song_until(frame_time_at_row(kRows[2]).position);
-    passes_use_program();
-    draw_one_pixel();
+    frame_cursor cursor;
+    frame_render_song_until(cursor, frame_time_at_row(kRows[2]).position);
+    float block[show::kUniformSlots];
+    block_at_row(kRows[0], block);
+    on_one_pixel([&] { passes_draw_frame(block, frame_pass::presented); });
     return true;
   }();
   return ok;
-}
-
-void block_at_row(float row, float* block) {
-  reset_tracks();
-  frame_block_at(frame_time_at_row(row), block);
 }
 
 void BM_ShaderCompileLink(benchmark::State& state) {
@@ -60,7 +62,7 @@ void BM_ShaderCompileLink(benchmark::State& state) {
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     // The driver generates the program's code at its first use.
     glUseProgram(program);
-    draw_one_pixel();
+    on_one_pixel([] { glRects(-1, -1, 1, 1); });
     if (!linked) return state.SkipWithError("the shader does not link");
     glDeleteProgram(program);
   }
@@ -71,10 +73,8 @@ void BM_ScenePass(benchmark::State& state) {
   if (!ready()) return state.SkipWithError("no GL context");
   float block[show::kUniformSlots];
   block_at_row(kRows[state.range(0)], block);
-  passes_use_program();
-  passes_upload(block);
   for (auto _ : state) {
-    passes_draw_rect();
+    passes_draw_scene(block);
     glFinish();
   }
   state.SetLabel("row " + std::to_string(int(kRows[state.range(0)])));
@@ -85,16 +85,12 @@ void BM_DepthOfFieldPass(benchmark::State& state) {
   if (!ready()) return state.SkipWithError("no GL context");
   float block[show::kUniformSlots];
   block_at_row(kRows[state.range(0)], block);
-  passes_use_program();
-  passes_upload(block);
-  passes_draw_rect();
-  block[0] = -block[0];
-  passes_upload(block);
-  passes_bind_scene_texture();
-  passes_copy_back_buffer();
-  draw_one_pixel();
+  passes_draw_scene(block);
+  glFinish();
+  // Each round copies the framebuffer into the scene texture and blurs it: after the first
+  // round it blurs its own output, at the same cost.
   for (auto _ : state) {
-    passes_draw_rect();
+    passes_draw_depth_of_field();
     glFinish();
   }
   state.SetLabel("row " + std::to_string(int(kRows[state.range(0)])));

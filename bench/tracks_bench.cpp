@@ -15,9 +15,9 @@ constexpr int kShowFrames = int(show::kRows / kRowsPerSecond * 60.0) + 1;
 void BM_EvalTracksWholeShow(benchmark::State& state) {
   std::array<float, 29> block{};
   for (auto _ : state) {
-    reset_tracks();
+    track_cursor cursor;
     for (int f = 0; f < kShowFrames; ++f) {
-      eval_tracks(float(f * kRowsPerSecond / 60.0), block.data());
+      eval_tracks_at(cursor, float(f * kRowsPerSecond / 60.0), block.data());
       benchmark::DoNotOptimize(block);
     }
   }

@@ -29,7 +29,6 @@ inline constexpr int kFramesPerRow = 4793;
 inline constexpr std::uint32_t kRowBytes = kFramesPerRow * kBytesPerFrame;   // 38344
 inline constexpr std::uint32_t kSongFrames = std::uint32_t(kRows) * kFramesPerRow;  // 4,831,344
 inline constexpr std::uint32_t kSongBytes = kSongFrames * kBytesPerFrame;    // 38,650,752
-inline constexpr double kRowDivisor = 38344.0;                              // bytes per row, as a double
 inline constexpr int kTracks = 14;
 inline constexpr int kVoices = 15;
 

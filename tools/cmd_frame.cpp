@@ -139,8 +139,9 @@ int cmd_frame(int argc, char** argv) {
   }
   if (!have_slots) {
     const frame_time time = have_row ? frame_time_at_row(row) : frame_time_at_position(position);
-    frame_render_song_until(time.position);
-    frame_block_at(time, block);
+    frame_cursor cursor;
+    frame_render_song_until(cursor, time.position);
+    frame_block_at(cursor, time, block);
   }
   std::vector<std::uint8_t> rgba(std::size_t(width) * std::size_t(height) * 4);
   frame_render(block, pass, rgba.data());

@@ -183,13 +183,13 @@ std::string png_name(const std::string& folder, std::int64_t frame) {
 
 // Renders the planned frames in order and hands each to `writer`; false when interrupted or
 // when a delivery failed.
-bool render_frames(const video_plan& plan, frame_writer& writer) {
+bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& writer) {
   progress_bar progress(plan.end_frame - plan.first_frame, "frames");
   float block[show::kUniformSlots];
   for (std::int64_t frame = plan.first_frame; frame < plan.end_frame; ++frame) {
     if (interrupted.load(std::memory_order_relaxed)) break;
     const auto position = std::uint32_t(video_sample_of_frame(frame, plan.fps) * show::kBytesPerFrame);
-    frame_block_at(frame_time_at_position(position), block);
+    frame_block_at(cursor, frame_time_at_position(position), block);
     frame_render(block, frame_pass::presented, writer.buffer());
     if (!writer.submit(frame)) break;
     progress.update(frame + 1 - plan.first_frame);
@@ -198,7 +198,7 @@ bool render_frames(const video_plan& plan, frame_writer& writer) {
   return writer.finish() && !interrupted.load(std::memory_order_relaxed);
 }
 
-int capture_frames(const video_options& options, const video_plan& plan) {
+int capture_frames(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
   if (mkdir(options.frames_dir.c_str(), 0777) != 0 && errno != EEXIST)
     return failure("cannot create the folder '" + options.frames_dir + "'");
   std::string error;
@@ -206,12 +206,12 @@ int capture_frames(const video_options& options, const video_plan& plan) {
                       [&](std::int64_t frame, const std::uint8_t* rgba) {
                         return write_png(png_name(options.frames_dir, frame), options.width, options.height, rgba, error);
                       });
-  if (!render_frames(plan, writer))
+  if (!render_frames(plan, cursor, writer))
     return interrupted.load() ? failure("interrupted") : failure(error);
   return 0;
 }
 
-int capture_video(const video_options& options, const video_plan& plan) {
+int capture_video(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
   const std::string partial = partial_name(options.out);
   const std::string audio = partial + ".f32";
   std::string error;
@@ -227,7 +227,7 @@ int capture_video(const video_options& options, const video_plan& plan) {
     frame_writer writer(frame_bytes, [&](std::int64_t, const std::uint8_t* rgba) {
       return encoder_write(encoder, rgba, frame_bytes);
     });
-    rendered = render_frames(plan, writer);
+    rendered = render_frames(plan, cursor, writer);
   }
   const bool encoded = rendered ? encoder_finish(encoder, error) : (encoder_abort(encoder), false);
   std::remove(audio.c_str());
@@ -275,8 +275,10 @@ int cmd_video(int argc, char** argv) {
   std::string error;
   if (!frame_open(options.width, options.height, error)) return failure(error);
   std::fprintf(stderr, "introtool video: rendering the song...\n");
-  frame_render_song_until(show::kSongBytes - 1);
-  const int code = options.frames_dir.empty() ? capture_video(options, plan) : capture_frames(options, plan);
+  frame_cursor cursor;
+  frame_render_song_until(cursor, show::kSongBytes - 1);
+  const int code = options.frames_dir.empty() ? capture_video(options, plan, cursor)
+                                               : capture_frames(options, plan, cursor);
   frame_close();
   return code;
 }

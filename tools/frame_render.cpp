@@ -11,7 +11,6 @@
 
 #include "synth/render.h"
 #include "synth/soundbuf.h"
-#include "tracks/eval_tracks.h"
 #include "tracks/syncbuf.h"
 #include "visuals/passes.h"
 
@@ -49,8 +48,9 @@ bool frame_open(int width, int height, std::string& error) {
   }
   offscreen.width = width;
   offscreen.height = height;
-  // The show's first frame: the framebuffer holding the credit text becomes the credit texture.
-  passes_copy_back_buffer();
+  // As in the show's first frame, the framebuffer holding the credit text becomes the credit
+  // texture.
+  passes_draw_depth_of_field();
   return true;
 }
 
@@ -63,44 +63,32 @@ void frame_close() {
 }
 
 frame_time frame_time_at_position(std::uint32_t position) {
-  return {position, float(position / show::kRowDivisor)};
+  return {position, row_position(position)};
 }
 
 frame_time frame_time_at_row(float row) {
-  return {std::uint32_t(double(row) * show::kRowDivisor), row};
+  return {std::uint32_t(double(row) * show::kRowBytes), row};
 }
 
-void frame_render_song_until(std::uint32_t position) {
+void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {
   // The record under the position is taken at the first frame of its 256-frame block; the
-  // song is rendered through the row holding that frame, continuing from earlier calls.
-  static int rows_rendered = -1;
-  if (rows_rendered < 0) {
+  // song is rendered through the row holding that frame.
+  if (cursor.rows_rendered < 0) {
     vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
-    rows_rendered = 0;
+    cursor.rows_rendered = 0;
   }
   const std::uint64_t frame = std::uint64_t(position >> show::kSyncShift) * show::kFramesPerSyncRecord;
   const int rows = int(std::min<std::uint64_t>(show::kRows, frame / show::kFramesPerRow + 1));
-  if (rows > rows_rendered) rows_rendered += vx_render_rows(rows - rows_rendered);
+  if (rows > cursor.rows_rendered) cursor.rows_rendered += vx_render_rows(rows - cursor.rows_rendered);
 }
 
-void frame_block_at(frame_time time, float* block) {
-  eval_tracks(time.row, block);
+void frame_block_at(frame_cursor& cursor, frame_time time, float* block) {
+  eval_tracks_at(cursor.tracks, time.row, block);
   read_sync_record(time.position, block + show::kSyncSlot);
 }
 
 void frame_render(const float* block, frame_pass pass, std::uint8_t* rgba) {
-  float uniforms[show::kUniformSlots];
-  std::memcpy(uniforms, block, sizeof uniforms);
-  passes_use_program();
-  passes_upload(uniforms);
-  passes_draw_rect();
-  if (pass == frame_pass::presented) {
-    uniforms[0] = -uniforms[0];
-    passes_upload(uniforms);
-    passes_bind_scene_texture();
-    passes_copy_back_buffer();
-    passes_draw_rect();
-  }
+  passes_draw_frame(block, pass);
   // GL rows run bottom-up; the image's rows run top-down.
   const std::size_t row_bytes = std::size_t(offscreen.width) * 4;
   std::vector<std::uint8_t> bottom_up(row_bytes * std::size_t(offscreen.height));

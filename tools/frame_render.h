@@ -7,10 +7,8 @@
 #include <string>
 
 #include "common/show_constants.h"
-
-// Which image a frame yields: the presented picture (depth-of-field pass) or the scene pass
-// itself (colour, with the blur amount in alpha).
-enum class frame_pass { presented, scene };
+#include "tracks/eval_tracks.h"
+#include "visuals/passes.h"
 
 // Opens an offscreen GL 4.3 compatibility context (SDL's offscreen video driver unless
 // SDL_VIDEODRIVER names another), sets up the passes at width×height (framebuffer, credit
@@ -25,21 +23,28 @@ struct frame_time {
   std::uint32_t position;
   float row;
 };
-// From a play position: row = position / 38344 in double precision, rounded to float.
+// From a play position, with the show's row_position.
 frame_time frame_time_at_position(std::uint32_t position);
 // From a row position: the play position is row × 38344 bytes, rounded down.
 frame_time frame_time_at_row(float row);
 
+// Where an offline render stands, owned by the caller: how many rows of the built-in song the
+// synthesizer has rendered into the sound and sync buffers, and the track evaluation state.
+// There is one synthesizer, so one cursor at a time: a fresh cursor starts the song again.
+struct frame_cursor {
+  int rows_rendered = -1;  // -1: the song is not begun
+  track_cursor tracks;
+};
+
 // Renders the built-in song into the sound buffer and the sync buffer far enough that the
-// sync record under `position` is written. Later calls continue where earlier ones stopped.
-void frame_render_song_until(std::uint32_t position);
+// sync record under `position` is written, continuing from where `cursor` stands.
+void frame_render_song_until(frame_cursor& cursor, std::uint32_t position);
 
-// The uniform block that the show draws for `time`: slot 0 the row, slots 1–28 the keyframe
-// tracks (evaluated with one forward-only call, so successive calls need non-decreasing rows),
-// slots 29–32 the sync record under the play position.
-void frame_block_at(frame_time time, float* block);
+// The uniform block that the show draws for `time`, at any time in any order: slot 0 the row,
+// slots 1–28 the keyframe tracks, slots 29–32 the sync record under the play position (which
+// frame_render_song_until must have written).
+void frame_block_at(frame_cursor& cursor, frame_time time, float* block);
 
-// Draws one frame from `block` (slot 0 as the scene pass sees it): the scene pass, then, for
-// the presented picture, slot 0 negated, the copy into the scene texture and the
-// depth-of-field pass. Writes width×height RGBA8 pixels, rows top-down, to `rgba`.
+// Draws one frame from `block` (slot 0 as the scene pass sees it) with passes_draw_frame and
+// writes width×height RGBA8 pixels, rows top-down, to `rgba`.
 void frame_render(const float* block, frame_pass pass, std::uint8_t* rgba);

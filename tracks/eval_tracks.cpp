@@ -1,14 +1,17 @@
 // Evaluates the keyframe tracks with forward-only cursors, in double precision.
 #include "tracks/eval_tracks.h"
 
-#include "tracks/keytracks_format.h"
+#include <cstring>
 
-constinit tracks::keytracks_block keytracks = tracks::keytracks_initial;
-constinit std::int32_t rowbases[show::kTrackCount] = {};
+#include "tracks/keytracks_format.h"
 
 namespace {
 
 using namespace tracks;
+
+// The show's state, written by eval_tracks alone.
+constinit keytracks_block show_keytracks = keytracks_initial;
+constinit std::int32_t show_rowbases[show::kTrackCount] = {};
 
 // One past each track's last key: the next track's first key, or the key count.
 constexpr std::array<int, show::kTrackCount> track_ends() {
@@ -29,10 +32,8 @@ double shaped_fraction(std::uint8_t type, double t) {
   }
 }
 
-}  // namespace
-
-void eval_tracks(float row, float* block) {
-  std::uint8_t* const kt = keytracks.data();
+// The evaluator on a keyframe block `kt` (cursors advanced in place) and its row bases.
+void evaluate(std::uint8_t* kt, std::int32_t* rowbases, float row, float* block) {
   const double r = row;
   block[0] = row;
   for (int i = 0; i < show::kTrackCount; ++i) {
@@ -58,7 +59,19 @@ void eval_tracks(float row, float* block) {
   }
 }
 
-void reset_tracks() {
-  keytracks = keytracks_initial;
-  for (std::int32_t& base : rowbases) base = 0;
+}  // namespace
+
+const keytracks_block& keytracks = show_keytracks;
+const std::int32_t (&rowbases)[show::kTrackCount] = show_rowbases;
+
+void eval_tracks(float row, float* block) { evaluate(show_keytracks.data(), show_rowbases, row, block); }
+
+void eval_tracks_at(track_cursor& cursor, float row, float* block) {
+  if (!(row >= cursor.last_row)) {  // a decreasing row (or a NaN on either side)
+    std::memcpy(cursor.keytracks.data() + kCursorsOffset, keytracks_initial.data() + kCursorsOffset,
+                2 * show::kTrackCount);
+    for (std::int32_t& base : cursor.rowbases) base = 0;
+  }
+  cursor.last_row = row;
+  evaluate(cursor.keytracks.data(), cursor.rowbases, row, block);
 }

@@ -1,23 +1,50 @@
 // The keyframe tracks at run time: the evaluator that fills uniform slots 0..28 once per frame,
 // and the state it advances (key cursors inside keytracks, row bases).
+//
+// Two ways to evaluate, one algorithm:
+//   - the show's: eval_tracks(row, block), once per frame-loop iteration, on the show's own
+//     state `keytracks` and `rowbases`, which only this evaluator writes. Its rows never
+//     decrease, since the play position only grows.
+//   - the tools': eval_tracks_at(cursor, row, block) on a track_cursor that the caller owns,
+//     at any row in any order.
 #pragma once
 #include <cstdint>
 
 #include "common/show_constants.h"
 #include "tracks/keytracks_data.h"
 
-// The keyframe block; its first 56 bytes are the key cursors, which the evaluator advances.
+// The row position of a play position (bytes): position / 38344 in double precision, rounded
+// to float. The show's clock and the tools' frames both take their rows from here.
+inline float row_position(std::uint32_t play_position) {
+  return float(double(play_position) / double(show::kRowBytes));
+}
+
+// The show's keyframe block; its first 56 bytes are the key cursors, which eval_tracks advances.
 // Starts as tracks::keytracks_initial.
-extern tracks::keytracks_block keytracks;
+extern const tracks::keytracks_block& keytracks;
 
-// Start row of each track's current key.
-extern std::int32_t rowbases[show::kTrackCount];
+// The show's start row of each track's current key.
+extern const std::int32_t (&rowbases)[show::kTrackCount];
 
-// Writes row into block[0] and track i at row into block[i + 1], for i = 0..27. The cursors
-// only move forward, so rows must not decrease from one call to the next; past its last key a
-// track holds that key's value.
+// Writes row into block[0] and track i at row into block[i + 1], for i = 0..27, advancing the
+// show's state. Each track's cursor only moves forward, past every key that ends before the
+// row; past its last key a track holds that key's value.
+//
+// Rows are meant never to decrease from one call to the next. A row below an earlier one is
+// evaluated on each track's current key as it stands: the evaluator neither steps back nor
+// re-bases, so a row before that key's start gives t below 0, the key's curve extended
+// backwards. Evaluating rows in any order is the tools' path, eval_tracks_at.
 void eval_tracks(float row, float* block);
 
-// Puts the cursors and row bases back to their start, so the show can be evaluated again from
-// row 0 (tools and tests).
-void reset_tracks();
+// An evaluation state owned by its caller: a keyframe block of its own (cursors first, then
+// the track data, which a caller may change) and its row bases. Starts as the show's state does.
+struct track_cursor {
+  tracks::keytracks_block keytracks = tracks::keytracks_initial;
+  std::int32_t rowbases[show::kTrackCount] = {};
+  float last_row = 0.0f;  // the row of the previous call
+};
+
+// As eval_tracks, on `cursor`, at any row in any order: a row below the previous call's row
+// first puts the cursor back to its start (keeping the block's track data), and the evaluation
+// goes forward from there. The result is what the show gives at that row, played from row 0.
+void eval_tracks_at(track_cursor& cursor, float row, float* block);

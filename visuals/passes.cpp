@@ -1,19 +1,22 @@
 // The GL side of a frame: an RGBA8 framebuffer object that stands in for the back buffer, the
-// credit text drawn into it, the one shader program, and the draw steps of the frame loop.
+// credit text drawn into it, the one shader program, and the two draws of a frame.
 #define GL_GLEXT_PROTOTYPES 1
 #include "visuals/passes.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <cstring>
+
 #include "common/show_constants.h"
 #include "visuals/credit.h"
 #include "visuals/passes_source.h"
 #include "visuals/shader.h"
 
-unsigned pid;
-
 namespace {
+
+// The program, written only by the set-up below; `pid` reads it.
+unsigned program_id;
 
 constexpr GLuint kCreditTexture = 1;  // bound by name, never generated
 constexpr GLuint kSceneTexture = 0;   // the default texture object
@@ -79,14 +82,19 @@ bool build_program(const char* source, std::string& error) {
     glDeleteProgram(program);
     return false;
   }
-  pid = program;
+  program_id = program;
   return true;
 }
 
 }  // namespace
 
+const unsigned& pid = program_id;
+
 bool passes_setup_source(int width, int height, const char* source, std::string& error) {
-  pid = 0;
+  // The credit text, and the first rectangle after set-up, are drawn by the fixed-function
+  // path: no program may be in use.
+  program_id = 0;
+  glUseProgram(0);
   if (!create_target(width, height, error)) return false;
   glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
   glClear(GL_COLOR_BUFFER_BIT);
@@ -102,22 +110,34 @@ bool passes_setup(int width, int height, std::string& error) {
   return passes_setup_source(width, height, shader_source_for(width, height).c_str(), error);
 }
 
-void passes_copy_back_buffer() {
+void passes_draw_scene(const float* block) {
+  glUseProgram(pid);
+  glUniform1fv(kBlockLocation, show::kUniformSlots, block);
+  glRects(-1, -1, 1, 1);
+  passes_ready_depth_of_field(block);
+}
+
+void passes_ready_depth_of_field(const float* block) {
+  float negated[show::kUniformSlots];
+  std::memcpy(negated, block, sizeof negated);
+  negated[0] = -negated[0];
+  glUseProgram(pid);
+  glUniform1fv(kBlockLocation, show::kUniformSlots, negated);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, kSceneTexture);
+}
+
+void passes_draw_depth_of_field() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, target.width, target.height, 0);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glRects(-1, -1, 1, 1);
 }
 
-void passes_draw_rect() { glRects(-1, -1, 1, 1); }
-
-void passes_use_program() { glUseProgram(pid); }
-
-void passes_upload(const float* block) { glUniform1fv(kBlockLocation, show::kUniformSlots, block); }
-
-void passes_bind_scene_texture() {
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, kSceneTexture);
+void passes_draw_frame(const float* block, frame_pass pass) {
+  passes_draw_scene(block);
+  if (pass == frame_pass::presented) passes_draw_depth_of_field();
 }
 
 void passes_read_pixels(std::uint8_t* rgba) {

@@ -94,7 +94,7 @@ TEST_F(Passes, CreditTextSitsAtTheLeftOfTheMiddleLineAndScalesWithTheHeight) {
   EXPECT_NEAR(quarter.top, full.top / 4.0, 3);
 }
 
-TEST_F(Passes, FrameLoopStepsDrawWhiteThenSceneThenTheOtherPassFromTheSceneTexture) {
+TEST_F(Passes, FramesDrawWhiteFirstThenSceneThenTheOtherPassFromTheSceneTexture) {
   constexpr int kW = 64, kH = 36;
   std::string error;
   ASSERT_TRUE(passes_setup_source(kW, kH, kStandIn, error)) << error;
@@ -103,13 +103,11 @@ TEST_F(Passes, FrameLoopStepsDrawWhiteThenSceneThenTheOtherPassFromTheSceneTextu
   block[1] = 0.5f;
   block[32] = 0.75f;
 
-  // Iteration 1: the copy goes to the credit texture; no program yet, so the rectangle is white.
-  passes_copy_back_buffer();
-  passes_draw_rect();
+  // The first finish: the copy goes to the credit texture; no program yet, so the rectangle is
+  // white.
+  passes_draw_depth_of_field();
   for (std::uint8_t v : read_image(kW, kH).rgba) ASSERT_EQ(v, 255);
-  passes_use_program();
-  passes_upload(block);
-  passes_draw_rect();
+  passes_draw_scene(block);
   const image scene = read_image(kW, kH);
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
@@ -119,22 +117,20 @@ TEST_F(Passes, FrameLoopStepsDrawWhiteThenSceneThenTheOtherPassFromTheSceneTextu
       ASSERT_EQ(p[2], 191);
       ASSERT_EQ(p[3], 64);
     }
-  block[0] = -block[0];  // 0 becomes -0: still the scene pass
-  passes_upload(block);
-  passes_bind_scene_texture();
+  // Row 0: the block was uploaded again with slot 0 at -0, still the scene pass.
+  passes_draw_depth_of_field();
+  EXPECT_EQ(read_image(kW, kH).rgba, scene.rgba);
 
-  // Iteration 2: the copy goes to the scene texture on unit 1, alpha included.
-  passes_copy_back_buffer();
-  block[0] = -1.0f;
-  passes_upload(block);
-  passes_draw_rect();
+  // At a row above 0 the second draw is the other pass, over the scene texture on unit 1,
+  // alpha included.
+  block[0] = 1.0f;
+  passes_draw_frame(block, frame_pass::presented);
   const image other = read_image(kW, kH);
   for (std::size_t i = 0; i < other.rgba.size(); ++i)
     ASSERT_EQ(other.rgba[i], i % 4 == 3 ? scene.rgba[i] : 255 - scene.rgba[i]) << i;
   // The credit texture on unit 0 kept its image.
   block[0] = 2.0f;
-  passes_upload(block);
-  passes_draw_rect();
+  passes_draw_frame(block, frame_pass::scene);
   EXPECT_EQ(read_image(kW, kH).rgba, scene.rgba);
 }
 

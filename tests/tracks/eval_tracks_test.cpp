@@ -1,11 +1,13 @@
-// eval_tracks against the worked values, the key-boundary rules, and a stateless model of the
-// curves; each test starts from the block as built.
+// The track evaluator against the worked values, the key-boundary rules, and a stateless model
+// of the curves, through a cursor of the test's own that starts from the block as built; the
+// tools' evaluation in any order; the show's own state and its contract for a decreasing row.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "tracks/eval_tracks.h"
 
@@ -25,16 +27,16 @@ using slots = std::array<float, 29>;
 
 class EvalTracks : public ::testing::Test {
  protected:
-  void SetUp() override { reset_tracks(); }
-  void TearDown() override { reset_tracks(); }
+  track_cursor state_;
 
-  static slots eval(float row) {
+  void reset() { state_ = track_cursor{}; }
+  slots eval(float row) {
     slots s;
     s.fill(std::numeric_limits<float>::quiet_NaN());
-    eval_tracks(row, s.data());
+    eval_tracks_at(state_, row, s.data());
     return s;
   }
-  static int cursor(int track) { return keytracks[2 * track] | keytracks[2 * track + 1] << 8; }
+  int cursor(int track) const { return state_.keytracks[2 * track] | state_.keytracks[2 * track + 1] << 8; }
   static int first_key(int track) {
     return tracks::keytracks_initial[2 * track] | tracks::keytracks_initial[2 * track + 1] << 8;
   }
@@ -46,11 +48,10 @@ struct model_point {
   int key;  // index within the track
 };
 
-model_point model(int track, double row) {
+// Track `track` at `row` on its key k (within the track), which starts at row `start`; the last
+// key, a step key, holds its value.
+double on_key(int track, std::size_t k, double start, double row) {
   const auto keys = kTracks[track].keys;
-  std::size_t k = 0;
-  double start = 0;
-  while (k + 1 < keys.size() && keys[k].delta < row - start) start += keys[k++].delta;
   const double t = (row - start) / keys[k].delta;
   double s = 0;
   switch (keys[k].type) {
@@ -61,7 +62,21 @@ model_point model(int track, double row) {
   }
   const double a = keys[k].value / 256.0;
   const double b = k + 1 < keys.size() ? keys[k + 1].value / 256.0 : a;
-  return {a + s * (b - a), int(k)};
+  return a + s * (b - a);
+}
+
+int key_start(int track, int k) {
+  int start = 0;
+  for (int j = 0; j < k; ++j) start += kTracks[track].keys[std::size_t(j)].delta;
+  return start;
+}
+
+model_point model(int track, double row) {
+  const auto keys = kTracks[track].keys;
+  std::size_t k = 0;
+  double start = 0;
+  while (k + 1 < keys.size() && keys[k].delta < row - start) start += keys[k++].delta;
+  return {on_key(track, k, start, row), int(k)};
 }
 
 double last_value(int track) { return kTracks[track].keys.back().value / 256.0; }
@@ -95,7 +110,7 @@ TEST_F(EvalTracks, WorkedValues) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << kTracks[c.track].name << " at row " << c.row);
-    reset_tracks();
+    reset();
     EXPECT_NEAR(eval(c.row)[c.track + 1], c.expected, c.tolerance);
   }
 }
@@ -118,7 +133,7 @@ TEST_F(EvalTracks, KeyEndRowStaysOnTheKey) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << kTracks[c.track].name << " at row " << c.end_row);
-    reset_tracks();
+    reset();
     EXPECT_EQ(eval(c.end_row)[c.track + 1], c.value_at_end);
     EXPECT_EQ(cursor(c.track), first_key(c.track) + c.key);
     EXPECT_NEAR(eval(std::nextafter(c.end_row, 2000.0f))[c.track + 1], c.value_after, 1e-5);
@@ -172,7 +187,7 @@ TEST_F(EvalTracks, SlotZeroIsTheRowBitForBit) {
 // Every interpolation type, on the zoom's linear key (row 48 to 928, -2 to 108) a quarter in.
 TEST_F(EvalTracks, InterpolationTypes) {
   const int key = first_key(kZoom) + 2;
-  const std::uint8_t built = keytracks[430 + key];
+
   struct {
     std::uint8_t type;
     float expected;
@@ -186,19 +201,65 @@ TEST_F(EvalTracks, InterpolationTypes) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.type));
-    reset_tracks();
-    keytracks[430 + key] = c.type;
+    reset();
+    state_.keytracks[430 + key] = c.type;
     EXPECT_EQ(eval(48.0f + 220.0f)[kZoom + 1], c.expected);
   }
-  keytracks[430 + key] = built;
 }
 
-TEST_F(EvalTracks, ResetRestoresTheBlockAsBuilt) {
+// The tools' path: rows in any order, decreasing ones included, give what a fresh evaluation
+// from row 0 gives, and a cursor that went back still keeps its own track data.
+TEST_F(EvalTracks, AnyOrderGivesWhatAFreshEvaluationGives) {
+  const float rows[] = {700.0f, 178.0f, 178.0f, 1008.0f, 0.0f, 433.5f, 177.0f, 1007.75f, 48.0f, 2000.0f, 184.0f};
+  for (float row : rows) {
+    SCOPED_TRACE(testing::Message() << "row " << row);
+    const slots s = eval(row);
+    track_cursor fresh;
+    slots expected;
+    eval_tracks_at(fresh, row, expected.data());
+    EXPECT_EQ(std::memcmp(s.data(), expected.data(), sizeof s), 0);
+    EXPECT_EQ(state_.keytracks, fresh.keytracks);
+  }
+  // A changed key type survives going back.
+  const int key = first_key(kZoom) + 2;
+  state_.keytracks[430 + key] = tracks::kStep;
   eval(700.0f);
-  ASSERT_NE(keytracks, tracks::keytracks_initial);
-  reset_tracks();
-  EXPECT_EQ(keytracks, tracks::keytracks_initial);
-  for (int i = 0; i < 28; ++i) EXPECT_EQ(rowbases[i], 0);
+  EXPECT_EQ(eval(268.0f)[kZoom + 1], -2.0f);
+}
+
+// The show's evaluator on its own state, which the show can read but only the evaluator writes:
+// forward rows give what the tools' path gives; a decreasing row is evaluated on each track's
+// current key, extended backwards (t below 0), with no cursor moved.
+TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) {
+  static_assert(!std::is_assignable_v<decltype(keytracks[0]), std::uint8_t>);
+  static_assert(!std::is_assignable_v<decltype(rowbases[0]), std::int32_t>);
+  ASSERT_EQ(keytracks, tracks::keytracks_initial);
+  track_cursor tools;
+  slots show, expected;
+  for (float row : {0.0f, 100.25f, 184.0f, 500.0f}) {
+    eval_tracks(row, show.data());
+    eval_tracks_at(tools, row, expected.data());
+    ASSERT_EQ(std::memcmp(show.data(), expected.data(), sizeof show), 0) << row;
+  }
+  ASSERT_EQ(keytracks, tools.keytracks);
+
+  // Back to row 300: every track stays on the key it holds at row 500, whatever row that key
+  // starts at; the zoom's linear key runs from row 48 (-2) to row 928 (108).
+  const tracks::keytracks_block before = keytracks;
+  eval_tracks(300.0f, show.data());
+  EXPECT_EQ(keytracks, before);
+  EXPECT_EQ(show[0], 300.0f);
+  EXPECT_FLOAT_EQ(show[kZoom + 1], float(-2.0 + (300.0 - 48.0) / 880.0 * 110.0));
+  int before_their_key = 0;
+  for (int i = 0; i < 28; ++i) {
+    SCOPED_TRACE(kTracks[i].name);
+    const int k = model(i, 500.0).key;
+    const int start = key_start(i, k);
+    EXPECT_EQ(rowbases[i], start);
+    EXPECT_FLOAT_EQ(show[i + 1], float(on_key(i, std::size_t(k), start, 300.0)));
+    before_their_key += start > 300;
+  }
+  EXPECT_GT(before_their_key, 0) << "no track has t below 0 at row 300";
 }
 
 }  // namespace

@@ -29,31 +29,23 @@ uniform_block landscape_block() {
 
 picture setup_passes(int width, int height) {
   EXPECT_TRUE(make_offscreen_gl_context());
-  // The credit text is drawn through the fixed-function path: no program may be in use.
-  glUseProgram(0);
   std::string error;
   EXPECT_TRUE(passes_setup(width, height, error)) << error;
   current_width = width;
   current_height = height;
   picture credit = read_back();
-  passes_copy_back_buffer();
+  passes_draw_depth_of_field();  // fills the credit texture, as the show's first frame does
   return credit;
 }
 
 picture draw_scene(const uniform_block& block) {
-  passes_use_program();
-  passes_upload(block.data());
-  passes_draw_rect();
+  passes_draw_scene(block.data());
   return read_back();
 }
 
-picture draw_depth_of_field(uniform_block block) {
-  block[0] = -block[0];
-  passes_use_program();
-  passes_upload(block.data());
-  passes_bind_scene_texture();
-  passes_copy_back_buffer();
-  passes_draw_rect();
+picture draw_depth_of_field(const uniform_block& block) {
+  passes_ready_depth_of_field(block.data());
+  passes_draw_depth_of_field();
   return read_back();
 }
 

@@ -28,9 +28,9 @@ uniform_block landscape_block();
 picture setup_passes(int width, int height);
 // The scene pass drawn with `block` as given.
 picture draw_scene(const uniform_block& block);
-// The depth-of-field pass over what the framebuffer holds now: slot 0 negated, the copy into
-// the scene texture, the draw.
-picture draw_depth_of_field(uniform_block block);
+// The depth-of-field pass over what the framebuffer holds now, with `block` as the scene pass
+// saw it.
+picture draw_depth_of_field(const uniform_block& block);
 // Fills the framebuffer with one colour (0..1 per channel), or one rectangle of it.
 void fill(float r, float g, float b, float a);
 void fill_rect(int x, int y, int width, int height, float r, float g, float b, float a);
