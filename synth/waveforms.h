@@ -6,8 +6,6 @@
 
 #include "synth/dsp_math.h"
 
-inline constexpr double kTwoPi = 6.283185307179586;
-
 // Colour 0 at phase 0 is degenerate (0/0) and yields 0.
 inline double vx_oscillat_sine(double q, double c) {
   if (!(q <= c)) return 0.0;

@@ -1,8 +1,10 @@
 // Generator units: noise sequence, oscillator pitch and waveforms, envelope stages, loadnote.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <random>
 
 #include "synth/render_state.h"
 #include "synth/units.h"
@@ -95,7 +97,43 @@ TEST(Generators, SineIsAccurateToDoublePrecision) {
   }
   EXPECT_LT(worst, 1.0);
   EXPECT_TRUE(std::signbit(vx::sine(-0.0)));
-  EXPECT_EQ(vx::sine(1e7), std::sin(1e7));
+  // Beyond 2^19·π/2 the argument is reduced modulo the double nearest 2π first.
+  EXPECT_EQ(vx::sine(1e7), vx::sine(std::fmod(1e7, kTwoPi)));
+  EXPECT_NEAR(vx::sine(1e7), std::sin(1e7), 1e-9);
+  EXPECT_TRUE(std::isnan(vx::sine(INFINITY)));
+}
+
+// 2^x against long double: within half an ulp plus the reference's own error, so correctly
+// rounded wherever the long double result is not within its error of a rounding boundary.
+// Inputs: the range the song uses (envelopes down to -24, pitches up to about 11), evenly
+// spread, and a large random sample over the whole finite range, subnormal results included.
+TEST(Generators, Exp2IsAccurateToDoublePrecision) {
+  constexpr double kReferenceError = 0x1p-9;  // in ulps of the double result
+  double worst = 0;
+  auto check = [&](double x) {
+    const long double exact = std::exp2((long double)x);
+    const double rounded = double(exact);
+    const double ulp = std::nextafter(rounded, INFINITY) - rounded;
+    worst = std::max(worst, double(std::fabs((long double)vx::exp2(x) - exact) / ulp));
+  };
+  for (int i = 0; i <= 400000; ++i) check(-24.0 + 36.0 * i / 400000.0 + (i % 7) * 1e-9);
+  std::mt19937_64 random(9);
+  std::uniform_real_distribution<double> whole(-1080.0, 1023.99), song(-24.0, 12.0);
+  for (int i = 0; i < 500000; ++i) check(whole(random)), check(song(random));
+  EXPECT_LT(worst, 0.5 + kReferenceError);
+
+  // Exact and limiting cases.
+  for (int e = -1074; e <= 1023; ++e) ASSERT_EQ(vx::exp2(e), std::ldexp(1.0, e)) << e;
+  EXPECT_EQ(vx::exp2(-0.0), 1.0);
+  EXPECT_EQ(vx::exp2(1024.0), INFINITY);
+  EXPECT_EQ(vx::exp2(INFINITY), INFINITY);
+  EXPECT_EQ(vx::exp2(-1075.0), 0.0);  // half the smallest subnormal rounds to even, zero
+  EXPECT_EQ(vx::exp2(-1074.9), 0x1p-1074);
+  EXPECT_EQ(vx::exp2(-INFINITY), 0.0);
+  EXPECT_TRUE(std::isnan(vx::exp2(NAN)));
+  EXPECT_EQ(vx::exp2(0x1p-60), 1.0);
+  const double largest = std::nextafter(1024.0, 0.0);  // the last input with a finite result
+  EXPECT_EQ(vx::exp2(largest), double(std::exp2((long double)largest)));
 }
 
 TEST(Generators, EnvelopeStages) {
