@@ -6,18 +6,24 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tests/visuals/scene_model.h"
 #include "tests/visuals/shader_fixture.h"
 
 namespace {
 
+struct slot_change {
+  int slot;
+  float value;
+};
+
+// A landscape: the slots changed from landscape_block(), and how many stable pixels at least
+// must show black.
 struct landscape_case {
   const char* name;
-  int slot;       // a slot to change from landscape_block(), or -1
-  float value;
-  int slot2;
-  float value2;
+  std::vector<slot_change> changes;
+  int min_black;
 };
 
 // Pixels whose model result barely moves when the ray moves by a twentieth of a pixel are the
@@ -78,27 +84,24 @@ picture SceneModel::credit_;
 TEST_P(SceneModel, StablePixelsMatchTheFormulas) {
   const landscape_case& lc = GetParam();
   uniform_block block = landscape_block();
-  if (lc.slot >= 0) block[std::size_t(lc.slot)] = lc.value;
-  if (lc.slot2 >= 0) block[std::size_t(lc.slot2)] = lc.value2;
+  for (const slot_change& change : lc.changes) block[std::size_t(change.slot)] = change.value;
   const comparison result = compare_with_model(block, draw_scene(block), credit_);
   EXPECT_GT(result.stable, kWidth * kHeight / 4) << "too few stable pixels to judge";
-  if (std::string(lc.name) == "julia_at_weight_zero") {
-    EXPECT_GT(result.black, 20) << "never-escaping points show black";
-  }
+  EXPECT_GE(result.black, lc.min_black) << "black pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Landscapes, SceneModel,
-    ::testing::Values(landscape_case{"henge_kale_blend", -1, 0, -1, 0},
-                      landscape_case{"julia_henge_blend", 5, 0.5f, -1, 0},
-                      landscape_case{"julia_alone", 5, 0.0f, 8, 0.4f},
-                      landscape_case{"kale_extrapolated", 5, 2.5f, -1, 0},
+    ::testing::Values(landscape_case{"henge_kale_blend", {}, 0},
+                      landscape_case{"julia_henge_blend", {{5, 0.5f}}, 0},
+                      landscape_case{"julia_alone", {{5, 0.0f}, {8, 0.4f}}, 0},
+                      landscape_case{"kale_extrapolated", {{5, 2.5f}}, 0},
                       // fracselect 1 still evaluates the Julia set: with c = 0, points that never
                       // escape have no finite colour index and shade black.
-                      landscape_case{"julia_at_weight_zero", 5, 1.0f, 8, 0.0f},
-                      landscape_case{"below_layer_zero", 7, -0.5f, 6, 2.5f},
-                      landscape_case{"facing_away_music_light", 16, 4.0f, 29, 1.0f},
-                      landscape_case{"flat", 6, 0.0f, 31, 0.0f}),
+                      landscape_case{"julia_at_weight_zero", {{5, 1.0f}, {8, 0.0f}}, 21},
+                      landscape_case{"below_layer_zero", {{7, -0.5f}, {6, 2.5f}}, 0},
+                      landscape_case{"facing_away_music_light", {{16, 4.0f}, {29, 1.0f}}, 0},
+                      landscape_case{"flat", {{6, 0.0f}, {31, 0.0f}}, 0}),
     [](const ::testing::TestParamInfo<landscape_case>& info) { return std::string(info.param.name); });
 
 // At zoom 108 the camera looks into layer 107, where the credit text zeroes the colour index:

@@ -10,6 +10,8 @@
 
 #include "tests/driver/offscreen_gl.h"
 #include "visuals/passes.h"
+#include "visuals/passes_source.h"
+#include "visuals/shader.h"
 
 namespace {
 int current_width, current_height;
@@ -28,9 +30,13 @@ uniform_block landscape_block() {
 }
 
 picture setup_passes(int width, int height) {
+  return setup_passes_source(width, height, shader_source_for(width, height).c_str());
+}
+
+picture setup_passes_source(int width, int height, const char* source) {
   EXPECT_TRUE(make_offscreen_gl_context());
   std::string error;
-  EXPECT_TRUE(passes_setup(width, height, error)) << error;
+  EXPECT_TRUE(passes_setup_source(width, height, source, error)) << error;
   current_width = width;
   current_height = height;
   picture credit = read_back();
@@ -47,6 +53,30 @@ picture draw_depth_of_field(const uniform_block& block) {
   passes_ready_depth_of_field(block.data());
   passes_draw_depth_of_field();
   return read_back();
+}
+
+std::vector<float> draw_scene_float(const uniform_block& block) {
+  static GLuint framebuffer, colour;
+  static int width, height;
+  if (width != current_width || height != current_height) {
+    if (!framebuffer) {
+      glGenFramebuffers(1, &framebuffer);
+      glGenRenderbuffers(1, &colour);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA32F, current_width, current_height);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    width = current_width;
+    height = current_height;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  passes_draw_scene(block.data());
+  std::vector<float> rgba(std::size_t(width) * height * 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, rgba.data());
+  glBindFramebuffer(GL_FRAMEBUFFER, passes_framebuffer());
+  return rgba;
 }
 
 void fill(float r, float g, float b, float a) { fill_rect(0, 0, current_width, current_height, r, g, b, a); }

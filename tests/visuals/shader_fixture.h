@@ -26,8 +26,13 @@ uniform_block landscape_block();
 // Opens the offscreen context (once), sets the passes up at width×height and copies the credit
 // text into the credit texture as the show's first frame does. Returns the credit image.
 picture setup_passes(int width, int height);
+// The same with a fragment shader source of the test's own (null-terminated GLSL).
+picture setup_passes_source(int width, int height, const char* source);
 // The scene pass drawn with `block` as given.
 picture draw_scene(const uniform_block& block);
+// The scene pass drawn with `block` into a 32-bit float RGBA target of the same size, where
+// nothing is clamped or quantised: four floats per pixel, rows bottom-up.
+std::vector<float> draw_scene_float(const uniform_block& block);
 // The depth-of-field pass over what the framebuffer holds now, with `block` as the scene pass
 // saw it.
 picture draw_depth_of_field(const uniform_block& block);

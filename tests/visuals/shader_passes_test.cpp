@@ -5,8 +5,11 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "tests/visuals/shader_fixture.h"
+#include "visuals/shader.h"
 
 namespace {
 
@@ -65,20 +68,32 @@ TEST_F(ShaderPasses, ZeroFadeIsBlackHoweverBrightTheLight) {
       for (int c = 0; c < 3; ++c) ASSERT_EQ(p.at(x, y)[c], 0) << x << "," << y;
 }
 
-TEST_F(ShaderPasses, NanPaletteChannelIsBlackInThatChannelOnly) {
+// A NaN palette channel becomes 0 in that channel alone. On llvmpipe the tone curve's atan
+// already turns a NaN into 0, which hides the guard in the finished picture; so this draws a copy
+// of the shader whose scene pass returns the guarded palette colour itself, into a float target
+// where a NaN would stay NaN: the guarded channel must be 0 before the dither, a value in
+// (-1/256, 0], and the other channels as without the NaN.
+TEST_F(ShaderPasses, NanPaletteChannelIsZeroInThatChannelOnly) {
+  std::string source = shader_source_for(kWidth, kHeight);
+  const std::string tone_curve = "return atan(col * lit * fog * slot[22]);";
+  const std::size_t at = source.find(tone_curve);
+  ASSERT_NE(at, std::string::npos);
+  source.replace(at, tone_curve.size(), "return col;");
+  setup_passes_source(kWidth, kHeight, source.c_str());
+
   uniform_block block = landscape_block();
-  const picture reference = draw_scene(block);
+  const std::vector<float> reference = draw_scene_float(block);
   block[18] = std::numeric_limits<float>::quiet_NaN();  // color#r
-  const picture guarded = draw_scene(block);
+  const std::vector<float> guarded = draw_scene_float(block);
+  setup_passes(kWidth, kHeight);  // the show's shader again, for the other tests
+
   int lit_red = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      lit_red += reference.at(x, y)[0] > 20;
-      EXPECT_EQ(guarded.at(x, y)[0], 0) << x << "," << y;
-      EXPECT_EQ(guarded.at(x, y)[1], reference.at(x, y)[1]) << x << "," << y;
-      EXPECT_EQ(guarded.at(x, y)[2], reference.at(x, y)[2]) << x << "," << y;
-      EXPECT_EQ(guarded.at(x, y)[3], reference.at(x, y)[3]) << x << "," << y;
-    }
+  for (std::size_t i = 0; i < guarded.size(); i += 4) {
+    lit_red += reference[i] > 0.1f;
+    ASSERT_LE(guarded[i], 0.0f) << "pixel " << i / 4 << ": " << guarded[i];
+    ASSERT_GT(guarded[i], -1.0f / 256) << "pixel " << i / 4;
+    for (int c = 1; c < 4; ++c) ASSERT_EQ(guarded[i + c], reference[i + c]) << "pixel " << i / 4 << ", channel " << c;
+  }
   EXPECT_GT(lit_red, kWidth * kHeight / 4) << "the reference must have red to lose";
 }
 
