@@ -12,6 +12,8 @@
 #include "common/show_constants.h"
 #include "driver/letterbox.h"
 #include "driver/quiet_stderr.h"
+#include "driver/show_exit.h"
+#include "driver/x11_errors.h"
 
 namespace {
 
@@ -72,6 +74,7 @@ bool display_open(std::string& error) {
     error = std::string("cannot open an OpenGL window: ") + SDL_GetError();
     return false;
   }
+  x11_errors_install(display.window);
   // Should the switch fail, the window still covers the desktop.
   SDL_DisplayMode mode{};
   mode.w = show::kWidth;
@@ -118,5 +121,6 @@ void display_present(unsigned framebuffer) {
   glClear(GL_COLOR_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   SDL_GL_SwapWindow(display.window);
+  if (x11_window_lost()) show_fail("the window was closed by another program");
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
 }

@@ -18,4 +18,5 @@ void display_restore();
 
 // Shows the picture in `framebuffer` (1920×1080), scaled to fill the window with its aspect
 // kept and black bars around it, and swaps buffers. Drawing then goes to `framebuffer` again.
+// Should the window have been destroyed from outside, ends the show with one line instead.
 void display_present(unsigned framebuffer);

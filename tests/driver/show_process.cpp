@@ -106,6 +106,12 @@ bool virtual_screen::press_key(const char* keysym) const {
   return std::system(command.c_str()) == 0;
 }
 
+bool virtual_screen::on_show_window(const char* command) const {
+  const std::string line =
+      "DISPLAY=" + display_ + " timeout 60 xdotool search --sync --onlyvisible --class intro " + command;
+  return std::system(line.c_str()) == 0;
+}
+
 show_process::show_process(const std::vector<std::string>& environment) {
   char path[] = "/tmp/show_stderr_XXXXXX";
   const int fd = mkstemp(path);

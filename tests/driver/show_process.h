@@ -19,6 +19,9 @@ class virtual_screen {
   std::vector<std::uint32_t> grab(int& width, int& height) const;
   // Presses and releases a key, by its X keysym name, through xdotool.
   bool press_key(const char* keysym) const;
+  // Waits for the show's window to appear, then runs an xdotool window command on it from
+  // another X client (for example "windowclose", which destroys the window).
+  bool on_show_window(const char* command) const;
 
  private:
   pid_t pid_ = -1;

@@ -102,6 +102,37 @@ TEST(Show, WithoutASoundDevicePresentsFramesFittedToTheScreenAndEndsOnEscape) {
   std::printf("Escape to exit: %.1f s\n", status.seconds - pressed);
 }
 
+// Another X client destroys the show's window, or cuts its connection, at different moments of
+// the show: before the first frame, around it, while a scene pass is drawn. The show ends every time
+// with exit code 1 and its own one line, never hanging in Xlib (which it did in about one run in
+// four, when SDL's X error handler called back into Xlib).
+TEST(Show, EndsInOneLineWhenAnotherClientDestroysItsWindow) {
+  virtual_screen screen("640x480x24");
+  ASSERT_TRUE(screen.ok());
+  struct {
+    const char* command;
+    double delay;  // seconds after the window appears
+    const char* line;
+  } const cases[] = {
+      {"windowclose", 0.0, "intro: the window was closed by another program\n"},
+      {"windowclose", 0.7, "intro: the window was closed by another program\n"},
+      {"windowclose", 4.0, "intro: the window was closed by another program\n"},
+      {"windowkill", 0.5, "intro: the connection to the X server was lost\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.command << " " << c.delay << " s after the window appears");
+    show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy"});
+    const std::string sleep = "sleep " + std::to_string(c.delay) + " " + c.command;
+    ASSERT_TRUE(screen.on_show_window(sleep.c_str()));
+    const double done = show.seconds_since_start();
+    const exit_status status = show.wait(done + kIterationLimit);
+    ASSERT_TRUE(status.exited) << "no exit within " << kIterationLimit << " s";
+    EXPECT_EQ(status.code, 1);
+    EXPECT_EQ(status.errors, c.line);
+    std::printf("%s after %.1f s: exit %.1f s later\n", c.command, c.delay, status.seconds - done);
+  }
+}
+
 TEST(Show, PlaysToTheSongsEndAndExits0) {
   virtual_screen screen("1920x1080x24");
   ASSERT_TRUE(screen.ok());

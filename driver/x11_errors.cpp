@@ -1,0 +1,62 @@
+// The show's X error and I/O error handlers: they note, or end the process, and never call Xlib.
+#include "driver/x11_errors.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xlib.h>
+#include <X11/Xproto.h>
+#include <unistd.h>
+
+#include <atomic>
+
+namespace {
+
+struct {
+  Display* display;
+  Window window;
+  std::atomic<bool> lost;
+} x11;
+
+// An error about the show's window, whichever request or extension (GLX) reported it, or any
+// BadWindow or BadDrawable, means the window is gone. Other errors are left alone, as they do not
+// stop the show.
+int on_error(Display*, XErrorEvent* error) {
+  if (error->resourceid == x11.window || error->error_code == BadWindow || error->error_code == BadDrawable)
+    x11.lost.store(true, std::memory_order_relaxed);
+  return 0;
+}
+
+// The connection is gone: nothing can be restored on that display. One line, then exit; only
+// async-signal-safe calls, since Xlib is in an unknown state.
+int on_io_error(Display*) {
+  static const char line[] = "intro: the connection to the X server was lost\n";
+  [[maybe_unused]] const ssize_t written = write(2, line, sizeof line - 1);
+  _exit(1);
+}
+
+}  // namespace
+
+void x11_errors_install(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  x11.display = info.info.x11.display;
+  x11.window = info.info.x11.window;
+  XSetErrorHandler(on_error);
+  XSetIOErrorHandler(on_io_error);
+}
+
+bool x11_window_lost() {
+  if (!x11.display) return false;
+  XSync(x11.display, False);
+  return x11.lost.load(std::memory_order_relaxed);
+}
+
+#else
+
+void x11_errors_install(SDL_Window*) {}
+bool x11_window_lost() { return false; }
+
+#endif
