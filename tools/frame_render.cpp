@@ -4,7 +4,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -71,14 +70,11 @@ frame_time frame_time_at_row(float row) {
 }
 
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {
-  // The record under the position is taken at the first frame of its 256-frame block; the
-  // song is rendered through the row holding that frame.
   if (cursor.rows_rendered < 0) {
     vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
     cursor.rows_rendered = 0;
   }
-  const std::uint64_t frame = std::uint64_t(position >> show::kSyncShift) * show::kFramesPerSyncRecord;
-  const int rows = int(std::min<std::uint64_t>(show::kRows, frame / show::kFramesPerRow + 1));
+  const int rows = sync_rows_needed(position);
   if (rows > cursor.rows_rendered) cursor.rows_rendered += vx_render_rows(rows - cursor.rows_rendered);
 }
 

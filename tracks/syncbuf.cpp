@@ -1,6 +1,7 @@
 // The music sync buffer and its reader on the frame loop's side.
 #include "tracks/syncbuf.h"
 
+#include <algorithm>
 #include <atomic>
 
 float syncbuf[show::kSyncRecords * show::kSyncUnits];
@@ -12,4 +13,9 @@ void read_sync_record(std::uint32_t play_position, float* out) {
   float* const record = syncbuf + index * show::kSyncUnits;
   for (int f = 0; f < show::kSyncUnits; ++f)
     out[f] = std::atomic_ref<float>(record[f]).load(std::memory_order_relaxed);
+}
+
+int sync_rows_needed(std::uint32_t play_position) {
+  const std::uint64_t frame = std::uint64_t(play_position >> show::kSyncShift) * show::kFramesPerSyncRecord;
+  return int(std::min<std::uint64_t>(show::kRows, frame / show::kFramesPerRow + 1));
 }

@@ -12,3 +12,8 @@ extern float syncbuf[show::kSyncRecords * show::kSyncUnits];
 // Copies the record under the play position (bytes) into out[0..3]; a position past the
 // last record reads the last record.
 void read_sync_record(std::uint32_t play_position, float* out);
+
+// How many song rows must be rendered for the record under the play position (bytes) to be
+// written: the record is taken at the first frame of its 256-frame block, so the song is
+// needed through the row that holds that frame.
+int sync_rows_needed(std::uint32_t play_position);

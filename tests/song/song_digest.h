@@ -1,11 +1,22 @@
 // Digests (FNV-1a, 64 bits) of the rendered song's sound and sync buffer, checked by
-// song_render_test. Regenerate after an intended change of the synthesizer or the song:
+// song_render_test and by the web build's song test (which reads the two values from this
+// file). Regenerate after an intended change of the synthesizer or the song:
 //   cmake --build build --target song_render_test && build/tests/song/song_render_test
 // and copy the two lines it prints here.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace song_test {
+
+// FNV-1a over the bytes of a float block.
+inline std::uint64_t digest(std::span<const float> floats) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (const std::byte b : std::as_bytes(floats)) h = (h ^ std::uint64_t(b)) * 0x100000001b3ull;
+  return h;
+}
+
 inline constexpr std::uint64_t kSoundDigest = 0x727725290b6f3994ull;
 inline constexpr std::uint64_t kSyncDigest = 0x8db77211c4c80d46ull;
 }  // namespace song_test

@@ -25,13 +25,6 @@ class SongRender : public ::testing::Test {
   static std::span<const float> sync() { return {syncbuf, std::size(syncbuf)}; }
 };
 
-// FNV-1a over the bytes of a float block.
-std::uint64_t digest(std::span<const float> floats) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const std::byte b : std::as_bytes(floats)) h = (h ^ std::uint64_t(b)) * 0x100000001b3ull;
-  return h;
-}
-
 TEST_F(SongRender, EverySampleIsFinite) {
   std::size_t bad = 0;
   for (const float v : sound()) bad += !std::isfinite(v);
@@ -73,7 +66,7 @@ TEST_F(SongRender, SyncFieldsWaitForTheirFirstNotes) {
 
 // To accept an intended change, copy the values this test prints into tests/song/song_digest.h.
 TEST_F(SongRender, MatchesGoldenDigest) {
-  const std::uint64_t sound_digest = digest(sound()), sync_digest = digest(sync());
+  const std::uint64_t sound_digest = song_test::digest(sound()), sync_digest = song_test::digest(sync());
   EXPECT_EQ(sound_digest, song_test::kSoundDigest);
   EXPECT_EQ(sync_digest, song_test::kSyncDigest);
   if (sound_digest != song_test::kSoundDigest || sync_digest != song_test::kSyncDigest)

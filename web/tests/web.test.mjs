@@ -1,0 +1,166 @@
+// The web build in headless Chromium, served on loopback by scripts/serve_web.sh: the song's
+// digest against the native golden digest, one frame against `introtool frame`, the show's
+// start, clock and stop, and the message without WebGL2.
+//
+// Environment: SITE (default build-web/site), INTROTOOL (default build/tools/introtool),
+// CHROMIUM (default /usr/bin/chromium).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import fs from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+const site = path.resolve(root, process.env.SITE ?? 'build-web/site');
+const introtool = path.resolve(root, process.env.INTROTOOL ?? 'build/tools/introtool');
+const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
+const flags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync'];
+const songTimeout = 180_000;
+
+let server;
+let base;
+
+async function freePort() {
+  const probe = net.createServer();
+  await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+  const { port } = probe.address();
+  await new Promise((resolve) => probe.close(resolve));
+  return port;
+}
+
+// Headless Chromium, each with a fresh profile of its own.
+function launch(extraFlags = []) {
+  return chromium.launch({ executablePath: chromiumPath, headless: true, args: [...flags, ...extraFlags] });
+}
+
+// The title once it has left `initial`, within `timeout` ms.
+async function settledTitle(page, initial, timeout) {
+  await page.waitForFunction((t) => document.title !== t, initial, { timeout, polling: 250 });
+  return page.title();
+}
+
+// RGB bytes of a PNG, through ImageMagick.
+function rgbOf(file) {
+  return execFileSync('convert', [file, '-depth', '8', 'rgb:-'], { maxBuffer: 1 << 26 });
+}
+
+before(async () => {
+  const port = await freePort();
+  server = spawn(path.join(root, 'scripts/serve_web.sh'), [site], {
+    env: { ...process.env, PORT: String(port) }, stdio: ['ignore', 'pipe', 'ignore'],
+  });
+  base = `http://127.0.0.1:${port}`;
+  for (let tries = 0; ; ++tries) {
+    try {
+      if ((await fetch(`${base}/index.html`)).ok) break;
+    } catch {
+      // not listening yet
+    }
+    if (tries > 100) throw new Error('the local server did not start');
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+});
+
+after(() => server?.kill());
+
+describe('with WebGL2', () => {
+  let browser;
+  before(async () => { browser = await launch(); });
+  after(async () => { await browser?.close(); });
+
+  test('the song has the native golden digest', { timeout: songTimeout }, async () => {
+    const header = fs.readFileSync(path.join(root, 'tests/song/song_digest.h'), 'utf8');
+    const golden = (name) => new RegExp(`${name} = 0x([0-9a-f]{16})ull`).exec(header)[1];
+    const page = await browser.newPage();
+    await page.goto(`${base}/index.html?digest`);
+    const title = await settledTitle(page, 'intro', songTimeout);
+    assert.equal(title, `digest ${golden('kSoundDigest')} ${golden('kSyncDigest')}`);
+    await page.close();
+  });
+
+  test('a frame matches introtool frame at the same position and size', { timeout: songTimeout }, async () => {
+    // Row 134.5: the Julia landscape, with the music's sync signals already running.
+    const position = 5157268, width = 240, height = 135;
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'web-frame-'));
+    try {
+      execFileSync(introtool, ['frame', '--position', String(position), '--size', `${width}x${height}`,
+        path.join(dir, 'native.png')], { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' }, stdio: 'ignore' });
+      const page = await browser.newPage({ viewport: { width: 400, height: 300 } });
+      await page.goto(`${base}/index.html?position=${position}&size=${width}x${height}`);
+      assert.equal(await settledTitle(page, 'intro', songTimeout), 'frame done');
+      await page.locator('canvas').screenshot({ path: path.join(dir, 'web.png') });
+      await page.close();
+
+      const native = rgbOf(path.join(dir, 'native.png'));
+      const web = rgbOf(path.join(dir, 'web.png'));
+      assert.equal(web.length, width * height * 3, 'the canvas has the asked size');
+      assert.equal(native.length, web.length);
+      const sums = [0, 0, 0];
+      let within = 0;
+      for (let p = 0; p < width * height; ++p) {
+        let close = true;
+        for (let c = 0; c < 3; ++c) {
+          const d = Math.abs(native[3 * p + c] - web[3 * p + c]);
+          sums[c] += d;
+          close &&= d <= 3;
+        }
+        within += close;
+      }
+      const means = sums.map((s) => s / (width * height));
+      for (const mean of means) assert.ok(mean <= 2, `mean absolute differences ${means.map((m) => m.toFixed(2))}`);
+      assert.ok(within / (width * height) >= 0.95, `${((100 * within) / (width * height)).toFixed(1)} % within 3`);
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  });
+
+  test('bad test-entry arguments give an error title', async () => {
+    const page = await browser.newPage();
+    for (const query of ['position=12&size=0x5', 'position=-3&size=64x36', 'position=12&size=4000x100']) {
+      await page.goto(`${base}/index.html?${query}`);
+      assert.match(await settledTitle(page, 'intro', 30_000), /^error: /, query);
+    }
+    await page.close();
+  });
+
+  test('the show starts on a click, keeps time with the sound and stops on Escape', { timeout: songTimeout }, async () => {
+    const page = await browser.newPage({ viewport: { width: 320, height: 180 } });
+    await page.goto(`${base}/index.html?size=192x108`);
+    await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
+    assert.equal(await page.evaluate(() => window.intro.state()), 'start');
+    assert.match(await page.locator('#screen').innerText(), /click to start/);
+
+    await page.locator('#screen').click();
+    await page.waitForFunction(() => window.intro.state() === 'running', null, { timeout: songTimeout, polling: 250 });
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
+    const sample = () => page.evaluate(() => ({ bytes: window.intro.playPosition(), ms: performance.now() }));
+    const first = await sample();
+    await new Promise((resolve) => setTimeout(resolve, 4000));
+    const second = await sample();
+    const rate = ((second.bytes - first.bytes) / 8 / 44100) / ((second.ms - first.ms) / 1000);
+    assert.ok(Math.abs(rate - 1) < 0.05, `the play position ran at ${rate.toFixed(3)} of real time`);
+
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.intro.state() === 'start', null, { timeout: 10_000 });
+    assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
+    await page.close();
+  });
+});
+
+test('without WebGL2 the page says so', async () => {
+  const browser = await launch(['--disable-webgl2']);
+  try {
+    const page = await browser.newPage();
+    await page.goto(`${base}/index.html`);
+    await page.waitForFunction(() => document.body.className === 'failed', null, { timeout: 30_000 });
+    assert.match(await page.locator('#message').innerText(), /needs WebGL2/);
+    await page.goto(`${base}/index.html?position=0&size=64x36`);
+    assert.match(await settledTitle(page, 'intro', 30_000), /^error: .*WebGL2/);
+  } finally {
+    await browser.close();
+  }
+});
