@@ -4,11 +4,14 @@ set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libegl-dev libpng-dev libsndfile1-dev
   libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev glslang-tools xvfb xauth
   xdotool ffmpeg sox imagemagick libx11-dev
-  slurmctld slurmd slurm-client)
+  slurmctld slurmd slurm-client emscripten spirv-cross chromium python3)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node.js and npm drive the browser tests; any installation on PATH will do (Debian's otherwise).
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 if [ "$(id -u)" -ne 0 ]; then
   echo "Missing packages; run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2

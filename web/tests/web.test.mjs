@@ -99,6 +99,9 @@ describe('with WebGL2', () => {
       const web = rgbOf(path.join(dir, 'web.png'));
       assert.equal(web.length, width * height * 3, 'the canvas has the asked size');
       assert.equal(native.length, web.length);
+      const colours = new Set();
+      for (let p = 0; p < width * height; ++p) colours.add(native.readUIntBE(3 * p, 3));
+      assert.ok(colours.size > 1000, `the native frame has only ${colours.size} colours`);
       const sums = [0, 0, 0];
       let within = 0;
       for (let p = 0; p < width * height; ++p) {

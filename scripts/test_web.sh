@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Builds the web site and runs the browser tests: headless Chromium driven by playwright-core
+# (installed from the npm registry by `npm ci`) against the site served on loopback. The frame
+# test compares with `introtool frame`, so build/ must hold a native build (scripts/build.sh).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+[ -x build/tools/introtool ] || { echo "test_web: build/tools/introtool is missing; run scripts/build.sh" >&2; exit 1; }
+scripts/build_web.sh build-web
+cd web
+npm ci --no-audit --no-fund --loglevel=error
+SITE=../build-web/site INTROTOOL=../build/tools/introtool node --test tests/
