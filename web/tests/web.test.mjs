@@ -3,7 +3,7 @@
 // start, clock and stop, and the message without WebGL2.
 //
 // Environment: SITE (default build-web/site), INTROTOOL (default build/tools/introtool),
-// CHROMIUM (default /usr/bin/chromium).
+// CHROMIUM (default /usr/bin/chromium); relative paths are taken from the working directory.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -14,8 +14,8 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
-const site = path.resolve(root, process.env.SITE ?? 'build-web/site');
-const introtool = path.resolve(root, process.env.INTROTOOL ?? 'build/tools/introtool');
+const site = process.env.SITE ? path.resolve(process.env.SITE) : path.join(root, 'build-web/site');
+const introtool = process.env.INTROTOOL ? path.resolve(process.env.INTROTOOL) : path.join(root, 'build/tools/introtool');
 const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const flags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
@@ -51,8 +51,10 @@ function rgbOf(file) {
 before(async () => {
   const port = await freePort();
   server = spawn(path.join(root, 'scripts/serve_web.sh'), [site], {
-    env: { ...process.env, PORT: String(port) }, stdio: ['ignore', 'pipe', 'ignore'],
+    env: { ...process.env, PORT: String(port) }, stdio: ['ignore', 'ignore', 'pipe'],
   });
+  let serverLog = '';
+  server.stderr.on('data', (chunk) => { serverLog += chunk; });
   base = `http://127.0.0.1:${port}`;
   for (let tries = 0; ; ++tries) {
     try {
@@ -60,7 +62,7 @@ before(async () => {
     } catch {
       // not listening yet
     }
-    if (tries > 100) throw new Error('the local server did not start');
+    if (server.exitCode !== null || tries > 300) throw new Error(`the local server did not start: ${serverLog}`);
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 });
