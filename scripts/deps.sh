@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libegl-dev libpng-dev libsndfile1-dev
   libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev glslang-tools xvfb xauth
-  xdotool ffmpeg sox imagemagick libx11-dev
+  xdotool ffmpeg sox imagemagick libx11-dev pulseaudio pulseaudio-utils
   slurmctld slurmd slurm-client emscripten spirv-cross chromium python3)
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
-// The show end to end under a virtual X server with SDL's silent audio driver: it presents
-// frames, ends on Escape and at the song's end with exit code 0, and says in one line what is
-// missing when there is no display, no suitable GL context or no sound device.
+// The show end to end under a virtual X server, with SDL's silent audio driver or a private
+// PulseAudio server: it presents frames, ends on Escape and at the song's end with exit code 0,
+// says in one line what is missing when there is no display, no suitable GL context or no sound
+// device, and ends in one line when another X client destroys its window.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "common/show_constants.h"
+#include "tests/driver/pulse_server.h"
 #include "tests/driver/show_process.h"
 
 namespace {
@@ -133,10 +135,15 @@ TEST(Show, EndsInOneLineWhenAnotherClientDestroysItsWindow) {
   }
 }
 
-TEST(Show, PlaysToTheSongsEndAndExits0) {
+// On a real sound server, SDL's PulseAudio driver playing to a private null sink, the show plays
+// the song to its end and exits 0. (The silent device's pace is tested in audio_cap_test, the
+// clock on the sound server in sound_server_test.)
+TEST(Show, PlaysToTheSongsEndOnASoundServerAndExits0) {
   virtual_screen screen("1920x1080x24");
   ASSERT_TRUE(screen.ok());
-  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy"});
+  pulse_server sound;
+  ASSERT_TRUE(sound.ok());
+  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + sound.address()});
   ASSERT_TRUE(wait_until(screen, show, 0, kStartLimit, [](screen_state s) { return s == screen_state::white; }));
   // Then the depth-of-field image of the first scene replaces it.
   EXPECT_TRUE(wait_until(screen, show, 0, kSongSeconds, [](screen_state s) {

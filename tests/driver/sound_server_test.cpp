@@ -1,0 +1,69 @@
+// The show's clock on a real sound server: SDL's PulseAudio driver playing to a null sink of a
+// private server, the sound buffer fed and the play position read as the show does it, polled
+// every few milliseconds over the whole song. The position never decreases, never runs ahead
+// of the real time since the show told the device to play, and reaches the song's end on time:
+// the song's length after the sound began to move (the server's buffering holds it back for
+// a moment after the device is unpaused, and on a busy machine the server may fall behind a
+// little, which the clock follows).
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "common/show_constants.h"
+#include "driver/audio.h"
+#include "driver/play_clock.h"
+#include "synth/render.h"
+#include "synth/soundbuf.h"
+#include "tests/driver/pulse_server.h"
+
+namespace {
+
+constexpr double kSongSeconds = double(show::kSongBytes) / (show::kSampleRate * show::kBytesPerFrame);
+
+TEST(SoundServer, PlayPositionKeepsRealTimeAndReachesTheSongsEndOnTime) {
+  pulse_server server;
+  ASSERT_TRUE(server.ok()) << "no PulseAudio server";
+  setenv("PULSE_SERVER", server.address().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+  std::string error;
+  ASSERT_TRUE(audio_open(error)) << error;
+  ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "pulseaudio");
+
+  // As in the show: the synthesizer renders ahead while the device plays.
+  std::thread synth(vx_render_song, soundbuf);
+  const std::uint64_t start_us = play_clock_now_us();
+  audio_play();
+
+  std::uint32_t previous = 0;
+  double began = -1, reached = 0;
+  int polls = 0;
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::uint32_t position = audio_play_position();
+    const std::uint64_t since_us = play_clock_now_us() - start_us;
+    const std::uint64_t real_time_bytes = since_us * show::kSampleRate / 1000000 * show::kBytesPerFrame;
+    ++polls;
+    ASSERT_GE(position, previous) << "at " << since_us << " us";
+    ASSERT_LE(position, real_time_bytes) << "ahead of real time at " << since_us << " us";
+    previous = position;
+    if (began < 0 && position > 0)  // when byte 0 played, from the first position past it
+      began = since_us / 1e6 - double(position) / (show::kSampleRate * show::kBytesPerFrame);
+    if (position >= show::kSongBytes) {
+      reached = since_us / 1e6;
+      break;
+    }
+    ASSERT_LT(since_us / 1e6, 2 * kSongSeconds) << "stalled at byte " << position;
+  }
+  synth.join();
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  EXPECT_NEAR(reached - began, kSongSeconds, 0.03 * kSongSeconds);
+  std::printf("sound began %.3f s after the device was unpaused; the song's end %.3f s after that (%d polls)\n",
+              began, reached - began, polls);
+}
+
+}  // namespace
