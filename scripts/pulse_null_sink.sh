@@ -21,7 +21,9 @@ case $1 in
     # A Unix socket path must fit in 108 bytes.
     [ ${#dir} -le 90 ] || { echo "pulse_null_sink: '$dir' is too long a path for the socket" >&2; exit 1; }
     export HOME=$dir XDG_RUNTIME_DIR=$dir PULSE_RUNTIME_PATH=$dir PULSE_STATE_PATH=$dir XDG_CONFIG_HOME=$dir
+    # High and, where allowed (as root), real-time priority: the sink keeps pace on a busy machine.
     pulseaudio --daemonize=no --exit-idle-time=-1 -n --disallow-exit --disallow-module-loading \
+      --high-priority=yes --realtime=yes \
       --load="module-null-sink sink_name=null" \
       --load="module-native-protocol-unix auth-anonymous=1 socket=$dir/native" \
       --log-target=file:"$dir/log" </dev/null >/dev/null 2>&1 &
