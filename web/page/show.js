@@ -333,7 +333,7 @@ async function runShow(wasm) {
     requestAnimationFrame(frame);
   }
 
-  screen.addEventListener('click', start);
+  screen.addEventListener('click', () => start().catch((error) => fail(String(error.message ?? error))));
   document.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;
     if (show.state === 'starting') setState('start');

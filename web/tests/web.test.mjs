@@ -132,7 +132,7 @@ describe('with WebGL2', () => {
     await page.close();
   });
 
-  test('the show starts on a click, keeps time with the sound and stops on Escape', { timeout: songTimeout }, async () => {
+  test('the show starts on a click, keeps time with the sound, stops on Escape, and reports a lost context', { timeout: songTimeout }, async () => {
     const page = await browser.newPage({ viewport: { width: 320, height: 180 } });
     await page.goto(`${base}/index.html?size=192x108`);
     await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
@@ -152,6 +152,12 @@ describe('with WebGL2', () => {
     await page.keyboard.press('Escape');
     await page.waitForFunction(() => window.intro.state() === 'start', null, { timeout: 10_000 });
     assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
+
+    // A lost graphics context leaves a message, not a blank page.
+    await page.evaluate(() => document.querySelector('canvas').getContext('webgl2')
+      .getExtension('WEBGL_lose_context').loseContext());
+    await page.waitForFunction(() => document.body.className === 'failed', null, { timeout: 10_000 });
+    assert.match(await page.locator('#message').innerText(), /graphics context was lost/);
     await page.close();
   });
 });
