@@ -1,13 +1,12 @@
 // The fast engine. The patch is decoded once; each frame walks the decoded units with their
 // constant parameters, reading only the ports that sends can reach, through the shared unit
 // kernels. A voice whose envelopes rest follows the plan of its rest level, which leaves out
-// every unit whose result can no longer change what is stored. The built-in song runs on code
-// specialised for it at compile time (song_engine.h); a patch outside the checked limits runs
-// on the interpreter.
+// every unit whose result can no longer change what is stored. The renderer chooses between
+// this generic path, the code specialised for the built-in song (song_engine.h) and the
+// interpreter (synth/README.md).
 #include "synth/fast_engine.h"
 
 #include "synth/fast_state.h"
-#include "synth/song_engine.h"
 #include "synth/vm.h"
 
 namespace vx {
@@ -17,9 +16,6 @@ fast_state fast;
 namespace {
 
 constexpr std::int64_t kLongAgo = -(std::int64_t(1) << 40);
-constexpr std::uint32_t kLevelCheckMask = 31;  // rest levels are raised every 32 frames
-
-bool specialised = false;
 
 bool delay_at_rest(const delay_track& dt, const decoded_unit& u, std::uint32_t n) {
   if (std::int64_t(n) - dt.last_nonzero <= std::int64_t(kRingSize)) return false;
@@ -107,7 +103,7 @@ void run_frame_generic(std::uint32_t n) {
   frame_stack st;
   for (int v = 0; v < fast.patch.voices; ++v) {
     float* const voice = voice_base(v);
-    if ((n & kLevelCheckMask) == 0) update_level(v, n);
+    if ((n & kRestCheckMask) == 0) update_level(v, n);
     const int first = fast.patch.first[v], last = fast.patch.first[v + 1];
     if (fast.level[v] == kAwake) {
       for (int i = first; i < last; ++i) run_unit(i, voice, st);
@@ -142,11 +138,10 @@ void update_level(int v, std::uint32_t n) {
 
 }  // namespace vx
 
-void vx_fast_begin(const vx_song& song) {
+bool vx_fast_begin(const vx_song& song) {
   using namespace vx;
   decode_patch(song, fast.patch);
-  specialised = vx_song_engine_plays(song);
-  if (!fast.patch.well_formed) return;  // the interpreter plays it
+  if (!fast.patch.well_formed) return false;
   for (int v = 0; v < fast.patch.voices; ++v) {
     plan_voice(fast.patch, v, fast.plans[v]);
     fast.level[v] = kAwake;
@@ -160,7 +155,7 @@ void vx_fast_begin(const vx_song& song) {
       for (int stage : {0, 1, 3})
         if (!(u.modulated >> stage & 1)) kernel::envelope_step(fast.envelopes[i], stage, u.base[stage]);
     if (u.op == kOscillator && (u.modulated & 3) == 0)  // transpose and detune fixed: keyed on the note alone
-      kernel::oscillator_increment(fast.oscillators[i], u.base[0], u.base[1], 0, u.raw & 0x08);
+      kernel::oscillator_increment(fast.oscillators[i], u.base[0], u.base[1], 0, u.raw & kLfo);
     delay_track& dt = fast.delays[i];
     dt.last_nonzero = kLongAgo;
     if (u.op != kDelay) continue;
@@ -169,16 +164,9 @@ void vx_fast_begin(const vx_song& song) {
       dt.dc[c] = line_record(u.first_record[c] + u.lines);
     }
   }
+  return true;
 }
 
 void vx_fast_voice_reset(int v) { vx::fast.level[v] = vx::kAwake; }
 
-void vx_fast_run_frame() {
-  const std::uint32_t n = render_state.sample_counter;
-  if (!vx::fast.patch.well_formed)
-    vx_run_vm();
-  else if (vx::specialised)
-    vx_song_engine_frame(n);
-  else
-    vx::run_frame_generic(n);
-}
+void vx_fast_run_frame(std::uint32_t n) { vx::run_frame_generic(n); }

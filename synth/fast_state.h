@@ -26,6 +26,11 @@ struct fast_state {
 
 extern fast_state fast;
 
+// Rest levels are raised only at frames n with (n & kRestCheckMask) == 0, by both fast paths, so
+// that the cost of the check is spread over 32 frames. A level raised later than it could be
+// only runs more units than needed; a level once reached holds until a new note resets the voice.
+inline constexpr std::uint32_t kRestCheckMask = 31;
+
 // Raises voice v's rest level as far as its state allows at the start of frame n.
 void update_level(int v, std::uint32_t n);
 

@@ -1,20 +1,27 @@
 // The patch decoded once: one record per unit with its constant parameters, the ports that
 // sends can reach, its raw operands, its stack depth and its place in synth_object; and the
-// check that a patch is well formed (valid opcodes and operands, stack use, send targets that
-// are ports of units or the output words, delay lines that fit). Usable at compile time.
+// check that a patch is within the fast engine's limits (valid opcodes, oscillators with one
+// waveform, in units on channel 0 or 2, stack use, send targets that are ports of units or the
+// output words, delay lines that fit). A patch outside them is played by the interpreter.
+// Usable at compile time.
+//
+// The song check (song_check.h) accepts the same send targets. It asks more of a song than this
+// decoder asks of a patch (operand values that keep the units' arithmetic defined, one sync unit
+// per sync record field, every line record used), because those are the song's promises to the
+// show; the fast engine plays a patch that breaks them exactly as the interpreter does.
 #pragma once
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "synth/opcodes.h"
+#include "synth/send_target.h"
 #include "synth/song.h"
 #include "synth/synth_object.h"
 
 namespace vx {
 
 inline constexpr int kMaxUnits = kVoiceSlots * kUnitsPerVoice;
-inline constexpr int kMaxParams = 6;
 inline constexpr int kMaxDelayLines = 8;
 
 struct decoded_unit {
@@ -56,27 +63,21 @@ struct reader {
   }
 };
 
-// Marks the port a send reaches; false when the target is no unit's port below its transform
-// count and none of the four output words.
-constexpr bool locate_target(decoded_patch& p, decoded_unit& u) {
-  const std::size_t at = u.target;
-  if (at >= kOutputsFloat && at < kOutputsFloat + 4) {
+// Marks the port a send reaches; false when the target is neither an output word nor a port
+// below the transform count of an existing unit.
+constexpr bool locate_target(decoded_patch& p, decoded_unit& u, int sender) {
+  const send_target t = locate_send_target(u.word, sender);
+  if (t.kind == send_target::output) {
     u.target_voice = -1;
     return true;
   }
-  if (at < kVoicesFloat) return false;
-  const std::size_t in_voices = at - kVoicesFloat;
-  const int v = int(in_voices / kVoiceFloats);
-  const int block = int(in_voices % kVoiceFloats / kBlockFloats);
-  const int port = int(in_voices % kBlockFloats) - int(kPortsFloat);
-  if (v >= p.voices || block == 0 || port < 0) return false;
-  const int k = block - 1;
-  if (k >= p.first[v + 1] - p.first[v]) return false;
-  decoded_unit& t = p.units[p.first[v] + k];
-  if (port >= t.params) return false;
-  t.modulated |= std::uint8_t(1u << port);
-  u.target_voice = v;
-  u.target_unit = k;
+  if (t.kind != send_target::port || t.voice >= p.voices || t.unit >= p.first[t.voice + 1] - p.first[t.voice])
+    return false;
+  decoded_unit& target = p.units[p.first[t.voice] + t.unit];
+  if (t.index >= target.params) return false;
+  target.modulated |= std::uint8_t(1u << t.index);
+  u.target_voice = t.voice;
+  u.target_unit = t.unit;
   return true;
 }
 
@@ -99,9 +100,10 @@ constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
       }
       decoded_unit& u = p.units[n++];
       u.op = std::uint8_t(op);
-      u.params = kTransformCounts[op - 1];
-      u.pops = kPops[op - 1];
-      u.pushes = kPushes[op - 1];
+      const opcode_info& info = kOpcodeTable[op];
+      u.params = info.transformed;
+      u.pops = info.pops;
+      u.pushes = info.pushes;
       u.depth = std::uint8_t(depth);
       u.work = voice_offset(v) + std::size_t(k + 1) * kBlockFloats;
       for (int i = 0; i < u.params; ++i) u.base[i] = float(args.next() * double(std::bit_cast<float>(0x3C000000u)));
@@ -109,7 +111,7 @@ constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
         const std::uint8_t lo = args.next();
         u.word = std::uint16_t(lo | args.next() << 8);
         u.target = send_target_offset(u.word, v);
-        u.pushes = (u.word & 8) ? 0 : 1;
+        u.pushes = (u.word & kSendConsume) ? 0 : 1;
       } else if (op == kDelay) {
         const int first_time = args.next();
         u.lines = std::uint8_t(delay_lines(args.next()));
@@ -120,10 +122,10 @@ constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
           for (int i = 0; i < u.lines; ++i) u.lengths[c][i] = song.delay_times[first_time + c * u.lines + i];
         }
         delay_records += 2 * u.lines;
-      } else if (kRawCounts[op - 1] == 1) {
+      } else if (info.raw == 1) {
         u.raw = args.next();
       }
-      if (op == kOscillator) ok = ok && std::popcount(unsigned(u.raw & 0x70)) == 1;
+      if (op == kOscillator) ok = ok && std::popcount(unsigned(u.raw & kWaveformBits)) == 1;
       if (op == kIn) ok = ok && (u.raw == 0 || u.raw == 2);
       ok = ok && depth >= u.pops && depth - u.pops + u.pushes <= kStackSize;
       depth += u.pushes - u.pops;
@@ -132,8 +134,9 @@ constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
   }
   p.first[p.voices] = n;
   ok = ok && !ops.overrun && !args.overrun;
-  for (int i = 0; i < n && ok; ++i)
-    if (p.units[i].op == kSend) ok = decode_detail::locate_target(p, p.units[i]);
+  for (int v = 0; v < p.voices && ok; ++v)
+    for (int i = p.first[v]; i < p.first[v + 1] && ok; ++i)
+      if (p.units[i].op == kSend) ok = decode_detail::locate_target(p, p.units[i], v);
   p.well_formed = ok;
 }
 

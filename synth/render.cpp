@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "synth/fast_engine.h"
+#include "synth/song_engine.h"
 #include "synth/soundbuf.h"
 #include "synth/synth_object.h"
 #include "synth/vm.h"
@@ -22,7 +23,14 @@ vx_render_state render_state;
 
 namespace {
 
-vx_engine current_engine = vx_engine::reference;
+vx_frame_path current_path = vx_frame_path::interpreter;
+
+// The one place where the engine asked for and the song decide how frames are run.
+vx_frame_path choose_frame_path(const vx_song& song, vx_engine engine) {
+  if (engine == vx_engine::reference || !vx_fast_begin(song)) return vx_frame_path::interpreter;
+  return engine == vx_engine::fast && vx_song_engine_plays(song) ? vx_frame_path::specialised
+                                                                 : vx_frame_path::generic;
+}
 
 constexpr std::uint8_t kRelease = 0, kHold = 1;
 
@@ -52,7 +60,7 @@ void vx_update_voices(int row) {
     vx::store_int(voice + vx::kNoteWord, code);
     vx::store_int(voice + vx::kSustainWord, code);
     std::memset(voice + 2, 0, vx::kVoiceBytes - 8);
-    if (current_engine == vx_engine::fast) vx_fast_voice_reset(t);
+    if (current_path != vx_frame_path::interpreter) vx_fast_voice_reset(t);
   }
 }
 
@@ -66,9 +74,10 @@ void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t s
   render_state.sync_ptr = sync;
   render_state.sync_end = sync + sync_floats;
   render_state.noise_state = 1;
-  current_engine = engine;
-  if (engine == vx_engine::fast) vx_fast_begin(song);
+  current_path = choose_frame_path(song, engine);
 }
+
+vx_frame_path vx_song_frame_path() { return current_path; }
 
 int vx_render_rows(int count) {
   vx_render_state& rs = render_state;
@@ -77,10 +86,11 @@ int vx_render_rows(int count) {
   for (; done < count && rs.row < rs.song->rows; ++done, ++rs.row) {
     vx_update_voices(rs.row);
     for (rs.row_sample = 0; rs.row_sample < rs.song->frames_per_row; ++rs.row_sample) {
-      if (current_engine == vx_engine::fast)
-        vx_fast_run_frame();
-      else
-        vx_run_vm();
+      switch (current_path) {
+        case vx_frame_path::interpreter: vx_run_vm(); break;
+        case vx_frame_path::generic: vx_fast_run_frame(rs.sample_counter); break;
+        case vx_frame_path::specialised: vx_song_engine_frame(rs.sample_counter); break;
+      }
       store_relaxed(rs.out_ptr, outputs[0]);
       store_relaxed(rs.out_ptr + 1, outputs[1]);
       rs.out_ptr += 2;

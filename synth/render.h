@@ -5,10 +5,16 @@
 
 #include "synth/song.h"
 
+// The engine a song is begun with; all give the same output to the bit (synth/README.md).
 enum class vx_engine {
   reference,  // the plain interpreter: decodes the patch bytes at every frame
-  fast,       // the patch decoded once, silent voices skipped; output identical to the bit
+  generic,    // the patch decoded once, resting voices reduced; the interpreter for a patch
+              // outside the fast engine's limits
+  fast,       // as generic, but the built-in song runs on code specialised for it
 };
+
+// How each frame of the begun song is run, chosen once by vx_begin_song.
+enum class vx_frame_path { interpreter, generic, specialised };
 
 // Renders the built-in song into out (38,650,752 bytes) and into syncbuf, with relaxed atomic
 // 32-bit stores, then returns.
@@ -18,6 +24,9 @@ void vx_render_song(float* out);
 // to sound (room for rows × frames_per_row × 2 floats), the sync values to sync (sync_floats).
 void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t sync_floats,
                    vx_engine engine = vx_engine::fast);
+
+// The frame path of the begun song.
+vx_frame_path vx_song_frame_path();
 
 // Renders up to count further rows of the begun song; returns the number rendered.
 int vx_render_rows(int count);

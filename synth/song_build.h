@@ -5,10 +5,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string_view>
 
 #include "common/show_constants.h"
+#include "synth/opcodes.h"
+#include "synth/send_target.h"
 
 namespace song_build {
 
@@ -22,60 +25,58 @@ struct Unit {
 
 constexpr std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v); }
 
-// Oscillator flags byte
-inline constexpr int kSine = 0x40;
-inline constexpr int kTrisaw = 0x20;
-inline constexpr int kPulse = 0x10;
-inline constexpr int kLfo = 0x08;
-// Filter flags byte
-inline constexpr int kLowPass = 0x40;
-inline constexpr int kBandPass = 0x20;
-inline constexpr int kHighPass = 0x10;
+// A unit of opcode `op` with its operand bytes, as many as the opcode table asks for (a wrong
+// count is not a constant expression and stops the build).
+constexpr Unit unit(vx::opcode op, std::initializer_list<int> operands) {
+  if (int(operands.size()) != vx::operand_bytes(op)) throw "operand count differs from the opcode table";
+  Unit u{vx::opcode_byte(op), std::uint8_t(operands.size()), {}};
+  int i = 0;
+  for (int b : operands) u.operands[i++] = byte(b);
+  return u;
+}
+
+// Flags bytes of the oscillator and the filter.
+using vx::kBandPass;
+using vx::kHighPass;
+using vx::kLfo;
+using vx::kLowPass;
+using vx::kPulse;
+using vx::kSine;
+using vx::kTrisaw;
 
 // Send target words: port `port` of unit `unit` in the sending voice, or in voice `voice`.
 // Adding kConsume makes the send remove its input from the signal stack.
-inline constexpr int kConsume = 0x0008;
-constexpr int local_port(int unit, int port) { return 16 * (unit + 1) + port; }
-constexpr int global_port(int voice, int unit, int port) {
-  return 0x8000 + 1024 * voice + 16 * (unit + 2) + port;
-}
+inline constexpr int kConsume = vx::kSendConsume;
+using vx::global_port;
+using vx::local_port;
 
 // Channel byte of the in unit that reads (and clears) the aux pair.
 inline constexpr int kAuxPair = 2;
 
 constexpr Unit envelope(int attack, int decay, int sustain, int release, int gain) {
-  return {0x02, 5, {byte(attack), byte(decay), byte(sustain), byte(release), byte(gain)}};
+  return unit(vx::kEnvelope, {attack, decay, sustain, release, gain});
 }
-constexpr Unit send(int amount, int target) {
-  return {0x04, 3, {byte(amount), byte(target & 0xFF), byte(target >> 8)}};
+constexpr Unit send(int amount, int target) { return unit(vx::kSend, {amount, target & 0xFF, target >> 8}); }
+constexpr Unit oscillator(int transpose, int detune, int phase, int color, int shape, int gain, int flags) {
+  return unit(vx::kOscillator, {transpose, detune, phase, color, shape, gain, flags});
 }
-constexpr Unit oscillator(int transpose, int detune, int phase, int color, int shape, int gain,
-                          int flags) {
-  return {0x06, 7,
-          {byte(transpose), byte(detune), byte(phase), byte(color), byte(shape), byte(gain),
-           byte(flags)}};
-}
-constexpr Unit mulp() { return {0x08, 0, {}}; }
-constexpr Unit noise(int shape, int gain) { return {0x0A, 2, {byte(shape), byte(gain)}}; }
+constexpr Unit mulp() { return unit(vx::kMulp, {}); }
+constexpr Unit noise(int shape, int gain) { return unit(vx::kNoise, {shape, gain}); }
 constexpr Unit filter(int frequency, int resonance, int flags) {
-  return {0x0C, 3, {byte(frequency), byte(resonance), byte(flags)}};
+  return unit(vx::kFilter, {frequency, resonance, flags});
 }
-constexpr Unit addp() { return {0x0E, 0, {}}; }
-constexpr Unit pan(int panning) { return {0x10, 1, {byte(panning)}}; }
-constexpr Unit outaux(int outgain, int auxgain) {
-  return {0x13, 2, {byte(outgain), byte(auxgain)}};
-}
-// `lines` lines per channel, stored as the count byte 2 × lines − 1.
+constexpr Unit addp() { return unit(vx::kAddp, {}); }
+constexpr Unit pan(int panning) { return unit(vx::kPan, {panning}); }
+constexpr Unit outaux(int outgain, int auxgain) { return unit(vx::kOutaux, {outgain, auxgain}); }
+// `lines` lines per channel.
 constexpr Unit delay(int pregain, int dry, int feedback, int damp, int first_length, int lines) {
-  return {0x15, 6,
-          {byte(pregain), byte(dry), byte(feedback), byte(damp), byte(first_length),
-           byte(2 * lines - 1)}};
+  return unit(vx::kDelay, {pregain, dry, feedback, damp, first_length, vx::delay_count_byte(lines)});
 }
-constexpr Unit sync() { return {0x16, 0, {}}; }
-constexpr Unit pop() { return {0x18, 0, {}}; }
-constexpr Unit loadnote() { return {0x1A, 0, {}}; }
-constexpr Unit in(int channel) { return {0x1D, 1, {byte(channel)}}; }
-constexpr Unit out(int gain) { return {0x1F, 1, {byte(gain)}}; }
+constexpr Unit sync() { return unit(vx::kSync, {}); }
+constexpr Unit pop() { return unit(vx::kPop, {}); }
+constexpr Unit loadnote() { return unit(vx::kLoadnote, {}); }
+constexpr Unit in(int channel) { return unit(vx::kIn, {channel}); }
+constexpr Unit out(int gain) { return unit(vx::kOut, {gain}); }
 
 using Program = std::span<const Unit>;
 

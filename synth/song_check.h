@@ -11,6 +11,7 @@
 
 #include "common/show_constants.h"
 #include "synth/song_tables.h"
+#include "synth/send_target.h"
 #include "synth/synth_object.h"
 #include "synth/vm.h"
 
@@ -30,7 +31,7 @@ enum class Fault {
   stack_overflow,            // the stack would grow beyond its capacity
   stack_not_empty,           // a program ends with values left on the stack
   parameter_above_one,       // a transformed parameter byte above 128
-  send_not_to_a_port,        // a send aimed at a header, outputs or a missing unit
+  send_not_to_a_port,        // a send aimed at a header, a missing unit or beyond the outputs
   send_port_not_consumed,    // a send port at or above the target unit's transform count
   send_to_waveform,          // a send into an oscillator's color or shape, or a noise shape
   oscillator_waveform,       // an oscillator flags byte without exactly one waveform bit
@@ -52,46 +53,6 @@ struct Finding {
   int unit = -1;
   constexpr bool operator==(const Finding&) const = default;
 };
-
-// What each opcode takes from the streams and the stack.
-struct OpcodeShape {
-  int transformed;  // parameter bytes, transformed by the VM
-  int raw;          // operand bytes the unit reads itself
-  int takes;        // values it needs on the stack
-  int leaves;       // values it leaves in their place (a consuming send leaves 0)
-  bool pair_unit;   // works on a stereo pair: its opcode byte carries the stereo flag
-};
-
-inline constexpr int kEnvelope = 1, kSend = 2, kOscillator = 3, kNoise = 5, kFilter = 6,
-                     kDelay = 10, kSync = 11, kIn = 14;
-
-inline constexpr std::array<OpcodeShape, vx::kOpcodes + 1> kOpcodeShapes = {{
-    {0, 0, 0, 0, false},  // 0: end of program
-    {5, 0, 0, 1, false},  // 1 envelope
-    {1, 2, 1, 1, false},  // 2 send
-    {6, 1, 0, 1, false},  // 3 oscillator
-    {0, 0, 2, 1, false},  // 4 mulp
-    {2, 0, 0, 1, false},  // 5 noise
-    {2, 1, 1, 1, false},  // 6 filter
-    {0, 0, 2, 1, false},  // 7 addp
-    {1, 0, 1, 2, false},  // 8 pan
-    {2, 0, 2, 0, true},   // 9 outaux
-    {4, 2, 2, 2, true},   // 10 delay
-    {0, 0, 1, 1, false},  // 11 sync
-    {0, 0, 1, 0, false},  // 12 pop
-    {0, 0, 0, 1, false},  // 13 loadnote
-    {0, 1, 0, 2, true},   // 14 in
-    {1, 0, 2, 0, true},   // 15 out
-}};
-
-inline constexpr int kConsumeBit = 0x0008;
-inline constexpr int kGlobalBit = 0x8000;
-
-// Lines per channel of a delay from its count byte, read as a signed byte k.
-constexpr int delay_lines(std::uint8_t count) {
-  const int k = count < 128 ? count : count - 256;
-  return k >= 1 ? (k + 1) / 2 : 1;
-}
 
 struct SongTables {
   std::span<const std::uint8_t> opcodes;
@@ -128,45 +89,35 @@ constexpr UnitMap map_units(const SongTables& s) {
   return map;
 }
 
-// Every port of a unit of a voice slot lies inside synth_object, so a send that reaches a
-// modulation port of an existing unit stays inside it.
-static_assert(vx::kVoicesFloat * 4 + vx::kVoiceSlots * vx::kVoiceBytes <= vx::kObjectBytes);
-
-// The fault, if any, of a send's target word, sent from voice v.
+// The fault, if any, of a send's target word, sent from voice v. The four output words are
+// targets as good as ports, as they are for the fast engine's decoder (patch_decode.h).
 constexpr Fault check_send_target(const UnitMap& map, const SongTables& s, int v, int word) {
-  const int block = (word & 0x7FFF) >> 4;
-  const int port = word & 7;
-  const bool global = word & kGlobalBit;
-  int voice = v, unit = block - 1;
-  if (global) {
-    if (block == 0 || (block - 1) % 64 == 0) return Fault::send_not_to_a_port;
-    voice = (block - 1) / 64;
-    unit = (block - 1) % 64 - 1;
-  }
-  if (voice >= s.voices || unit < 0 || unit >= map.units[voice] || unit >= vx::kUnitsPerVoice)
+  const vx::send_target t = vx::locate_send_target(std::uint16_t(word), v);
+  if (t.kind == vx::send_target::output) return Fault::none;
+  if (t.kind != vx::send_target::port || t.voice >= s.voices || t.unit >= map.units[t.voice] ||
+      t.unit >= vx::kUnitsPerVoice)
     return Fault::send_not_to_a_port;
-  const int opcode = map.opcode[voice][unit];
-  if (opcode > vx::kOpcodes || port >= kOpcodeShapes[opcode].transformed)
-    return Fault::send_port_not_consumed;
-  if ((opcode == kOscillator && (port == 3 || port == 4)) || (opcode == kNoise && port == 0))
+  const int opcode = map.opcode[t.voice][t.unit];
+  if (opcode > vx::kOpcodes || t.index >= vx::kOpcodeTable[opcode].transformed) return Fault::send_port_not_consumed;
+  if ((opcode == vx::kOscillator && (t.index == 3 || t.index == 4)) || (opcode == vx::kNoise && t.index == 0))
     return Fault::send_to_waveform;
   return Fault::none;
 }
 
 // The fault, if any, of one unit's operand bytes (transformed ones at op[0..], raw after them).
 constexpr Fault check_operands(int opcode, const std::uint8_t* op) {
-  const int transformed = kOpcodeShapes[opcode].transformed;
+  const int transformed = vx::kOpcodeTable[opcode].transformed;
   for (int i = 0; i < transformed; ++i)
     if (op[i] > 128) return Fault::parameter_above_one;
-  if (opcode == kOscillator) {
-    const int flags = op[6], waveforms = flags & 0x70;
-    if (waveforms != 0x40 && waveforms != 0x20 && waveforms != 0x10) return Fault::oscillator_waveform;
-    if (waveforms != 0x10 && op[3] == 0) return Fault::waveform_color;
+  if (opcode == vx::kOscillator) {
+    const int waveforms = op[6] & vx::kWaveformBits;
+    if (waveforms != vx::kSine && waveforms != vx::kTrisaw && waveforms != vx::kPulse) return Fault::oscillator_waveform;
+    if (waveforms != vx::kPulse && op[3] == 0) return Fault::waveform_color;
     if (op[4] == 0 || op[4] >= 128) return Fault::waveshaper_shape;
   }
-  if (opcode == kNoise && (op[0] == 0 || op[0] >= 128)) return Fault::waveshaper_shape;
-  if (opcode == kFilter && (op[2] & 0x70) == 0) return Fault::filter_output;
-  if (opcode == kIn && op[0] != 0 && op[0] != 2) return Fault::in_channel;
+  if (opcode == vx::kNoise && (op[0] == 0 || op[0] >= 128)) return Fault::waveshaper_shape;
+  if (opcode == vx::kFilter && (op[2] & vx::kFilterOutputBits) == 0) return Fault::filter_output;
+  if (opcode == vx::kIn && op[0] != 0 && op[0] != 2) return Fault::in_channel;
   return Fault::none;
 }
 
@@ -188,29 +139,29 @@ constexpr Finding check_patch(const SongTables& s) {
       }
       if (k >= vx::kUnitsPerVoice) return {Fault::too_many_units, v, k};
       if (opcode > vx::kOpcodes) return {Fault::unknown_opcode, v, k};
-      const OpcodeShape& shape = kOpcodeShapes[opcode];
-      if (bool(byte & 1) != shape.pair_unit) return {Fault::stereo_flag, v, k};
+      const vx::opcode_info& shape = vx::kOpcodeTable[opcode];
+      if (bool(byte & 1) != shape.stereo) return {Fault::stereo_flag, v, k};
       const std::size_t count = std::size_t(shape.transformed + shape.raw);
       if (opr + count > s.operands.size()) return {Fault::operands_short, v, k};
       const std::uint8_t* op = s.operands.data() + opr;
       opr += count;
       if (const Fault f = check_operands(opcode, op); f != Fault::none) return {f, v, k};
-      if (depth < shape.takes) return {Fault::stack_underflow, v, k};
-      int leaves = shape.leaves;
-      if (opcode == kSend) {
+      if (depth < shape.pops) return {Fault::stack_underflow, v, k};
+      int pushes = shape.pushes;
+      if (opcode == vx::kSend) {
         const int word = op[1] | op[2] << 8;
         if (const Fault f = check_send_target(map, s, v, word); f != Fault::none) return {f, v, k};
-        if (word & kConsumeBit) leaves = 0;
+        if (word & vx::kSendConsume) pushes = 0;
       }
-      depth += leaves - shape.takes;
+      depth += pushes - shape.pops;
       if (depth > vx::kStackSize) return {Fault::stack_overflow, v, k};
-      if (opcode == kDelay) {
-        const int lines = delay_lines(op[5]);
+      if (opcode == vx::kDelay) {
+        const int lines = vx::delay_lines(op[5]);
         if (op[4] + 2 * lines > int(s.delay_times.size())) return {Fault::delay_lengths, v, k};
         line_records += 2 * lines;
         if (line_records > s.line_records) return {Fault::delay_line_records, v, k};
       }
-      if (opcode == kSync) ++syncs;
+      if (opcode == vx::kSync) ++syncs;
     }
   }
   if (opc != s.opcodes.size()) return {Fault::extra_opcode_bytes, s.voices - 1, -1};

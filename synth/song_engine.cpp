@@ -31,8 +31,6 @@ constexpr compiled_song kCompiled = compile();
 static_assert(kCompiled.patch.well_formed, "the built-in song is outside the fast engine's limits");
 static_assert(kCompiled.patch.voices == show::kVoices);
 
-constexpr int kFrameCheckMask = 31;  // rest levels are raised every 32 frames
-
 // The unit's transformed parameters: constants, except where a send can reach the port.
 template <int Index, int... I>
 inline __attribute__((always_inline)) void load_params([[maybe_unused]] float* work, float* p, std::integer_sequence<int, I...>) {
@@ -153,7 +151,7 @@ inline void raise_level(std::uint32_t n) {
 
 template <int... V>
 inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
-  if ((n & kFrameCheckMask) == 0) (raise_level<V>(n), ...);
+  if ((n & kRestCheckMask) == 0) (raise_level<V>(n), ...);
   (run_voice_at_level<V>(), ...);
 }
 

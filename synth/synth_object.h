@@ -46,13 +46,6 @@ namespace vx {
 constexpr std::size_t voice_offset(int v) { return kVoicesFloat + std::size_t(v) * kVoiceFloats; }
 constexpr std::size_t line_offset(int r) { return kDelayFloat + std::size_t(r) * kLineFloats; }
 
-// The float a send target word addresses: 4·((word & 0x7FFF) | 8) bytes after the start of the
-// sending voice (local) or of synth_object (global, bit 15). Both stay inside synth_object for
-// every word, since the last voice slot starts far more than 128 KB before its end.
-constexpr std::size_t send_target_offset(std::uint16_t word, int voice) {
-  return ((word & 0x8000) ? 0 : voice_offset(voice)) + ((word & 0x7FFF) | 8);
-}
-
 inline float* voice_base(int v) { return synth_object + kVoicesFloat + std::size_t(v) * kVoiceFloats; }
 inline float* line_record(int r) { return synth_object + kDelayFloat + std::size_t(r) * kLineFloats; }
 

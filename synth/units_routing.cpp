@@ -1,13 +1,12 @@
 // Stack, routing and output units: pop, addp, mulp, pan, send, out, outaux, in and sync.
 #include <atomic>
 
+#include "synth/send_target.h"
 #include "synth/units.h"
 
 using vx::machine;
 
 namespace {
-constexpr std::uint16_t kConsumeBit = 0x0008;
-
 void add_into(float& target, double v) { target = float(double(target) + v); }
 }  // namespace
 
@@ -39,7 +38,7 @@ void vx_op_send(machine& m) {
   const double x = vx::top(m);
   const double amount = (vx::param(m, 0) - double(vx::constant_float(1))) * 2.0;
   add_into(synth_object[vx::send_target_offset(word, render_state.voice)], amount * x);
-  if (word & kConsumeBit) vx::pop(m);
+  if (word & vx::kSendConsume) vx::pop(m);
 }
 
 void vx_op_out(machine& m) {

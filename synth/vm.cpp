@@ -10,12 +10,6 @@ const vx_unit_routine vx_vm_jumptable[vx::kOpcodes] = {
     vx_op_sync,     vx_op_pop,  vx_op_loadnote,   vx_op_in,      vx_op_out,
 };
 
-const std::uint8_t vx_vm_transformcounts[vx::kOpcodes] = {
-    vx::kTransformCounts[0],  vx::kTransformCounts[1],  vx::kTransformCounts[2],  vx::kTransformCounts[3],
-    vx::kTransformCounts[4],  vx::kTransformCounts[5],  vx::kTransformCounts[6],  vx::kTransformCounts[7],
-    vx::kTransformCounts[8],  vx::kTransformCounts[9],  vx::kTransformCounts[10], vx::kTransformCounts[11],
-    vx::kTransformCounts[12], vx::kTransformCounts[13], vx::kTransformCounts[14]};
-
 namespace {
 
 // p_i := byte/128 + port i, rounded to float; the port is cleared.
@@ -34,7 +28,7 @@ void transform(vx::machine& m, int count) {
 // opcodes), so that the following units still find theirs.
 void skip_operands(vx::machine& m, int opcode) {
   if (opcode >= 1 && opcode <= vx::kOpcodes)
-    m.operand_pos += vx_vm_transformcounts[opcode - 1] + vx::kRawCounts[opcode - 1];
+    m.operand_pos += vx::operand_bytes(opcode);
 }
 
 }  // namespace

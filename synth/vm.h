@@ -1,6 +1,7 @@
 // The patch virtual machine: the signal stack, the operand cursor, the opcode tables and the
 // constants shared with the units; vx_run_vm interprets every voice program for one frame.
 #pragma once
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +11,6 @@
 #include "synth/synth_object.h"
 
 namespace vx {
-
 
 // What a unit routine sees: the stack, the operand cursor, its voice and work area.
 struct machine {
@@ -45,7 +45,12 @@ inline double param(const machine& m, int i) { return m.voice[kParamsFloat + i];
 using vx_unit_routine = void (*)(vx::machine&);
 
 extern const vx_unit_routine vx_vm_jumptable[vx::kOpcodes];
-extern const std::uint8_t vx_vm_transformcounts[vx::kOpcodes];
+// The transform counts of the opcode table, indexed by opcode − 1.
+inline constexpr std::array<std::uint8_t, vx::kOpcodes> vx_vm_transformcounts = [] {
+  std::array<std::uint8_t, vx::kOpcodes> counts{};
+  for (int op = 1; op <= vx::kOpcodes; ++op) counts[op - 1] = vx::kOpcodeTable[op].transformed;
+  return counts;
+}();
 // Visible to every unit as compile-time values, so that the fast engine folds them into its
 // constant parameters (the arithmetic is the same).
 inline constexpr std::uint32_t constants[8] = {

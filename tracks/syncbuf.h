@@ -1,6 +1,8 @@
 // The music sync buffer: four signals the synthesizer publishes every 256 sample frames,
 // read by the frame loop at the play position. Shared between threads through relaxed
-// 32-bit atomic stores and loads.
+// 32-bit atomic stores and loads. It lives here, beside the keyframe tracks that the frame loop
+// reads with it, although the synthesizer is its only writer: the `synth` library links
+// `tracks` for this buffer, by design.
 #pragma once
 #include <cstdint>
 

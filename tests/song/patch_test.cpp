@@ -70,8 +70,8 @@ TEST(Patch, StreamsAndUnitCounts) {
     EXPECT_EQ(int(patch()[i].size()), kUnits[i]) << "instrument " << i;
     for (const auto& u : patch()[i]) {
       ++units;
-      transformed += song_test::kTransformedBytes[u.opcode()];
-      raw += int(u.operands.size()) - song_test::kTransformedBytes[u.opcode()];
+      transformed += vx::kOpcodeTable[u.opcode()].transformed;
+      raw += int(u.operands.size()) - vx::kOpcodeTable[u.opcode()].transformed;
     }
   }
   EXPECT_EQ(units, 153);
@@ -145,7 +145,7 @@ TEST(Patch, ValueRanges) {
   }
   for (const auto& ins : patch())
     for (const auto& u : ins)
-      for (int i = 0; i < song_test::kTransformedBytes[u.opcode()]; ++i) EXPECT_LE(u.operands[i], 128);
+      for (int i = 0; i < vx::kOpcodeTable[u.opcode()].transformed; ++i) EXPECT_LE(u.operands[i], 128);
 }
 
 // Instruments 0-13 end in pan (centre) then, perhaps after a delay, outaux; only 6 and 7 feed
@@ -222,7 +222,7 @@ TEST(Patch, DelayLineAllocation) {
   for (int i = 0; i < 15; ++i)
     for (const auto& u : patch()[i])
       if (u.opcode() == 10) {
-        const int idx = u.operands[4], lines = song_check::delay_lines(u.operands[5]);
+        const int idx = u.operands[4], lines = vx::delay_lines(u.operands[5]);
         DelayUse d{i, idx, u.operands[5], {}, {}};
         for (int l = 0; l < lines; ++l) {
           d.right.push_back(vx_delay_times[idx + l]);
@@ -245,7 +245,7 @@ TEST(Patch, DelayLineAllocation) {
   // Every length is used; the reverb's left lines are its right lines plus 24 frames.
   std::vector<bool> used(32);
   for (const auto& d : found)
-    for (int l = 0; l < 2 * song_check::delay_lines(std::uint8_t(d.count)); ++l) used[d.index + l] = true;
+    for (int l = 0; l < 2 * vx::delay_lines(std::uint8_t(d.count)); ++l) used[d.index + l] = true;
   EXPECT_EQ(std::count(used.begin(), used.end(), true), 32);
   for (int i = 16; i < 24; ++i) EXPECT_EQ(vx_delay_times[i + 8], vx_delay_times[i] + 24);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "synth/opcodes.h"
 #include "synth/song_tables.h"
 
 namespace song_test {
@@ -16,11 +17,6 @@ struct DecodedUnit {
 
 using DecodedInstrument = std::vector<DecodedUnit>;
 
-// Operand bytes per opcode number 1..15 (transformed + raw).
-inline constexpr int kOperandBytes[16] = {0, 5, 3, 7, 0, 2, 3, 0, 1, 2, 6, 0, 0, 0, 1, 1};
-// Transformed bytes per opcode number 1..15.
-inline constexpr int kTransformedBytes[16] = {0, 5, 1, 6, 0, 2, 2, 0, 1, 2, 4, 0, 0, 0, 0, 1};
-
 inline std::vector<DecodedInstrument> decode_patch() {
   std::vector<DecodedInstrument> out(1);
   std::size_t operand = 0;
@@ -31,7 +27,7 @@ inline std::vector<DecodedInstrument> decode_patch() {
       continue;
     }
     DecodedUnit u{b, {}};
-    for (int k = 0; k < kOperandBytes[b >> 1] && operand < vx_patch_operands.size(); ++k)
+    for (int k = 0; k < vx::operand_bytes(b >> 1) && operand < vx_patch_operands.size(); ++k)
       u.operands.push_back(vx_patch_operands[operand++]);
     out.back().push_back(u);
   }

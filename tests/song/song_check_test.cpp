@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "synth/song_build.h"
+#include "synth/patch_decode.h"
 #include "synth/song_check.h"
 
 namespace {
 
+using song_build::addp;
 using song_build::delay;
 using song_build::envelope;
 using song_build::filter;
@@ -66,8 +68,15 @@ const std::vector<Unit> kGood = {
     delay(64, 64, 64, 64, 0, 1), outaux(64, 0),
 };
 
+std::vector<Unit> with(std::vector<Unit> base, std::size_t at, Unit u) {
+  base.insert(base.begin() + std::ptrdiff_t(at), u);
+  return base;
+}
+
 TEST(SongCheck, WellFormedPatchesPass) {
   EXPECT_EQ(check(build({kGood}), 1), Finding{});
+  for (int i = 0; i < 4; ++i)  // sends into the output and aux pairs
+    EXPECT_EQ(check(build({with(kGood, 1, send(64, vx::output_port(i)))}), 1), Finding{}) << "outputs[" << i << "]";
   EXPECT_EQ(song_check::kBuiltinFinding, Finding{});
 }
 
@@ -76,11 +85,6 @@ struct Case {
   std::vector<std::vector<Unit>> programs;
   Finding expected;
 };
-
-std::vector<Unit> with(std::vector<Unit> base, std::size_t at, Unit u) {
-  base.insert(base.begin() + std::ptrdiff_t(at), u);
-  return base;
-}
 
 TEST(SongCheck, FindsUnitFaults) {
   const Unit note = loadnote();
@@ -98,7 +102,7 @@ TEST(SongCheck, FindsUnitFaults) {
       {"send to a unit without parameters", {with(kGood, 1, send(64, local_port(7, 0)))}, {Fault::send_port_not_consumed, 0, 1}},
       {"send to a color", {with(kGood, 1, send(64, local_port(6, 3)))}, {Fault::send_to_waveform, 0, 1}},
       {"send to a shape", {with(kGood, 1, send(64, local_port(6, 4)))}, {Fault::send_to_waveform, 0, 1}},
-      {"send into outputs", {with(kGood, 1, send(64, 0x8000))}, {Fault::send_not_to_a_port, 0, 1}},
+      {"send past the outputs", {with(kGood, 1, send(64, vx::output_port(4)))}, {Fault::send_not_to_a_port, 0, 1}},
       {"global send to a missing voice", {with(kGood, 1, send(64, global_port(1, 0, 0)))}, {Fault::send_not_to_a_port, 0, 1}},
       {"global send to a later voice", {with(kGood, 1, send(64, global_port(1, 1, 0))), {envelope(0, 0, 0, 0, 0), pop()}}, {Fault::send_port_not_consumed, 0, 1}},
       {"oscillator with two waveforms", {with(kGood, 6, oscillator(64, 64, 0, 128, 64, 128, kSine | kPulse))}, {Fault::oscillator_waveform, 0, 6}},
@@ -113,6 +117,38 @@ TEST(SongCheck, FindsUnitFaults) {
     const int voices = int(c.programs.size());
     EXPECT_EQ(check(build(c.programs), voices), c.expected) << c.name;
   }
+}
+
+// The song check and the fast engine's decoder read every target word alike: where the decoder
+// finds no port of an existing unit below its transform count and no output word, the check
+// finds a fault, and the reverse; the check alone also refuses sends into waveform operands.
+TEST(SongCheck, AgreesWithTheFastEngineOnEverySendTarget) {
+  const std::vector<std::vector<Unit>> programs = {kGood, {envelope(0, 0, 0, 0, 0), noise(64, 64), addp(), pop()}};
+  const Patch p = build(programs);
+  song_check::SongTables t{p.opcodes, p.operands, kTimes, kTracks, kPatterns};
+  t.voices = 2;
+  const song_check::UnitMap map = song_check::map_units(t);
+  static vx::decoded_patch decoded;
+  vx::decode_patch(vx_song{p.opcodes, p.operands, kTimes, kTracks, kPatterns, 2}, decoded);
+  ASSERT_TRUE(decoded.well_formed);
+  int ports = 0;
+  for (int v = 0; v < 2; ++v)
+    for (int word = 0; word < 0x10000; ++word) {
+      vx::decoded_unit u;
+      u.word = std::uint16_t(word);
+      const bool fast_takes = vx::decode_detail::locate_target(decoded, u, v);
+      const Fault f = song_check::check_send_target(map, t, v, word);
+      ports += fast_takes;
+      if (f == Fault::send_to_waveform) {
+        EXPECT_TRUE(fast_takes) << "word " << word << " from voice " << v;
+      } else {
+        ASSERT_EQ(fast_takes, f == Fault::none) << "word " << word << " from voice " << v;
+      }
+    }
+  // 29 targets (4 output words, 18 ports in voice 0, 7 in voice 1), each named by a keeping and a
+  // consuming word: globally from both voices (2 × 58), locally from voice 0 all 25 ports (50),
+  // from voice 1 its own 7 (14).
+  EXPECT_EQ(ports, 180);
 }
 
 TEST(SongCheck, FindsDelayFaults) {

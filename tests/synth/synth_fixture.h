@@ -1,5 +1,5 @@
-// Tiny songs for the synthesizer's tests: unit builders that produce the patch bytes, an
-// arrangement from per-track note codes, and renders with either engine.
+// Tiny songs for the synthesizer's tests: the song's unit builders, an arrangement from
+// per-track note codes, and renders with either engine.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,43 +9,40 @@
 #include <vector>
 
 #include "synth/render.h"
+#include "synth/song_build.h"
 #include "synth/song.h"
 #include "synth/synth_object.h"
 
 namespace synth_test {
 
-struct unit {
-  std::uint8_t opcode_byte;
-  std::vector<std::uint8_t> operands;
-};
-
-inline unit envelope(int a, int d, int s, int r, int g) { return {0x02, {std::uint8_t(a), std::uint8_t(d), std::uint8_t(s), std::uint8_t(r), std::uint8_t(g)}}; }
-inline unit send(int amount, std::uint16_t word) { return {0x04, {std::uint8_t(amount), std::uint8_t(word & 0xFF), std::uint8_t(word >> 8)}}; }
-inline unit oscillator(int t, int d, int ph, int c, int sh, int g, int flags) {
-  return {0x06, {std::uint8_t(t), std::uint8_t(d), std::uint8_t(ph), std::uint8_t(c), std::uint8_t(sh), std::uint8_t(g), std::uint8_t(flags)}};
+// The song's own unit builders, target words and flags bytes.
+using unit = song_build::Unit;
+using song_build::addp;
+using song_build::envelope;
+using song_build::filter;
+using song_build::global_port;
+using song_build::in;
+using song_build::kConsume;
+using song_build::kLfo;
+using song_build::kPulse;
+using song_build::kSine;
+using song_build::kTrisaw;
+using song_build::loadnote;
+using song_build::local_port;
+using song_build::mulp;
+using song_build::noise;
+using song_build::oscillator;
+using song_build::out;
+using song_build::outaux;
+using song_build::pan;
+using song_build::pop;
+using song_build::send;
+inline unit sync_unit() { return song_build::sync(); }
+// A delay given its count byte as it stands in the operand stream.
+inline unit delay(int pregain, int dry, int feedback, int damp, int index, int count) {
+  return song_build::unit(vx::kDelay, {pregain, dry, feedback, damp, index, count});
 }
-inline unit mulp() { return {0x08, {}}; }
-inline unit noise(int sh, int g) { return {0x0A, {std::uint8_t(sh), std::uint8_t(g)}}; }
-inline unit filter(int f, int r, int flags) { return {0x0C, {std::uint8_t(f), std::uint8_t(r), std::uint8_t(flags)}}; }
-inline unit addp() { return {0x0E, {}}; }
-inline unit pan(int p) { return {0x10, {std::uint8_t(p)}}; }
-inline unit outaux(int o, int a) { return {0x13, {std::uint8_t(o), std::uint8_t(a)}}; }
-inline unit delay(int pg, int dry, int fb, int damp, int index, int count) {
-  return {0x15, {std::uint8_t(pg), std::uint8_t(dry), std::uint8_t(fb), std::uint8_t(damp), std::uint8_t(index), std::uint8_t(count)}};
-}
-inline unit sync_unit() { return {0x16, {}}; }
-inline unit pop() { return {0x18, {}}; }
-inline unit loadnote() { return {0x1A, {}}; }
-inline unit in(int channel) { return {0x1D, {std::uint8_t(channel)}}; }
-inline unit out(int g) { return {0x1F, {std::uint8_t(g)}}; }
-
-inline constexpr int kSine = 0x40, kTrisaw = 0x20, kPulse = 0x10, kLfo = 0x08;
-inline constexpr int kLow = 0x40, kBand = 0x20, kHigh = 0x10;
-
-// Target words: port of unit k in the sending voice, or of unit k of voice v.
-inline std::uint16_t local_port(int k, int port) { return std::uint16_t(16 * (k + 1) + port); }
-inline std::uint16_t global_port(int v, int k, int port) { return std::uint16_t(0x8000 + 1024 * v + 16 * (k + 2) + port); }
-inline constexpr std::uint16_t kConsume = 8;
+inline constexpr int kLow = vx::kLowPass, kBand = vx::kBandPass, kHigh = vx::kHighPass;
 
 // A song of the given voice programs; track t plays codes[t], one code per row.
 struct tiny_song {
@@ -58,8 +55,8 @@ struct tiny_song {
       : delay_times(std::move(times)) {
     for (const auto& v : voices) {
       for (const unit& u : v) {
-        opcodes.push_back(u.opcode_byte);
-        operands.insert(operands.end(), u.operands.begin(), u.operands.end());
+        opcodes.push_back(u.opcode);
+        operands.insert(operands.end(), u.operands.begin(), u.operands.begin() + u.operand_count);
       }
       opcodes.push_back(0);
     }
@@ -109,11 +106,12 @@ inline rendering render(const vx_song& song, vx_engine engine, std::size_t sync_
   return r;
 }
 
-// Renders the song with both engines; both must give the same frames and sync values, which are
-// returned.
+// Renders the song with the interpreter and with the fast engine, which must run it on its
+// generic path; both must give the same frames and sync values, which are returned.
 inline rendering render_both(const vx_song& song) {
   rendering a = render(song, vx_engine::reference);
   const rendering b = render(song, vx_engine::fast);
+  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::generic) << "the fast engine left the song to the interpreter";
   EXPECT_EQ(a.sound, b.sound);
   EXPECT_EQ(a.sync, b.sync);
   return a;
