@@ -95,14 +95,14 @@ struct oscillator_cache {
 
 [[gnu::always_inline]] inline double oscillator(float* work, std::int32_t note, std::uint8_t flags, const float* p, oscillator_cache& c,
                                                 bool fixed = false) {
-  const bool lfo = flags & 0x08;
+  const bool lfo = flags & kLfo;
   const double r = oscillator_increment(c, p[0], p[1], lfo ? 0 : note, lfo, fixed);
   const double phase = remainder_one(double(work[0]) + r + 1.0);
   work[0] = float(phase);
   const double q = remainder_one(phase + p[2] + 1.0);
   double w;
-  if (flags & 0x40) w = vx_oscillat_sine(q, p[3]);
-  else if (flags & 0x20) w = vx_oscillat_trisaw(q, p[3]);
+  if (flags & kSine) w = vx_oscillat_sine(q, p[3]);
+  else if (flags & kTrisaw) w = vx_oscillat_trisaw(q, p[3]);
   else w = vx_oscillat_pulse(q, p[3]);
   return vx_waveshaper(w, p[4]) * p[5];
 }
@@ -167,9 +167,9 @@ struct oscillator_cache {
   work[1] = float(high);
   work[2] = float(band0 + double(work[3]) * high);
   double y = 0.0;
-  if (flags & 0x40) y += work[0];
-  if (flags & 0x20) y += work[2];
-  if (flags & 0x10) y += work[1];
+  if (flags & kLowPass) y += work[0];
+  if (flags & kBandPass) y += work[2];
+  if (flags & kHighPass) y += work[1];
   return y;
 }
 
@@ -178,7 +178,7 @@ struct oscillator_cache {
 // 0 or not part of the output.
 [[gnu::always_inline]] inline bool filter_at_rest(const float* work, std::uint8_t flags) {
   const double low = work[0];
-  return work[2] == 0.0f && flush(-low) == 0.0 && (low == 0.0 || !(flags & 0x40));
+  return work[2] == 0.0f && flush(-low) == 0.0 && (low == 0.0 || !(flags & kLowPass));
 }
 
 // Both channels of a delay at once, lane 0 the right and lane 1 the left: each lane computes

@@ -5,10 +5,6 @@
 
 using vx::machine;
 
-namespace {
-constexpr std::uint8_t kLowBit = 0x40, kBandBit = 0x20, kHighBit = 0x10;
-}  // namespace
-
 void vx_op_filter(machine& m) {
   const std::uint8_t flags = vx::next_operand(m);
   float* const s = m.work;  // 0 low, 1 high, 2 band, 3 F
@@ -25,9 +21,9 @@ void vx_op_filter(machine& m) {
   const double band = band0 + double(s[3]) * high;
   s[2] = float(band);
   double y = 0.0;
-  if (flags & kLowBit) y += s[0];
-  if (flags & kBandBit) y += s[2];
-  if (flags & kHighBit) y += s[1];
+  if (flags & vx::kLowPass) y += s[0];
+  if (flags & vx::kBandPass) y += s[2];
+  if (flags & vx::kHighPass) y += s[1];
   vx::push(m, y);
 }
 

@@ -8,7 +8,6 @@ using vx::machine;
 
 namespace {
 enum envelope_stage : std::int32_t { kAttack = 0, kDecay = 1, kSustain = 2, kRelease = 3, kDone = 4 };
-constexpr std::uint8_t kSineBit = 0x40, kTrisawBit = 0x20, kPulseBit = 0x10, kLfoBit = 0x08;
 }  // namespace
 
 double vx_nonlinear_map(double x) { return vx::exp2(x); }
@@ -59,18 +58,18 @@ void vx_op_oscillator(machine& m) {
   const std::uint8_t flags = vx::next_operand(m);
   const double half = vx::constant_float(1);
   double s = (vx::param(m, 0) - half) / double(vx::constant_float(0)) + (vx::param(m, 1) - half) * 2.0;
-  if (!(flags & kLfoBit)) s += double(vx::load_int(m.voice + vx::kNoteWord));
+  if (!(flags & vx::kLfo)) s += double(vx::load_int(m.voice + vx::kNoteWord));
   s *= double(vx::constant_float(6));
-  const double r = vx_nonlinear_map(s) * double(vx::constant_float(flags & kLfoBit ? 3 : 4));
+  const double r = vx_nonlinear_map(s) * double(vx::constant_float(flags & vx::kLfo ? 3 : 4));
   const double phase = std::fmod(double(m.work[0]) + r + 1.0, 1.0);
   m.work[0] = float(phase);
   const double q = std::fmod(phase + vx::param(m, 2) + 1.0, 1.0);
   const double c = vx::param(m, 3);
   double w;
-  switch (flags & (kSineBit | kTrisawBit | kPulseBit)) {
-    case kSineBit: w = vx_oscillat_sine(q, c); break;
-    case kTrisawBit: w = vx_oscillat_trisaw(q, c); break;
-    case kPulseBit: w = vx_oscillat_pulse(q, c); break;
+  switch (flags & vx::kWaveformBits) {
+    case vx::kSine: w = vx_oscillat_sine(q, c); break;
+    case vx::kTrisaw: w = vx_oscillat_trisaw(q, c); break;
+    case vx::kPulse: w = vx_oscillat_pulse(q, c); break;
     default: w = 0.0; break;  // no waveform or several: silent
   }
   vx::push(m, vx_waveshaper(w, vx::param(m, 4)) * vx::param(m, 5));
