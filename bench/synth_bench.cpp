@@ -1,5 +1,6 @@
 // Renders the whole built-in song (4,831,344 frames, 109.55 s of audio; the real-time factor is
-// 109.55 s over the time shown) on one thread, with the fast engine and with the interpreter,
+// 109.55 s over the time shown) on one thread, on each frame path: the fast engine's code
+// specialised for the song, its generic path, and the interpreter,
 // and labels each run with a digest of the sound and sync buffers so that a faster build can
 // be checked to produce the same bits.
 #include <benchmark/benchmark.h>
@@ -40,6 +41,7 @@ void render_song(benchmark::State& state, vx_engine engine) {
 }
 
 void BM_song_fast(benchmark::State& state) { render_song(state, vx_engine::fast); }
+void BM_song_generic(benchmark::State& state) { render_song(state, vx_engine::generic); }
 void BM_song_reference(benchmark::State& state) { render_song(state, vx_engine::reference); }
 
 }  // namespace
@@ -49,6 +51,12 @@ BENCHMARK(BM_song_fast)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Repetitions(7)
+    ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+    ->DisplayAggregatesOnly(true);
+BENCHMARK(BM_song_generic)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
     ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
     ->DisplayAggregatesOnly(true);
 BENCHMARK(BM_song_reference)->Unit(benchmark::kMillisecond)->Iterations(1);
