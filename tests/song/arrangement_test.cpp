@@ -1,9 +1,9 @@
-// The built-in arrangement against its figures: order lists, pattern ownership and numbering,
-// the telling patterns, code counts, notes per track and the rows where notes start.
+// The built-in arrangement against the arrangement's table: order lists, pattern ownership and
+// numbering, the telling patterns, the notes of each track and the rows where notes start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -13,51 +13,31 @@ namespace {
 
 using song_test::note_code;
 
-// The pattern each track plays at order position p, as the order-list table states it.
-const std::function<int(int)> kOrder[14] = {
-    [](int p) {
-      if (p < 3 || p > 58) return 0;
-      if (p == 17 || p == 41 || p == 49) return 3;
-      if (p == 18 || p == 42 || p == 50) return 4;
-      if (p == 31) return 5;
-      return p % 2 ? 1 : 2;
-    },
-    [](int p) {
-      if (p < 3 || p > 57) return 0;
-      if (p == 10 || p == 34) return 8;
-      if (p == 23 || p == 43) return 9;
-      return p % 2 ? 6 : 7;
-    },
-    [](int p) { return p >= 4 && p <= 58 && p % 2 == 0 ? 10 : 0; },
-    [](int p) { return p >= 2 && p <= 58 ? 11 : 0; },
-    [](int p) { return (p >= 19 && p <= 34) || (p >= 51 && p <= 57) ? 12 : 0; },
-    [](int p) { return p == 11 || p == 26 || p == 35 || p == 47 || p == 52 ? 13 : 0; },
-    [](int p) { return p >= 6 && p <= 58 && (p - 6) % 4 == 0 ? 14 : 0; },
-    [](int p) {
-      const int phrase[8] = {15, 16, 0, 17, 15, 16, 0, 17};
-      if (p >= 19 && p <= 26) return phrase[p - 19];
-      if (p >= 43 && p <= 50) return phrase[p - 43];
-      return 0;
-    },
-    [](int p) { return p >= 3 && p <= 57 && p % 2 ? 18 : 0; },
-    [](int p) {
-      for (int start : {27, 31, 35, 39})
-        if (p >= start && p < start + 3) return 19 + p - start;
-      return 0;
-    },
-    [](int p) { return (p >= 3 && p <= 18) || (p >= 35 && p <= 50) ? 22 : 0; },
-    [](int p) { return p == 9 || p == 39 ? 23 : 0; },
-    [](int p) {
-      if (p == 2 || p == 42) return 24;
-      if (p == 13 || p == 36) return 25;
-      return p == 25 ? 26 : p == 26 ? 27 : 0;
-    },
-    [](int p) { return p == 17 || p == 45 ? 28 : 0; },
+// The order lists of the arrangement's table, one character per order position: '.' is
+// pattern 0, 1-9 patterns 1-9, a-s patterns 10-28.
+const char* const kOrderLists[14] = {
+    "...12121212121212341212121212125212121212341212123412121212....",  // 0
+    "...6767676867676767676797676767676867676767976767676767676.....",  // 1
+    "....a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a.a....",  // 2
+    "..bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb....",  // 3
+    "...................cccccccccccccccc................ccccccc.....",  // 4
+    "...........d..............d........d...........d....d..........",  // 5
+    "......e...e...e...e...e...e...e...e...e...e...e...e...e...e....",  // 6
+    "...................fg.hfg.h................fg.hfg.h............",  // 7
+    "...i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.i.....",  // 8
+    "...........................jkl.jkl.jkl.jkl.....................",  // 9
+    "...mmmmmmmmmmmmmmmm................mmmmmmmmmmmmmmmm............",  // 10
+    ".........n.............................n.......................",  // 11
+    "..o..........p...........qr.........p.....o....................",  // 12
+    ".................s...........................s.................",  // 13
 };
+
+int pattern_of(char c) { return c == '.' ? 0 : c <= '9' ? c - '0' : c - 'a' + 10; }
 
 TEST(Arrangement, OrderLists) {
   for (int t = 0; t < 14; ++t)
-    for (int p = 0; p < 63; ++p) EXPECT_EQ(vx_tracks[63 * t + p], kOrder[t](p)) << "track " << t << " position " << p;
+    for (int p = 0; p < 63; ++p)
+      EXPECT_EQ(vx_tracks[63 * t + p], pattern_of(kOrderLists[t][p])) << "track " << t << " position " << p;
 }
 
 // Pattern 0 is the shared silence; every other pattern belongs to one track, numbered track by
@@ -99,53 +79,41 @@ TEST(Arrangement, TellingPatterns) {
   EXPECT_EQ(vx_patterns[16 * 2], 0);  // pattern 2 releases pattern 1's held note
 }
 
-TEST(Arrangement, CodeCounts) {
-  int release = 0, hold = 0, start = 0;
-  std::set<int> codes;
-  for (std::uint8_t c : vx_patterns) {
-    if (c == 0) ++release;
-    else if (c == 1) ++hold;
-    else ++start, codes.insert(c);
-  }
-  EXPECT_EQ(release, 320);
-  EXPECT_EQ(hold, 58);
-  EXPECT_EQ(start, 86);
-  EXPECT_EQ(codes, (std::set<int>{38, 40, 41, 43, 52, 64, 76, 100, 101, 103, 105, 107, 108}));
-}
-
-// Per track: the codes it plays, the notes it starts and the row of its first note.
-TEST(Arrangement, NotesPerTrack) {
-  struct TrackFigures {
+// Per track, as the arrangement's table gives them: the note codes it plays and the notes it
+// starts; and in every track a hold only ever continues a note (never follows a release or
+// opens the song). The pattern bytes hold 320 releases, 58 holds and 86 note starts.
+TEST(Arrangement, TracksPlayTheirNotes) {
+  struct track_notes {
     std::set<int> codes;
     int notes;
   };
-  const TrackFigures kTracks[14] = {
-      {{40}, 89},
-      {{40}, 61},
-      {{40, 52}, 196},
-      {{52}, 228},
-      {{40, 64}, 184},
-      {{40}, 5},
-      {{52}, 28},
-      {{100, 101, 103, 105, 107, 108}, 56},
-      {{52}, 56},
-      {{38, 40, 41, 43}, 68},
-      {{40, 52, 64, 76}, 256},
-      {{40}, 2},
-      {{64}, 5},
-      {{40}, 2},
+  const track_notes kTracks[14] = {
+      {{40}, 89},     {{40}, 61},      {{40, 52}, 196},         {{52}, 228},
+      {{40, 64}, 184}, {{40}, 5},       {{52}, 28},              {{100, 101, 103, 105, 107, 108}, 56},
+      {{52}, 56},     {{38, 40, 41, 43}, 68}, {{40, 52, 64, 76}, 256}, {{40}, 2},
+      {{64}, 5},      {{40}, 2},
   };
   int total = 0;
   for (int t = 0; t < 14; ++t) {
     std::set<int> codes;
     int notes = 0;
-    for (int row = 0; row < 1008; ++row)
-      if (const int c = note_code(t, row); c >= 2) ++notes, codes.insert(c);
+    bool sounding = false;
+    for (int row = 0; row < 1008; ++row) {
+      const int c = note_code(t, row);
+      if (c == 1) {
+        EXPECT_TRUE(sounding) << "track " << t << " holds nothing at row " << row;
+      }
+      if (c >= 2) ++notes, codes.insert(c);
+      if (c != 1) sounding = c >= 2;
+    }
     EXPECT_EQ(codes, kTracks[t].codes) << "track " << t;
     EXPECT_EQ(notes, kTracks[t].notes) << "track " << t;
     total += notes;
   }
   EXPECT_EQ(total, 1236);
+  EXPECT_EQ(std::count(vx_patterns.begin(), vx_patterns.end(), 0), 320);
+  EXPECT_EQ(std::count(vx_patterns.begin(), vx_patterns.end(), 1), 58);
+  EXPECT_EQ(std::count_if(vx_patterns.begin(), vx_patterns.end(), [](int c) { return c >= 2; }), 86);
 }
 
 TEST(Arrangement, FirstAndLastNotes) {

@@ -1,13 +1,14 @@
 // The built-in patch against its figures: the tabled instruments byte for byte, unit counts,
-// unit-type and flag counts, value ranges, the mix structure, the sync units and the delay
-// line allocation.
+// each instrument's sources and filters, value ranges, the mix structure, the sync units and the
+// delay line allocation. What the song check enforces when the song is compiled (stack use,
+// stereo flags, operand counts and ranges, one sync unit per field, the line records used) is
+// not repeated here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <map>
 #include <vector>
 
-#include "synth/song_check.h"
+#include "synth/opcodes.h"
 #include "tests/song/patch_view.h"
 
 namespace {
@@ -77,8 +78,6 @@ TEST(Patch, StreamsAndUnitCounts) {
   EXPECT_EQ(units, 153);
   EXPECT_EQ(transformed, 377);
   EXPECT_EQ(raw, 87);
-  EXPECT_EQ(transformed + raw, int(vx_patch_operands.size()));
-  EXPECT_EQ(song_check::kBuiltinFinding, song_check::Finding{});
 }
 
 TEST(Patch, OpcodesAreNumberedInOrderOfFirstUse) {
@@ -92,41 +91,57 @@ TEST(Patch, OpcodesAreNumberedInOrderOfFirstUse) {
   EXPECT_EQ(next, 16);
 }
 
-std::map<int, int> count_raw_flags(int opcode) {
-  std::map<int, int> counts;
-  for (const auto& ins : patch())
-    for (const auto& u : ins)
-      if (u.opcode() == opcode) ++counts[u.operands.back()];
-  return counts;
+// Each instrument's sound sources and filters as the instruments' overview describes them: the
+// oscillators' flags bytes and the filters' flags bytes in program order, and the noise units.
+TEST(Patch, InstrumentsHaveTheirDescribedSourcesAndFilters) {
+  using vx::kBandPass, vx::kHighPass, vx::kLfo, vx::kLowPass, vx::kPulse, vx::kSine, vx::kTrisaw;
+  struct Sources {
+    std::vector<int> oscillators, filters;
+    int noises;
+  };
+  const Sources kSources[15] = {
+      {{kSine}, {kLowPass}, 1},                      // 0 kick: sine body, low-passed noise click
+      {{kPulse}, {kHighPass}, 1},                    // 1 snare: high-passed noise, pulse tone
+      {{kSine}, {kLowPass}, 0},                      // 2 bass: sine through a low-pass
+      {{kSine, kSine, kSine}, {kLowPass}, 0},        // 3 chord stab: three sines, low-pass
+      {{}, {kHighPass, kLowPass}, 1},                // 4 hats: noise, high-pass then low-pass
+      {{kPulse, kSine, kSine}, {}, 0},               // 5 tone: pulse, slow sine, modulator sine
+      {{kPulse, kPulse, kSine}, {kLowPass}, 0},      // 6 chord: two pulses and a sine, low-pass
+      {{kSine, kSine}, {}, 0},                       // 7 melody: two sines
+      {{}, {kHighPass}, 1},                          // 8 swell: high-passed noise
+      {{kSine, kSine}, {kHighPass, kLowPass}, 0},    // 9 drone: two sines, high-pass, low-pass
+      {{}, {kBandPass, kHighPass}, 1},               // 10 percussion: noise, band-pass, high-pass
+      {{kSine}, {}, 0},                              // 11 control voice
+      {{kSine, kTrisaw | kLfo}, {}, 0},              // 12 rise: sine and a trisaw lfo
+      {{kSine}, {}, 0},                              // 13 control voice
+      {{}, {}, 0},                                   // 14 reverb
+  };
+  for (int i = 0; i < 15; ++i) {
+    SCOPED_TRACE(i);
+    Sources found{{}, {}, 0};
+    for (const auto& u : patch()[i]) {
+      if (u.opcode() == vx::kOscillator) found.oscillators.push_back(u.operands.back());
+      if (u.opcode() == vx::kFilter) found.filters.push_back(u.operands.back());
+      found.noises += u.opcode() == vx::kNoise;
+    }
+    EXPECT_EQ(found.oscillators, kSources[i].oscillators);
+    EXPECT_EQ(found.filters, kSources[i].filters);
+    EXPECT_EQ(found.noises, kSources[i].noises);
+  }
 }
 
-TEST(Patch, UnitTypeAndFlagCounts) {
-  EXPECT_EQ(count_raw_flags(3), (std::map<int, int>{{0x40, 15}, {0x10, 4}, {0x28, 1}}));
-  EXPECT_EQ(count_raw_flags(6), (std::map<int, int>{{0x40, 6}, {0x10, 5}, {0x20, 1}}));
-  std::map<int, int> per_opcode;
-  for (const auto& ins : patch())
-    for (const auto& u : ins) ++per_opcode[u.opcode()];
-  EXPECT_EQ(per_opcode[5], 5);   // noise
-  EXPECT_EQ(per_opcode[10], 11); // delay
-  EXPECT_EQ(per_opcode[11], 4);  // sync
-  for (const auto& ins : patch())
-    for (const auto& u : ins)
-      EXPECT_EQ(u.opcode_byte & 1, (u.opcode() == 9 || u.opcode() == 10 || u.opcode() == 14 ||
-                                    u.opcode() == 15) ? 1 : 0);
-}
-
-// The song's colors, shapes and resonances span exactly the stated ranges, and every
-// transformed byte lies in 0..128.
+// The song's colors, shapes and resonances span exactly the stated ranges.
 TEST(Patch, ValueRanges) {
   struct Range {
     const char* name;
     int opcode, index, low, high;
+    bool reached;  // the lowest and highest value occur, rather than only bound the values
   };
   const Range kRanges[] = {
-      {"oscillator color", 3, 3, 33, 128},
-      {"oscillator shape", 3, 4, 7, 115},
-      {"noise shape", 5, 0, 7, 115},
-      {"filter resonance", 6, 1, 18, 128},
+      {"oscillator color", vx::kOscillator, 3, 33, 128, true},
+      {"oscillator shape", vx::kOscillator, 4, 7, 115, true},
+      {"noise shape", vx::kNoise, 0, 7, 115, false},
+      {"filter resonance", vx::kFilter, 1, 18, 128, true},
   };
   for (const Range& r : kRanges) {
     int low = 255, high = -1;
@@ -138,14 +153,11 @@ TEST(Patch, ValueRanges) {
         }
     EXPECT_GE(low, r.low) << r.name;
     EXPECT_LE(high, r.high) << r.name;
-    if (r.opcode != 5) {
+    if (r.reached) {
       EXPECT_EQ(low, r.low) << r.name;
       EXPECT_EQ(high, r.high) << r.name;
     }
   }
-  for (const auto& ins : patch())
-    for (const auto& u : ins)
-      for (int i = 0; i < vx::kOpcodeTable[u.opcode()].transformed; ++i) EXPECT_LE(u.operands[i], 128);
 }
 
 // Instruments 0-13 end in pan (centre) then, perhaps after a delay, outaux; only 6 and 7 feed
@@ -157,18 +169,18 @@ TEST(Patch, MixStructure) {
     const auto& ins = patch()[i];
     int pan = -1, outaux = -1;
     for (int k = 0; k < int(ins.size()); ++k) {
-      if (ins[k].opcode() == 8) {
+      if (ins[k].opcode() == vx::kPan) {
         EXPECT_EQ(pan, -1);
         pan = k;
         EXPECT_EQ(ins[k].operands[0], 64);
       }
-      if (ins[k].opcode() == 9) outaux = k;
-      if (ins[k].opcode() == 2 && (ins[k].operands[2] & 0x80))
+      if (ins[k].opcode() == vx::kOutaux) outaux = k;
+      if (ins[k].opcode() == vx::kSend && (ins[k].operands[2] & 0x80))
         global_sends.push_back({i, ins[k].operands[1] | ins[k].operands[2] << 8});
     }
     ASSERT_GE(pan, 0);
     ASSERT_GT(outaux, pan);
-    EXPECT_TRUE(outaux == pan + 1 || (outaux == pan + 2 && ins[pan + 1].opcode() == 10));
+    EXPECT_TRUE(outaux == pan + 1 || (outaux == pan + 2 && ins[pan + 1].opcode() == vx::kDelay));
     const int aux = i == 6 ? 7 : i == 7 ? 13 : 0;
     EXPECT_EQ(ins[outaux].operands[1], aux);
     if (i == 2) {
@@ -221,7 +233,7 @@ TEST(Patch, DelayLineAllocation) {
   std::vector<DelayUse> found;
   for (int i = 0; i < 15; ++i)
     for (const auto& u : patch()[i])
-      if (u.opcode() == 10) {
+      if (u.opcode() == vx::kDelay) {
         const int idx = u.operands[4], lines = vx::delay_lines(u.operands[5]);
         DelayUse d{i, idx, u.operands[5], {}, {}};
         for (int l = 0; l < lines; ++l) {

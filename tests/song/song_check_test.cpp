@@ -77,7 +77,6 @@ TEST(SongCheck, WellFormedPatchesPass) {
   EXPECT_EQ(check(build({kGood}), 1), Finding{});
   for (int i = 0; i < 4; ++i)  // sends into the output and aux pairs
     EXPECT_EQ(check(build({with(kGood, 1, send(64, vx::output_port(i)))}), 1), Finding{}) << "outputs[" << i << "]";
-  EXPECT_EQ(song_check::kBuiltinFinding, Finding{});
 }
 
 struct Case {

@@ -19,16 +19,21 @@ std::vector<unit> impulse_then(std::vector<unit> rest) {
 
 }  // namespace
 
+// The input is -1 at every frame, frequency 0.5 (F = 0.25) and resonance 0.5; the states after
+// the last frame and the filter's output then.
 TEST(Filter, OutputsAndStates) {
   struct filter_case {
     const char* what;
     int flags;
     int frames;
+    double low, band, high, output;
+    double tolerance;
   } const cases[] = {
-      {"low-pass settles on a constant input", kLow, 3000},
-      {"high-pass gives the flushed input first", kHigh, 1},
-      {"all three outputs add up", kLow | kBand | kHigh, 5},
-      {"no output bit gives 0 and still updates", 0, 2},
+      {"low-pass settles on a constant input", kLow, 3000, -1.0, 0.0, 0.0, -1.0, 1e-6},
+      {"high-pass gives the flushed input first", kHigh, 1, 0.0, -0.25, -1.0, -1.0, 0.0},
+      {"no output bit gives 0 and still updates", 0, 2, -0.0625, -0.453125, -0.8125, 0.0, 0.0},
+      {"all three outputs add up", kLow | kBand | kHigh, 5, -0.5003204345703125, -0.733585357666015625,
+       -0.1518707275390625, -0.5003204345703125 - 0.733585357666015625 - 0.1518707275390625, 0.0},
   };
   for (const filter_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -36,24 +41,11 @@ TEST(Filter, OutputsAndStates) {
     for (vx_engine e : kEngines) {
       SCOPED_TRACE(engine_name(e));
       const rendering r = render(s.song, e);
-      const float low = work_word(0, 1, 0), high = work_word(0, 1, 1), band = work_word(0, 1, 2);
-      const float y = r.sound[2 * (c.frames - 1) + 1];  // the filter's output, right
-      EXPECT_EQ(work_word(0, 1, 3), 0.25f);             // F = frequency squared
-      switch (c.flags) {
-        case kLow:
-          EXPECT_NEAR(low, -1.0f, 1e-6);
-          EXPECT_NEAR(band, 0.0f, 1e-6);
-          EXPECT_NEAR(high, 0.0f, 1e-6);
-          EXPECT_EQ(y, low);
-          break;
-        case kHigh: EXPECT_EQ(y, -1.0f); break;
-        case 0:
-          EXPECT_EQ(y, 0.0f);
-          EXPECT_NE(band, 0.0f);
-          EXPECT_NE(low, 0.0f);
-          break;
-        default: EXPECT_EQ(y, float(double(low) + double(band) + double(high))); break;
-      }
+      EXPECT_EQ(work_word(0, 1, 3), 0.25f);  // F = frequency squared
+      EXPECT_NEAR(work_word(0, 1, 0), c.low, c.tolerance);
+      EXPECT_NEAR(work_word(0, 1, 2), c.band, c.tolerance);
+      EXPECT_NEAR(work_word(0, 1, 1), c.high, c.tolerance);
+      EXPECT_NEAR(r.sound[2 * (c.frames - 1) + 1], c.output, c.tolerance);  // the filter's output, right
     }
   }
 }
@@ -140,9 +132,11 @@ TEST(Delay, CountByteGivesLinesPerChannel) {
 
 TEST(Delay, LinesPastTheTableOrWorkspaceAreSilent) {
   // Index 30 with 2 lines a channel needs entries 30..33: the unit gives silence and writes no
-  // ring; 19 delays of 1 line fill 38 records, more than the workspace holds.
+  // ring; 19 delays of 1 line fill 38 records, more than the workspace holds. Both patches are
+  // outside the fast engine's limits, so the interpreter plays them on every engine.
   tiny_song s({{loadnote(), loadnote(), delay(128, 128, 0, 0, 30, 3), out(128)}}, {}, 1, 2);
-  const rendering r = render_both(s.song);
+  const rendering r = render(s.song, vx_engine::fast);
+  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
   EXPECT_EQ(r.sound[0], 0.0f);
   EXPECT_EQ(vx::line_record(0)[vx::kLineRing + 0], 0.0f);
   std::vector<unit> fifteen, four;
@@ -154,6 +148,7 @@ TEST(Delay, LinesPastTheTableOrWorkspaceAreSilent) {
     v.push_back(out(128));
   }
   tiny_song t({fifteen, four}, {}, 1, 1);
-  const rendering u = render_both(t.song);
+  const rendering u = render(t.song, vx_engine::fast);
+  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
   EXPECT_EQ(u.sound[0], -18.0f);  // the 19th delay is silent
 }

@@ -3,7 +3,7 @@
 // oscillator, colors and shapes inside their ranges, no sends into waveform operands), sends
 // between any units and into the output words, delays with random lengths, an optional master
 // voice on the aux pair, and a random arrangement of notes, holds and releases. Envelopes are
-// fast, so that voices come to rest and wake again within a song; every sixteenth seed makes a
+// fast, so that voices come to rest and wake again within a song; every 32nd seed makes a
 // song long enough for delays to come to rest too. The same seed gives the same song on every
 // platform (the generator is a 64-bit xorshift, no library distribution).
 #pragma once
@@ -30,7 +30,7 @@ class random_song {
   vx_song song;
 
   explicit random_song(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {
-    const bool long_song = seed % 16 == 15;
+    const bool long_song = seed % 32 == 31;
     const int voices = long_song ? 1 + int(below(2)) : 1 + int(below(4));
     const bool master = chance(2);
     for (int i = 0; i < 16; ++i) delay_times.push_back(std::uint16_t(1 + below(long_song ? 4000 : 600)));

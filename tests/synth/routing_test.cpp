@@ -6,10 +6,6 @@
 
 using namespace synth_test;
 
-namespace {
-
-}  // namespace
-
 TEST(Routing, PanSplitsByPanning) {
   // Voice without a note: loadnote gives -1.
   struct pan_case {
@@ -50,13 +46,12 @@ TEST(Routing, SendTimingAndTargets) {
        {{loadnote(), send(96, local_port(5, 0)), send(96, local_port(5, 0) + kConsume), loadnote(), loadnote(), out(128)}},
        {0.0f, 0.0f, 0.0f}},
       {"a global send into outputs[0]",
-       {{loadnote(), send(96, 0x8000 | 0 | kConsume)}},
+       {{loadnote(), send(96, vx::output_port(0) | kConsume)}},
        {-0.5f, -0.5f, -0.5f}},
   };
   for (const send_case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::size_t n = c.voices.size();
-    tiny_song s(n == 1 ? tiny_song({c.voices[0]}, {}, 1, 3) : tiny_song({c.voices[0], c.voices[1]}, {}, 1, 3));
+    tiny_song s(c.voices, {}, 1, 3);
     const rendering r = render_both(s.song);
     for (int f = 0; f < 3; ++f) EXPECT_EQ(r.sound[2 * f], c.left[f]) << "frame " << f;
   }
@@ -64,7 +59,7 @@ TEST(Routing, SendTimingAndTargets) {
 
 TEST(Routing, EnvelopeFeedingItsOwnGainChangesItFromTheNextFrame) {
   // Gain 0.5; the send adds the output (amount 1.0) into the gain port after the envelope ran.
-  tiny_song s({{envelope(0, 128, 128, 128, 64), send(128, 0x0014), pan(0), out(128)}}, {{40}}, 1, 3);
+  tiny_song s({{envelope(0, 128, 128, 128, 64), send(128, local_port(0, 4)), pan(0), out(128)}}, {{40}}, 1, 3);
   const rendering r = render_both(s.song);
   EXPECT_EQ(r.sound[0], 0.5f);
   EXPECT_NEAR(r.sound[2], 1.0f, 1e-6);  // gain 0.5 + 0.5

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <initializer_list>
 #include <vector>
 
 #include "synth/render.h"
@@ -50,7 +49,7 @@ struct tiny_song {
   std::vector<std::uint16_t> delay_times;
   vx_song song;
 
-  tiny_song(std::initializer_list<std::vector<unit>> voices, std::vector<std::vector<std::uint8_t>> codes = {},
+  tiny_song(const std::vector<std::vector<unit>>& voices, std::vector<std::vector<std::uint8_t>> codes = {},
             int frames_per_row = 1, int rows = -1, std::vector<std::uint16_t> times = std::vector<std::uint16_t>(32, 100))
       : delay_times(std::move(times)) {
     for (const auto& v : voices) {

@@ -2,7 +2,6 @@
 // voice reset, and the safe handling of patches outside the limits.
 #include <gtest/gtest.h>
 
-#include "synth/patch_decode.h"
 #include "synth/render_state.h"
 #include "synth/song_tables.h"
 #include "synth/vm.h"
@@ -76,7 +75,9 @@ TEST(Vm, VoiceResetClearsFromOffset8ToTheEndOfTheVoiceOnly) {
   }
 }
 
-TEST(Vm, PatchesOutsideTheLimitsStaySafeAndBothEnginesAgree) {
+// A patch outside the limits gives defined values on the interpreter, in every frame; the fast
+// engine does not decode it but leaves it to the interpreter.
+TEST(Vm, PatchesOutsideTheLimitsStaySafeAndGoToTheInterpreter) {
   struct bad_case {
     const char* what;
     std::vector<unit> program;
@@ -94,22 +95,12 @@ TEST(Vm, PatchesOutsideTheLimitsStaySafeAndBothEnginesAgree) {
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.what);
     tiny_song s({c.program, {loadnote(), pop()}}, {}, 1, 2);
-    vx::decoded_patch* patch = new vx::decoded_patch;
-    vx::decode_patch(s.song, *patch);
-    EXPECT_FALSE(patch->well_formed);
-    delete patch;
-    const rendering a = render(s.song, vx_engine::reference);
-    const rendering b = render(s.song, vx_engine::fast);
-    EXPECT_EQ(a.sound, b.sound);
-    EXPECT_EQ(a.sound[0], c.left);
-    EXPECT_EQ(a.sound[1], c.right);
+    const rendering r = render(s.song, vx_engine::reference);
+    for (int frame = 0; frame < 2; ++frame) {
+      EXPECT_EQ(r.sound[2 * frame], c.left) << "frame " << frame;
+      EXPECT_EQ(r.sound[2 * frame + 1], c.right) << "frame " << frame;
+    }
+    render(s.song, vx_engine::fast);
+    EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
   }
-}
-
-TEST(Vm, BuiltInPatchIsWellFormed) {
-  static vx::decoded_patch patch;
-  vx::decode_patch(vx_builtin_song(), patch);
-  EXPECT_TRUE(patch.well_formed);
-  EXPECT_EQ(patch.voices, 15);
-  EXPECT_EQ(patch.first[15], 153);
 }

@@ -1,5 +1,7 @@
-// The keyframe block as built keeps the figures the show is choreographed around: layout, key
-// counts, value ranges, interpolation types, end rows, and the zoom and focus-dip keys.
+// The keyframe block as built keeps the figures the show is choreographed around: each track's
+// place, key count, value range, interpolation types and end row, and the zoom and focus-dip
+// keys. The block's size, the key totals per type and the shape every track must have (keys at
+// least 2 rows apart, a final holding step) are checked where the block is built.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -70,13 +72,6 @@ int key_starting_at(int track, int row) {
   return -1;
 }
 
-TEST(KeytracksData, LayoutOf993PackedBytes) {
-  EXPECT_EQ(kBlock.size(), 993u);
-  EXPECT_EQ(sizeof(kBlock), 993u);
-  EXPECT_EQ(i16(kValues + 2 * 187), 0) << "trailing value";
-  EXPECT_EQ(kTable[27].first + kTable[27].keys, 187);
-}
-
 TEST(KeytracksData, EveryTrackKeepsItsFigures) {
   for (int t = 0; t < 28; ++t) {
     const track_figures& f = kTable[t];
@@ -92,31 +87,15 @@ TEST(KeytracksData, EveryTrackKeepsItsFigures) {
       lo = std::min(lo, value(k));
       hi = std::max(hi, value(k));
       types |= 1 << type(k);
-      if (k + 1 < end) {
-        EXPECT_GE(delta(k), 2) << "key " << k;
-        start += delta(k);
-      }
+      if (k + 1 < end) start += delta(k);
     }
     EXPECT_EQ(lo, f.lowest);
     EXPECT_EQ(hi, f.highest);
     EXPECT_EQ(types, f.types);
     EXPECT_EQ(start, f.last_row) << "start row of the last key";
-    EXPECT_EQ(delta(end - 1), 32767);
-    EXPECT_EQ(type(end - 1), 0) << "last key is a step";
   }
-}
-
-TEST(KeytracksData, TypeTotalsAndSmallestDelta) {
-  int per_type[256] = {};
-  int smallest = 32767;
-  for (int k = 0; k < 187; ++k) {
-    ++per_type[type(k)];
-    smallest = std::min(smallest, delta(k));
-  }
-  EXPECT_EQ(per_type[0], 98);
-  EXPECT_EQ(per_type[1], 35);
-  EXPECT_EQ(per_type[2], 54);
-  EXPECT_EQ(smallest, 2);
+  EXPECT_EQ(kTable[27].first + kTable[27].keys, show::kKeyCount);
+  EXPECT_EQ(i16(kValues + 2 * show::kKeyCount), 0) << "trailing value";
 }
 
 TEST(KeytracksData, ZoomKeys) {
