@@ -11,22 +11,26 @@
 
 #include "synth/render.h"
 #include "synth/soundbuf.h"
+#include "tools/cli_options.h"
+#include "tools/cli_report.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 #include "tools/progress_bar.h"
 #include "tracks/syncbuf.h"
 
 namespace {
 
-void print_help(std::FILE* to) {
-  std::fprintf(to,
-               "usage: introtool audio OUT.wav | OUT.flac\n"
-               "\n"
-               "Renders the built-in song (%d rows, %.2f s) and writes it to OUT:\n"
-               "  .wav   IEEE float32, 2 channels, %d Hz: the sound buffer's bytes unchanged\n"
-               "  .flac  24-bit FLAC, 2 channels, %d Hz, for sharing (samples beyond +-1 clipped)\n"
-               "The file appears only when complete.\n",
-               show::kRows, double(show::kSongFrames) / show::kSampleRate, show::kSampleRate,
-               show::kSampleRate);
+constexpr int kRowsPerStep = 16;
+
+void print_help() {
+  std::printf(
+      "usage: introtool audio OUT.wav | OUT.flac\n"
+      "\n"
+      "Renders the built-in song (%d rows, %.2f s) and writes it to OUT:\n"
+      "  .wav   IEEE float32, 2 channels, %d Hz: the sound buffer's bytes unchanged\n"
+      "  .flac  24-bit FLAC, 2 channels, %d Hz, for sharing (samples beyond +-1 clipped)\n"
+      "The file appears only when complete.\n",
+      show::kRows, double(show::kSongFrames) / show::kSampleRate, show::kSampleRate, show::kSampleRate);
 }
 
 bool ends_with(const std::string& s, const char* suffix) {
@@ -36,7 +40,6 @@ bool ends_with(const std::string& s, const char* suffix) {
 
 void render() {
   vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
-  constexpr int kRowsPerStep = 16;
   progress_bar progress(show::kRows, "rows");
   for (int done = 0; done < show::kRows;) {
     done += vx_render_rows(kRowsPerStep);
@@ -45,68 +48,79 @@ void render() {
   progress.finish();
 }
 
-// Writes the rendered frames to a fresh file next to out and renames it to out when complete.
-bool write_file(const std::string& out, int format) {
-  std::string temp = out + ".XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
-    std::fprintf(stderr, "introtool audio: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
-    return false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+// libsndfile writes through these, so that a failed write keeps the system's reason.
+struct sound_sink {
+  output_file* out;
+  int failed;  // the first write's error number, 0 while none failed
+};
+
+sf_count_t sink_length(void* user) {
+  struct stat st {};
+  return fstat(static_cast<sound_sink*>(user)->out->fd, &st) == 0 ? sf_count_t(st.st_size) : 0;
+}
+sf_count_t sink_seek(sf_count_t offset, int whence, void* user) {
+  return lseek(static_cast<sound_sink*>(user)->out->fd, off_t(offset), whence);
+}
+sf_count_t sink_read(void* data, sf_count_t bytes, void* user) {
+  return read(static_cast<sound_sink*>(user)->out->fd, data, std::size_t(bytes));
+}
+sf_count_t sink_write(const void* data, sf_count_t bytes, void* user) {
+  auto* sink = static_cast<sound_sink*>(user);
+  const int failed = write_all(sink->out->fd, data, std::size_t(bytes));
+  if (failed && !sink->failed) sink->failed = failed;
+  return failed ? 0 : bytes;
+}
+sf_count_t sink_tell(void* user) { return lseek(static_cast<sound_sink*>(user)->out->fd, 0, SEEK_CUR); }
+
+// Encodes the rendered song into `out`; false with `error` set on failure.
+bool encode(output_file& out, int format, std::string& error) {
+  SF_VIRTUAL_IO io = {sink_length, sink_seek, sink_read, sink_write, sink_tell};
+  sound_sink sink{&out, 0};
   SF_INFO info{};
   info.samplerate = show::kSampleRate;
   info.channels = show::kChannels;
   info.format = format;
-  SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
+  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
   bool ok = file != nullptr;
   if (ok) {
     sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     ok = sf_writef_float(file, soundbuf, show::kSongFrames) == sf_count_t(show::kSongFrames);
-    if (!ok) std::fprintf(stderr, "introtool audio: cannot write %s: %s\n", out.c_str(), sf_strerror(file));
-    ok = sf_close(file) == 0 && ok;
-  } else {
-    std::fprintf(stderr, "introtool audio: cannot write %s: %s\n", out.c_str(), sf_strerror(nullptr));
-    close(fd);
   }
-  if (ok && std::rename(temp.c_str(), out.c_str()) != 0) {
-    std::fprintf(stderr, "introtool audio: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
-    ok = false;
-  }
-  if (!ok) std::remove(temp.c_str());
-  return ok;
+  const std::string reason = sf_strerror(file);
+  if (file && sf_close(file) != 0) ok = false;
+  if (!ok) error = sink.failed ? output_error(out.path, sink.failed) : "cannot write " + quoted(out.path) + ": " + reason;
+  return ok && !sink.failed;
 }
 
 }  // namespace
 
 int cmd_audio(int argc, char** argv) {
-  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
-    print_help(stdout);
-    return 0;
+  cli_report_command("audio");
+  cli_args args;
+  if (const int code = cli_split_options(argc, argv, {}, args)) return code;
+  if (args.help) {
+    print_help();
+    return cli_stdout_done();
   }
-  if (argc != 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "introtool audio: expected one output file, OUT.wav or OUT.flac (see --help)\n");
-    return 2;
-  }
-  const std::string out = argv[1];
+  if (args.operands.size() != 1) return cli_usage_error("expected one output file, OUT.wav or OUT.flac");
+  const std::string& path = args.operands[0];
   int format;
-  if (ends_with(out, ".wav"))
+  if (ends_with(path, ".wav"))
     format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  else if (ends_with(out, ".flac"))
+  else if (ends_with(path, ".flac"))
     format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-  else {
-    std::fprintf(stderr, "introtool audio: %s: the file name must end in .wav or .flac\n", out.c_str());
-    return 2;
-  }
-  // Fail on an unwritable folder before spending the render.
-  const std::string folder = out.find('/') == std::string::npos ? "." : out.substr(0, out.rfind('/') + 1);
-  if (access(folder.c_str(), W_OK) != 0) {
-    std::fprintf(stderr, "introtool audio: cannot write %s: %s\n", out.c_str(), std::strerror(errno));
-    return 1;
-  }
+  else
+    return cli_usage_error(quoted(path) + ": the file name must end in .wav or .flac");
+  std::string error;
+  if (!output_check(path, output_kind::any, error)) return cli_usage_error(error);
+
+  output_file out;
+  if (!output_open(out, path, error)) return cli_failure(error);
   render();
-  return write_file(out, format) ? 0 : 1;
+  if (!encode(out, format, error)) {
+    output_discard(out);
+    return cli_failure(error);
+  }
+  return output_commit(out, error) ? 0 : cli_failure(error);
 }

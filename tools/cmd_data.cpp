@@ -2,9 +2,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 #include "synth/song_tables.h"
+#include "tools/cli_options.h"
+#include "tools/cli_report.h"
 #include "tools/commands.h"
 #include "tracks/keytracks_data.h"
 
@@ -57,15 +58,14 @@ void print_help() {
 }  // namespace
 
 int cmd_data(int argc, char** argv) {
-  if (argc == 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+  cli_report_command("data");
+  cli_args args;
+  if (const int code = cli_split_options(argc, argv, {}, args)) return code;
+  if (args.help) {
     print_help();
-    return 0;
+    return cli_stdout_done();
   }
-  if (argc != 1) {
-    std::fprintf(stderr, "introtool data: unexpected argument '%s' (see 'introtool data --help')\n",
-                 argv[1]);
-    return 2;
-  }
+  if (!args.operands.empty()) return cli_usage_error("unexpected argument " + quoted(args.operands[0]));
   std::printf("{");
   const char* separator = "\n";
   for (const int_table& t : kTables) {
@@ -76,9 +76,5 @@ int cmd_data(int argc, char** argv) {
     separator = ",\n";
   }
   std::printf("\n}\n");
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "introtool data: could not write the output\n");
-    return 1;
-  }
-  return 0;
+  return cli_stdout_done();
 }

@@ -1,21 +1,26 @@
 // introtool video: a deterministic capture of the show, frame by frame, with the song as its
 // sound track (through the ffmpeg command line), or as numbered PNG files.
-#include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/show_constants.h"
 #include "synth/soundbuf.h"
+#include "tools/cli_options.h"
+#include "tools/cli_report.h"
 #include "tools/cli_values.h"
 #include "tools/commands.h"
 #include "tools/encoder_process.h"
 #include "tools/frame_render.h"
 #include "tools/frame_writer.h"
+#include "tools/output_file.h"
 #include "tools/png_file.h"
 #include "tools/progress_bar.h"
 #include "tools/video_plan.h"
@@ -24,8 +29,21 @@ namespace {
 
 constexpr int kDefaultFps = 60;
 constexpr int kMaxFps = 240;
-constexpr int kMaxParts = 1000000;
 constexpr const char* kVideoQuality = "16";  // x264 constant rate factor: keeps the fractal detail
+constexpr int kMaxParts = 1000000;
+constexpr int kSongRowsPerStep = 16;
+
+// The containers a video can be written in, by the output's extension. Both take H.264 with
+// FLAC sound.
+struct container {
+  const char* extension;
+  const char* ffmpeg_format;
+};
+constexpr container kContainers[] = {{".mp4", "mp4"}, {".mkv", "matroska"}};
+
+enum { kFps, kSize, kFrom, kTo, kFramesDir, kPart, kListParts };
+constexpr cli_option kOptions[] = {{"--fps", true},        {"--size", true}, {"--from", true},      {"--to", true},
+                                   {"--frames-dir", true}, {"--part", true}, {"--list-parts", true}};
 
 struct video_options {
   int fps = kDefaultFps;
@@ -34,145 +52,149 @@ struct video_options {
   double from = 0;
   double to = 1e9;
   std::string out;
+  const container* format = nullptr;
   std::string frames_dir;
   int part = 0;        // with --part K/N: K
   int parts = 0;       // N, or 0 for the whole plan
   int list_parts = 0;  // with --list-parts N: N
 };
 
-std::atomic<bool> interrupted{false};
-
-void on_interrupt(int) { interrupted.store(true, std::memory_order_relaxed); }
-
-void print_help(std::FILE* to) {
-  std::fprintf(to,
-               "usage: introtool video [OPTIONS] OUT.mp4\n"
-               "       introtool video [OPTIONS] --frames-dir DIR\n"
-               "\n"
-               "Captures the show offline as it would look at a perfect frame rate: frame i shows\n"
-               "play position floor(i x 44100 / fps) x 8 bytes, drawn with the show's own passes.\n"
-               "The video is H.264 (yuv420p) with the song as lossless FLAC audio (24-bit), encoded by\n"
-               "ffmpeg.\n"
-               "\n"
-               "  --fps N            frames per second, 1 to %d (default %d)\n"
-               "  --size WxH         resolution (default %dx%d; even sides for a video)\n"
-               "  --from SECONDS     first frame at or after this time (default 0)\n"
-               "  --to SECONDS       frames before this time only (default: the song's end)\n"
-               "  --frames-dir DIR   write DIR/frame_NNNNNN.png (NNNNNN = frame index) instead of a video\n"
-               "  --part K/N         capture only part K (0 to N-1) of N parts of about equal frame counts\n"
-               "  --list-parts N     capture nothing; print the N parts, one line each: K, first frame,\n"
-               "                     end frame (exclusive)\n"
-               "  --help             show this help\n"
-               "\n"
-               "Parts captured with --part (or --from/--to) join into the whole capture with ffmpeg's\n"
-               "concat (see the README).\n",
-               kMaxFps, kDefaultFps, show::kWidth, show::kHeight);
+void print_help() {
+  std::printf(
+      "usage: introtool video [OPTIONS] OUT.mp4 | OUT.mkv\n"
+      "       introtool video [OPTIONS] --frames-dir DIR\n"
+      "\n"
+      "Captures the show offline as it would look at a perfect frame rate: frame i shows\n"
+      "play position floor(i x 44100 / fps) x 8 bytes, drawn with the show's own passes.\n"
+      "The video is H.264 (yuv420p) with the song as lossless FLAC audio (24-bit), encoded by\n"
+      "ffmpeg.\n"
+      "\n"
+      "  --fps N            frames per second, 1 to %d (default %d)\n"
+      "  --size WxH         resolution (default %dx%d; even sides for a video)\n"
+      "  --from SECONDS     first frame at or after this time (default 0)\n"
+      "  --to SECONDS       frames before this time only (default: the song's end)\n"
+      "  --frames-dir DIR   write DIR/frame_NNNNNN.png (NNNNNN = frame index) instead of a video\n"
+      "  --part K/N         capture only part K (0 to N-1) of N parts of about equal frame counts\n"
+      "  --list-parts N     capture nothing; print the N parts, one line each: K, first frame,\n"
+      "                     end frame (exclusive)\n"
+      "  --help             show this help\n"
+      "\n"
+      "Parts captured with --part (or --from/--to) join into the whole capture with ffmpeg's\n"
+      "concat (see the README).\n",
+      kMaxFps, kDefaultFps, show::kWidth, show::kHeight);
 }
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "introtool video: %s (see 'introtool video --help')\n", message.c_str());
-  return 2;
-}
-
-int failure(const std::string& message) {
-  std::fprintf(stderr, "introtool video: %s\n", message.c_str());
-  return 1;
+bool ends_with(const std::string& s, const char* suffix) {
+  const std::size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 // Returns 0 when the options are complete, otherwise the exit code to leave with.
-int parse_options(int argc, char** argv, video_options& options, bool& help) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      help = true;
-      return 0;
-    }
-    const bool takes_value =
-        arg == "--fps" || arg == "--size" || arg == "--from" || arg == "--to" || arg == "--frames-dir" ||
-        arg == "--part" || arg == "--list-parts";
-    if (takes_value && i + 1 >= argc) return usage_error(arg + " needs a value");
-    const std::string value = takes_value ? argv[++i] : "";
-    if (arg == "--fps") {
-      if (!parse_int(value, 1, kMaxFps, options.fps))
-        return usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not '" + value + "'");
-    } else if (arg == "--size") {
-      if (!parse_size(value, options.width, options.height))
-        return usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not '" + value + "'");
-    } else if (arg == "--from" || arg == "--to") {
-      double seconds = 0;
-      if (!parse_double(value, seconds) || seconds < 0)
-        return usage_error(arg + " wants a number of seconds, 0 or more, not '" + value + "'");
-      (arg == "--from" ? options.from : options.to) = seconds;
-    } else if (arg == "--frames-dir") {
-      if (value.empty()) return usage_error("--frames-dir wants a folder");
-      options.frames_dir = value;
-    } else if (arg == "--part") {
-      const std::size_t slash = value.find('/');
-      if (slash == std::string::npos || !parse_int(value.substr(slash + 1), 1, kMaxParts, options.parts) ||
-          !parse_int(value.substr(0, slash), 0, options.parts - 1, options.part))
-        return usage_error("--part wants K/N with N from 1 to " + std::to_string(kMaxParts) +
-                           " and K from 0 to N-1, not '" + value + "'");
-    } else if (arg == "--list-parts") {
-      if (!parse_int(value, 1, kMaxParts, options.list_parts))
-        return usage_error("--list-parts wants a whole number from 1 to " + std::to_string(kMaxParts) + ", not '" +
-                           value + "'");
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      return usage_error("unknown option '" + arg + "'");
-    } else if (!options.out.empty()) {
-      return usage_error("one output file only ('" + options.out + "' and '" + arg + "')");
-    } else {
-      options.out = arg;
-    }
+int read_options(const cli_args& args, video_options& options) {
+  if (const char* v = args.value[kFps]; v && !parse_int(v, 1, kMaxFps, options.fps))
+    return cli_usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not " + quoted(v));
+  if (const char* v = args.value[kSize]; v && !parse_size(v, options.width, options.height))
+    return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + quoted(v));
+  for (const int k : {kFrom, kTo}) {
+    const char* v = args.value[k];
+    if (v && !parse_number(v, {0, 1e9, false}, k == kFrom ? options.from : options.to))
+      return cli_usage_error(std::string(kOptions[k].name) + " wants a number of seconds, 0 or more, not " +
+                             quoted(v));
   }
-  if (options.parts && options.list_parts) return usage_error("--part and --list-parts exclude each other");
+  if (const char* v = args.value[kFramesDir]) {
+    if (!*v) return cli_usage_error("--frames-dir wants a folder");
+    options.frames_dir = v;
+  }
+  if (const char* v = args.value[kPart]) {
+    const std::string_view value = v;
+    const std::size_t slash = value.find('/');
+    if (slash == std::string_view::npos || !parse_int(value.substr(slash + 1), 1, kMaxParts, options.parts) ||
+        !parse_int(value.substr(0, slash), 0, options.parts - 1, options.part))
+      return cli_usage_error("--part wants K/N with N from 1 to " + std::to_string(kMaxParts) +
+                             " and K from 0 to N-1, not " + cli_quoted(v));
+  }
+  if (const char* v = args.value[kListParts]; v && !parse_int(v, 1, kMaxParts, options.list_parts))
+    return cli_usage_error("--list-parts wants a whole number from 1 to " + std::to_string(kMaxParts) + ", not " +
+                           cli_quoted(v));
+  if (options.parts && options.list_parts) return cli_usage_error("--part and --list-parts exclude each other");
+  if (args.operands.size() > 1)
+    return cli_usage_error("one output file only (" + quoted(args.operands[0]) + " and " + quoted(args.operands[1]) +
+                           ")");
+  if (!args.operands.empty()) options.out = args.operands[0];
   const bool output_given = !options.out.empty() || !options.frames_dir.empty();
-  if ((!options.out.empty() && !options.frames_dir.empty()) || (!output_given && !options.list_parts))
-    return usage_error("give either an output file or --frames-dir DIR");
-  if (options.to <= options.from) return usage_error("--to must be later than --from");
-  if (!options.out.empty() && (options.width % 2 || options.height % 2))
-    return usage_error("a video needs an even width and height");
+  if ((!options.out.empty() && !options.frames_dir.empty()) || output_given == bool(options.list_parts))
+    return cli_usage_error(options.list_parts ? "--list-parts writes nothing: give no output"
+                                              : "give either an output file or --frames-dir DIR");
+  if (options.to <= options.from) return cli_usage_error("--to must be later than --from");
+  if (options.out.empty()) return 0;
+  if (options.width % 2 || options.height % 2) return cli_usage_error("a video needs an even width and height");
+  for (const container& c : kContainers)
+    if (ends_with(options.out, c.extension)) options.format = &c;
+  if (!options.format) return cli_usage_error(quoted(options.out) + ": the file name must end in .mp4 or .mkv");
   return 0;
 }
 
-// A name in OUT's folder that ffmpeg still recognises by its extension.
-std::string partial_name(const std::string& out) {
-  const std::size_t slash = out.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : out.substr(0, slash + 1);
-  const std::string base = slash == std::string::npos ? out : out.substr(slash + 1);
-  const std::size_t dot = base.rfind('.');
-  const std::string extension = dot == std::string::npos || dot == 0 ? ".mp4" : base.substr(dot);
-  return folder + "." + base + ".partial-" + std::to_string(getpid()) + extension;
+// The output's name or folder, checked before any work.
+int check_output(const video_options& options) {
+  std::string error;
+  if (!options.out.empty()) {
+    if (!output_check(options.out, output_kind::regular_file, error)) return cli_usage_error(error);
+    return encoder_installed("ffmpeg", error) ? 0 : cli_failure(error);
+  }
+  struct stat st {};
+  if (stat(options.frames_dir.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return cli_usage_error(quoted(options.frames_dir) + " is not a folder");
+    if (access(options.frames_dir.c_str(), W_OK | X_OK) != 0)
+      return cli_usage_error("cannot write into the folder " + quoted(options.frames_dir) + ": " +
+                             std::strerror(errno));
+    return 0;
+  }
+  // A folder still to be made: its parent must take it.
+  return output_check(options.frames_dir, output_kind::any, error) ? 0 : cli_usage_error(error);
 }
 
-// Writes the capture's audio, float stereo samples of the sound buffer, to a temporary file.
-bool write_audio(const std::string& path, const video_plan& plan, std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) {
-    error = "cannot write '" + path + "'";
-    return false;
-  }
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The capture's sound, float stereo samples of the sound buffer, in a file without a name.
+int write_audio(const std::string& folder, const video_plan& plan, std::string& error) {
+  const int fd = scratch_open(folder, error);
+  if (fd < 0) return -1;
   const std::size_t count = std::size_t(plan.end_sample - plan.first_sample) * show::kChannels;
-  const bool written =
-      std::fwrite(soundbuf + plan.first_sample * show::kChannels, sizeof(float), count, file) == count;
-  if (std::fclose(file) != 0 || !written) {
-    error = "cannot write '" + path + "'";
-    std::remove(path.c_str());
-    return false;
+  if (const int failed = write_all(fd, soundbuf + plan.first_sample * show::kChannels, count * sizeof(float))) {
+    error = "cannot write the sound track into " + quoted(folder) + ": " + std::strerror(failed);
+    close(fd);
+    return -1;
   }
-  return true;
+  return fd;
 }
 
-std::vector<std::string> encoder_arguments(const video_options& o, const std::string& audio, const std::string& out) {
+// The encoder reads the sound as /dev/fd/3 and writes the video into /dev/fd/4, which is the
+// output's temporary file.
+std::vector<std::string> encoder_arguments(const video_options& o) {
   const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
   return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
           "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", std::to_string(o.fps),
           "-i", "pipe:0",
           "-f", "f32le", "-ar", std::to_string(show::kSampleRate), "-ac", std::to_string(show::kChannels),
-          "-i", audio,
+          "-i", "/dev/fd/3",
           "-map", "0:v", "-map", "1:a",
           "-c:v", "libx264", "-preset", "medium", "-crf", kVideoQuality, "-pix_fmt", "yuv420p",
           "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", "-strict", "-2",
-          "-movflags", "+faststart", out};
+          "-movflags", "+faststart", "-f", o.format->ffmpeg_format, "/dev/fd/4"};
+}
+
+// The last line that is not empty of the log behind `fd`.
+std::string last_line(int fd) {
+  std::string text;
+  char buffer[4096];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(fd, buffer, sizeof buffer, at)) > 0; at += n) text.append(buffer, std::size_t(n));
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  const std::size_t newline = text.find_last_of('\n');
+  return newline == std::string::npos ? text : text.substr(newline + 1);
 }
 
 std::string png_name(const std::string& folder, std::int64_t frame) {
@@ -181,13 +203,21 @@ std::string png_name(const std::string& folder, std::int64_t frame) {
   return folder + name;
 }
 
-// Renders the planned frames in order and hands each to `writer`; false when interrupted or
-// when a delivery failed.
+void render_song(frame_cursor& cursor) {
+  progress_bar progress(show::kRows, "song rows");
+  for (int rows = 0; rows < show::kRows;) {
+    rows = std::min(rows + kSongRowsPerStep, show::kRows);
+    frame_render_song_until(cursor, std::uint32_t(rows) * show::kRowBytes - 1);
+    progress.update(rows);
+  }
+  progress.finish();
+}
+
+// Renders the planned frames in order and hands each to `writer`; false when a delivery failed.
 bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& writer) {
   progress_bar progress(plan.end_frame - plan.first_frame, "frames");
   float block[show::kUniformSlots];
   for (std::int64_t frame = plan.first_frame; frame < plan.end_frame; ++frame) {
-    if (interrupted.load(std::memory_order_relaxed)) break;
     const auto position = std::uint32_t(video_sample_of_frame(frame, plan.fps) * show::kBytesPerFrame);
     frame_block_at(cursor, frame_time_at_position(position), block);
     frame_render(block, frame_pass::presented, writer.buffer());
@@ -195,32 +225,35 @@ bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& w
     progress.update(frame + 1 - plan.first_frame);
   }
   progress.finish();
-  return writer.finish() && !interrupted.load(std::memory_order_relaxed);
+  return writer.finish();
 }
 
 int capture_frames(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
   if (mkdir(options.frames_dir.c_str(), 0777) != 0 && errno != EEXIST)
-    return failure("cannot create the folder '" + options.frames_dir + "'");
+    return cli_failure("cannot create the folder " + quoted(options.frames_dir) + ": " + std::strerror(errno));
   std::string error;
   frame_writer writer(std::size_t(options.width) * options.height * 4,
                       [&](std::int64_t frame, const std::uint8_t* rgba) {
                         return write_png(png_name(options.frames_dir, frame), options.width, options.height, rgba, error);
                       });
-  if (!render_frames(plan, cursor, writer))
-    return interrupted.load() ? failure("interrupted") : failure(error);
-  return 0;
+  return render_frames(plan, cursor, writer) ? 0 : cli_failure(error);
 }
 
 int capture_video(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
-  const std::string partial = partial_name(options.out);
-  const std::string audio = partial + ".f32";
   std::string error;
-  if (!write_audio(audio, plan, error)) return failure(error);
+  output_file out;
+  if (!output_open(out, options.out, error)) return cli_failure(error);
+  const int audio = write_audio(folder_of(options.out), plan, error);
+  std::string log_name;
+  const int log = audio < 0 ? -1 : log_open("ffmpeg", log_name, error);
   encoder_process encoder;
-  if (!encoder_start(encoder, encoder_arguments(options, audio, partial), error)) {
-    std::remove(audio.c_str());
-    return failure(error);
+  if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, out.fd}, error)) {
+    if (audio >= 0) close(audio);
+    if (log >= 0) log_close(log, log_name, false);
+    output_discard(out);
+    return cli_failure(error);
   }
+  close(audio);
   const std::size_t frame_bytes = std::size_t(options.width) * options.height * 4;
   bool rendered;
   {
@@ -229,56 +262,56 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
     });
     rendered = render_frames(plan, cursor, writer);
   }
-  const bool encoded = rendered ? encoder_finish(encoder, error) : (encoder_abort(encoder), false);
-  std::remove(audio.c_str());
-  if (!encoded || std::rename(partial.c_str(), options.out.c_str()) != 0) {
-    std::remove(partial.c_str());
-    if (interrupted.load()) return failure("interrupted; nothing was written");
-    return failure(rendered && encoded ? "cannot write '" + options.out + "'"
-                                       : (error.empty() ? "the encoder stopped early" : error));
+  if (!encoder_finish(encoder, error)) {
+    const std::string said = last_line(log);
+    log_close(log, log_name, true);
+    output_discard(out);
+    return cli_failure(error + (said.empty() ? "" : ": " + quoted(said)) + " (its messages: " + quoted(log_name) +
+                       ")");
   }
-  return 0;
+  log_close(log, log_name, false);
+  if (!rendered) {
+    output_discard(out);
+    return cli_failure("the encoder stopped reading frames");
+  }
+  return output_commit(out, error) ? 0 : cli_failure(error);
 }
 
 }  // namespace
 
 int cmd_video(int argc, char** argv) {
-  video_options options;
-  bool help = false;
-  if (const int code = parse_options(argc, argv, options, help)) return code;
-  if (help) {
-    print_help(stdout);
-    return 0;
+  cli_report_command("video");
+  cli_args args;
+  if (const int code = cli_split(argc, argv, kOptions, args)) return code;
+  if (args.help) {
+    print_help();
+    return cli_stdout_done();
   }
+  video_options options;
+  if (const int code = read_options(args, options)) return code;
   video_plan plan = video_plan_for(options.fps, options.from, options.to);
   const std::int64_t frames = plan.end_frame - plan.first_frame;
-  if (frames == 0) return usage_error("no frame of the show lies in that time range");
+  if (frames == 0) return cli_usage_error("no frame of the show lies in that time range");
   const int parts = options.parts ? options.parts : options.list_parts;
   if (parts > frames)
-    return usage_error("the capture holds " + std::to_string(frames) + " frames, too few for " +
-                       std::to_string(parts) + " parts");
+    return cli_usage_error("the capture holds " + std::to_string(frames) + " frames, too few for " +
+                           std::to_string(parts) + " parts");
   if (options.list_parts) {
     for (int k = 0; k < parts; ++k) {
       const video_plan part = video_plan_part(plan, k, parts);
       std::printf("%d %lld %lld\n", k, static_cast<long long>(part.first_frame), static_cast<long long>(part.end_frame));
     }
-    return std::fflush(stdout) == 0 ? 0 : failure("cannot write the list of parts");
+    return cli_stdout_done();
   }
   if (options.parts) plan = video_plan_part(plan, options.part, options.parts);
-
-  struct sigaction action = {};
-  action.sa_handler = on_interrupt;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  if (const int code = check_output(options)) return code;
 
   std::string error;
-  if (!frame_open(options.width, options.height, error)) return failure(error);
-  std::fprintf(stderr, "introtool video: rendering the song...\n");
+  if (!frame_open(options.width, options.height, error)) return cli_failure(error);
   frame_cursor cursor;
-  frame_render_song_until(cursor, show::kSongBytes - 1);
-  const int code = options.frames_dir.empty() ? capture_video(options, plan, cursor)
-                                               : capture_frames(options, plan, cursor);
+  render_song(cursor);
+  const int code =
+      options.frames_dir.empty() ? capture_video(options, plan, cursor) : capture_frames(options, plan, cursor);
   frame_close();
   return code;
 }

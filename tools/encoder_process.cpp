@@ -1,19 +1,45 @@
 // Child encoder process: spawn with a pipe on standard input, write, wait.
 #include "tools/encoder_process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fcntl.h>
-
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "tools/interruption.h"
 
 extern char** environ;
 
-bool encoder_start(encoder_process& encoder, const std::vector<std::string>& args, std::string& error) {
+namespace {
+
+constexpr int kHighDescriptors = 100;
+
+}  // namespace
+
+bool encoder_installed(const std::string& program, std::string& error) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = folders.find(':', start);
+    if (end == std::string::npos) end = folders.size();
+    const std::string folder = end > start ? folders.substr(start, end - start) : ".";
+    const std::string file = folder + "/" + program;
+    struct stat st {};
+    if (stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(file.c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  error = program + " is not installed (Debian package: " + program + ")";
+  return false;
+}
+
+bool encoder_start(encoder_process& encoder, const std::vector<std::string>& args, int log_fd,
+                   const std::vector<int>& pass_fds, std::string& error) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error = std::string("cannot create a pipe: ") + std::strerror(errno);
@@ -22,17 +48,33 @@ bool encoder_start(encoder_process& encoder, const std::vector<std::string>& arg
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, log_fd, STDERR_FILENO);
+  // Copies above the numbers they move to, so that no move overwrites a descriptor still to move.
+  std::vector<int> high;
+  for (const int fd : pass_fds) high.push_back(fcntl(fd, F_DUPFD_CLOEXEC, kHighDescriptors));
+  for (std::size_t i = 0; i < high.size(); ++i) posix_spawn_file_actions_adddup2(&actions, high[i], int(3 + i));
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  interruption_child_attributes(&attributes);
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  const int failed = posix_spawnp(&encoder.pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int failed;
+  {
+    interruption_hold hold;
+    failed = posix_spawnp(&encoder.pid, argv[0], &actions, &attributes, argv.data(), environ);
+    if (!failed) interruption_track_child(encoder.pid);
+  }
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
+  for (const int fd : high)
+    if (fd >= 0) close(fd);
   close(fds[0]);
   if (failed) {
     close(fds[1]);
     encoder.pid = -1;
-    error = failed == ENOENT ? args[0] + " is not installed (Debian package: " + args[0] + ")"
-                             : "cannot start " + args[0] + ": " + std::strerror(failed);
+    error = "cannot start " + args[0] + ": " + std::strerror(failed);
     return false;
   }
   encoder.input = fds[1];
@@ -53,10 +95,17 @@ bool encoder_write(encoder_process& encoder, const void* data, std::size_t bytes
 
 namespace {
 
+// Waits for the child to end without reaping it, then reaps it under the interruption lock, so
+// that the interruption thread never signals a process ID that has been reaped (and so may
+// belong to another process).
 int wait_for(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  siginfo_t info{};
+  while (waitid(P_PID, id_t(pid), &info, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
   }
+  interruption_hold hold;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  interruption_forget_child(pid);
   return status;
 }
 

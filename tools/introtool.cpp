@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/cli_report.h"
 #include "tools/commands.h"
+#include "tools/interruption.h"
 
 namespace {
 
@@ -19,30 +21,27 @@ constexpr subcommand kSubcommands[] = {
     {"video", "capture the whole show (or part of it) as a video", cmd_video},
 };
 
-void print_usage(std::FILE* to) {
-  std::fprintf(to,
+void print_usage() {
+  std::printf(
                "usage: introtool COMMAND [OPTIONS]\n"
                "\n"
                "The show's engine used offline.\n"
                "\n"
                "Commands:\n");
-  for (const subcommand& c : kSubcommands) std::fprintf(to, "  %-6s %s\n", c.name, c.summary);
-  std::fprintf(to, "\nRun 'introtool COMMAND --help' for a command's options.\n");
+  for (const subcommand& c : kSubcommands) std::printf("  %-6s %s\n", c.name, c.summary);
+  std::printf("\nRun 'introtool COMMAND --help' for a command's options.\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    print_usage(stderr);
-    return 2;
-  }
+  interruption_begin();
+  if (argc < 2) return cli_usage_error("no command given");
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
-    print_usage(stdout);
-    return 0;
+    print_usage();
+    return cli_stdout_done();
   }
   for (const subcommand& c : kSubcommands)
     if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
-  std::fprintf(stderr, "introtool: unknown command '%s' (see 'introtool --help')\n", argv[1]);
-  return 2;
+  return cli_usage_error("unknown command " + quoted(argv[1]));
 }

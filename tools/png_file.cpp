@@ -1,32 +1,52 @@
-// PNG output through libpng, written to a temporary name and renamed into place.
+// PNG output through libpng, with libpng's messages and the system's write errors turned into
+// one error line.
 #include "tools/png_file.h"
 
 #include <png.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "tools/cli_report.h"
+#include "tools/output_file.h"
+
 namespace {
 
+struct png_sink {
+  output_file* out;
+  std::string error;  // the first failure's reason
+};
+
+void write_bytes(png_structp png, png_bytep data, png_size_t bytes) {
+  auto* sink = static_cast<png_sink*>(png_get_io_ptr(png));
+  if (!output_write(*sink->out, data, bytes, sink->error)) png_error(png, "write failed");
+}
+
+void flush_nothing(png_structp) {}
+
+[[noreturn]] void on_error(png_structp png, png_const_charp message) {
+  auto* sink = static_cast<png_sink*>(png_get_error_ptr(png));
+  if (sink->error.empty()) sink->error = "cannot encode " + quoted(sink->out->path) + " as PNG: " + message;
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
 // libpng reports errors by longjmp; nothing with a destructor may live across it.
-bool write_rows(std::FILE* file, int width, int height, png_bytepp rows, std::string& error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+bool write_rows(png_sink& sink, int width, int height, png_bytepp rows) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, on_error, on_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    error = "out of memory for the PNG encoder";
+    sink.error = "out of memory for the PNG encoder";
     return false;
   }
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "the PNG encoder failed";
     return false;
   }
-  png_init_io(png, file);
+  png_set_write_fn(png, &sink, write_bytes, flush_nothing);
   png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -42,26 +62,13 @@ bool write_png(const std::string& path, int width, int height, const std::uint8_
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y)
     rows[std::size_t(y)] = const_cast<png_bytep>(rgba + std::size_t(y) * std::size_t(width) * 4);
-
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (!file) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
+  output_file out;
+  if (!output_open(out, path, error)) return false;
+  png_sink sink{&out, {}};
+  if (!write_rows(sink, width, height, rows.data())) {
+    output_discard(out);
+    error = sink.error;
     return false;
   }
-  bool ok = write_rows(file, width, height, rows.data(), error);
-  if (std::fflush(file) != 0 && ok) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (std::fclose(file) != 0 && ok) {
-    error = "cannot write " + temporary + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot rename " + temporary + " to " + path + ": " + std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) std::remove(temporary.c_str());
-  return ok;
+  return output_commit(out, error);
 }

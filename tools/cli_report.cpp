@@ -1,0 +1,59 @@
+// One-line messages on stderr, with outside texts escaped.
+#include "tools/cli_report.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char* running_command = nullptr;
+
+}  // namespace
+
+void cli_report_command(const char* command) { running_command = command; }
+
+std::string cli_report_prefix() {
+  return running_command ? std::string("introtool ") + running_command : std::string("introtool");
+}
+
+std::string quoted(std::string_view text) {
+  std::string out = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\'' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20 || byte == 0x7f) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
+}
+
+int cli_usage_error(const std::string& message) {
+  const std::string prefix = cli_report_prefix();
+  std::fprintf(stderr, "%s: %s (see '%s --help')\n", prefix.c_str(), message.c_str(), prefix.c_str());
+  return 2;
+}
+
+int cli_failure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", cli_report_prefix().c_str(), message.c_str());
+  return 1;
+}
+
+int cli_stdout_done() {
+  errno = 0;
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;
+  const int error = errno;
+  return cli_failure(std::string("cannot write to standard output: ") +
+                     (error ? std::strerror(error) : "write error"));
+}

@@ -1,0 +1,28 @@
+// introtool's messages. Every failure is one line on stderr, "introtool COMMAND: what went
+// wrong", and every text that comes from outside (an argument, a file name, a library's or
+// another program's message) is shown quoted with its control characters escaped, so that it
+// cannot break that line.
+//
+//   cli_report_command("frame");            // once, before any message
+//   return cli_usage_error("--row wants ..."); // bad arguments: exit code 2
+//   return cli_failure("cannot write ...");    // anything else: exit code 1
+//   print_help(stdout); return cli_stdout_done(); // 0, or 1 when stdout could not be written
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Names the running command in every message ("introtool COMMAND: ..."); nullptr for none.
+void cli_report_command(const char* command);
+// The message prefix: "introtool" or "introtool COMMAND".
+std::string cli_report_prefix();
+
+// `text` between single quotes, with newlines, other control bytes, quotes and backslashes
+// written as escapes (\n, \t, \x1b, \', \\).
+std::string quoted(std::string_view text);
+// Prints "introtool COMMAND: message (see 'introtool COMMAND --help')" and returns 2.
+int cli_usage_error(const std::string& message);
+// Prints "introtool COMMAND: message" and returns 1.
+int cli_failure(const std::string& message);
+// Flushes stdout: 0 when everything printed reached it, otherwise one line naming the reason and 1.
+int cli_stdout_done();

@@ -1,0 +1,53 @@
+// What happens when introtool is interrupted: SIGINT, SIGTERM and SIGHUP, in any phase of any
+// command, stop the child processes and remove the temporary files registered here, print one
+// line, and end the process by that signal. The signals are blocked in every thread and taken
+// by a thread of their own, so the cleanup runs as ordinary code under a lock; whatever creates
+// or removes a temporary file, or starts or reaps a child, does so under that lock, so that an
+// interruption sees either the whole step or none of it. An output file renamed into place
+// under the lock is never removed: it is complete.
+//
+//   interruption_begin();                  // first thing in main, before any thread exists
+//   {
+//     interruption_hold hold;              // while creating a temporary file
+//     fd = open(temp, O_CREAT | O_EXCL ...);
+//     interruption_track_file(temp);
+//   }
+//   ...
+//   {
+//     interruption_hold hold;              // while renaming it into place (or removing it)
+//     rename(temp, out);
+//     interruption_forget_file(temp);
+//   }
+//
+// Children are started with interruption_child_attributes (nothing blocked, default dispositions)
+// and tracked while they run; see encoder_process.cpp for the order of reaping.
+#pragma once
+
+#include <spawn.h>
+#include <sys/types.h>
+
+#include <mutex>
+#include <string>
+
+// Blocks the three signals in the calling thread (and so in every thread started later) and
+// starts the thread that waits for them.
+void interruption_begin();
+
+// Holds the cleanup off while alive.
+class interruption_hold {
+ public:
+  interruption_hold();
+  ~interruption_hold();
+  interruption_hold(const interruption_hold&) = delete;
+  interruption_hold& operator=(const interruption_hold&) = delete;
+};
+
+// Under a hold: the temporary files to remove, and the child processes to stop, on interruption.
+void interruption_track_file(const std::string& path);
+void interruption_forget_file(const std::string& path);
+void interruption_track_child(pid_t pid);
+void interruption_forget_child(pid_t pid);
+
+// Fills `attributes` so that a child starts with no signal blocked and the default action for
+// the signals that introtool blocks or ignores.
+void interruption_child_attributes(posix_spawnattr_t* attributes);

@@ -1,0 +1,216 @@
+// Output files: temporary names, exclusive creation, rename into place or writing in place.
+#include "tools/output_file.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/cli_report.h"
+#include "tools/interruption.h"
+
+namespace {
+
+// Bytes of OUT's name kept in the temporary name, so that it stays short whatever OUT's length.
+constexpr std::size_t kNameBytesKept = 40;
+constexpr int kRandomChars = 8;
+constexpr int kCreateAttempts = 64;
+
+std::string folder_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string name_of(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The first bytes of `name`, not cutting a UTF-8 sequence.
+std::string leading_bytes(const std::string& name, std::size_t bytes) {
+  if (name.size() <= bytes) return name;
+  while (bytes > 0 && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+  return name.substr(0, bytes);
+}
+
+std::string random_chars() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  unsigned char bytes[kRandomChars];
+  if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes)) {
+    // Without the kernel's generator the exclusive creation still refuses any existing name.
+    for (int i = 0; i < kRandomChars; ++i) bytes[i] = static_cast<unsigned char>(i * 37 + getpid() + errno);
+  }
+  std::string out;
+  for (const unsigned char b : bytes) out += kAlphabet[b % (sizeof kAlphabet - 1)];
+  return out;
+}
+
+// What becomes of a newly created file's name in the step that creates it.
+enum class new_name { removed_on_interruption, unlinked_at_once };
+
+// Creates a new file in `folder` named PREFIX + random characters + SUFFIX, exclusively and
+// not through a link; on success `made` holds its name.
+int create_exclusive(const std::string& folder, const std::string& prefix, const std::string& suffix, mode_t mode,
+                     new_name then, std::string& made) {
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const std::string name = folder + "/" + prefix + random_chars() + suffix;
+    interruption_hold hold;
+    const int fd = open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) {
+      if (then == new_name::removed_on_interruption)
+        interruption_track_file(name);
+      else
+        unlink(name.c_str());
+      made = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+void remove_temporary(output_file& out) {
+  interruption_hold hold;
+  unlink(out.temp.c_str());
+  interruption_forget_file(out.temp);
+  out.temp.clear();
+}
+
+}  // namespace
+
+std::string output_error(const std::string& path, int error_number) {
+  return "cannot write " + quoted(path) + ": " + std::strerror(error_number);
+}
+
+bool output_check(const std::string& path, output_kind kind, std::string& error) {
+  if (path.empty() || path.back() == '/') {
+    error = quoted(path) + " names a folder, not a file";
+    return false;
+  }
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      error = quoted(path) + " is a folder";
+      return false;
+    }
+    if (kind == output_kind::regular_file && !S_ISREG(st.st_mode)) {
+      error = quoted(path) + " is not a regular file";
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) return true;  // written in place: its folder does not matter
+  }
+  const std::string folder = folder_of(path);
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    error = "the folder " + quoted(folder) + " does not exist";
+    return false;
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot write into the folder " + quoted(folder) + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool output_open(output_file& out, const std::string& path, std::string& error) {
+  out = output_file{};
+  out.path = path;
+  struct stat st {};
+  const bool exists = stat(path.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) {
+    error = output_error(path, EISDIR);
+    return false;
+  }
+  if (exists && !S_ISREG(st.st_mode)) {
+    out.fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (out.fd < 0) error = output_error(path, errno);
+    return out.fd >= 0;
+  }
+  const std::string prefix = "." + leading_bytes(name_of(path), kNameBytesKept) + ".";
+  out.fd = create_exclusive(folder_of(path), prefix, "", 0666, new_name::removed_on_interruption, out.temp);
+  if (out.fd < 0) {
+    error = output_error(path, errno);
+    return false;
+  }
+  // The replaced file's permission bits; a new file has the usual ones (0666 less the umask).
+  if (exists && fchmod(out.fd, st.st_mode & 07777) != 0) {
+    error = output_error(path, errno);
+    output_discard(out);
+    return false;
+  }
+  return true;
+}
+
+int write_all(int fd, const void* data, std::size_t bytes) {
+  const char* p = static_cast<const char*>(data);
+  while (bytes > 0) {
+    const ssize_t n = write(fd, p, bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    p += n;
+    bytes -= std::size_t(n);
+  }
+  return 0;
+}
+
+bool output_write(output_file& out, const void* data, std::size_t bytes, std::string& error) {
+  const int failed = write_all(out.fd, data, bytes);
+  if (failed) error = output_error(out.path, failed);
+  return !failed;
+}
+
+bool output_commit(output_file& out, std::string& error) {
+  const bool in_place = out.temp.empty();
+  int failed = in_place || fsync(out.fd) == 0 ? 0 : errno;
+  if (close(out.fd) != 0 && !failed) failed = errno;
+  out.fd = -1;
+  if (!failed && !in_place) {
+    interruption_hold hold;
+    if (rename(out.temp.c_str(), out.path.c_str()) == 0) {
+      interruption_forget_file(out.temp);
+      out.temp.clear();
+    } else {
+      failed = errno;
+    }
+  }
+  if (failed) {
+    error = output_error(out.path, failed);
+    if (!in_place) remove_temporary(out);
+    return false;
+  }
+  return true;
+}
+
+void output_discard(output_file& out) {
+  if (out.fd >= 0) close(out.fd);
+  out.fd = -1;
+  if (!out.temp.empty()) remove_temporary(out);
+}
+
+int scratch_open(const std::string& folder, std::string& error) {
+  std::string name;
+  const int fd = create_exclusive(folder, ".introtool-", ".tmp", 0600, new_name::unlinked_at_once, name);
+  if (fd < 0) error = "cannot create a temporary file in " + quoted(folder) + ": " + std::strerror(errno);
+  return fd;
+}
+
+int log_open(const std::string& purpose, std::string& name, std::string& error) {
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  const int fd =
+      create_exclusive(folder, "introtool-" + purpose + "-", ".log", 0600, new_name::removed_on_interruption, name);
+  if (fd < 0) error = "cannot create a log file in " + quoted(folder) + ": " + std::strerror(errno);
+  return fd;
+}
+
+void log_close(int fd, const std::string& name, bool keep) {
+  close(fd);
+  interruption_hold hold;
+  if (!keep) unlink(name.c_str());
+  interruption_forget_file(name);
+}
