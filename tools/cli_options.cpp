@@ -25,7 +25,7 @@ int cli_split_options(int argc, char** argv, std::span<const cli_option> options
     }
     std::size_t k = 0;
     while (k < options.size() && std::strcmp(arg, options[k].name)) ++k;
-    if (k == options.size()) return cli_usage_error("unknown option " + quoted(arg));
+    if (k == options.size()) return cli_usage_error("unknown option " + cli_quoted(arg));
     if (args.value[k]) return cli_usage_error(std::string(arg) + " given twice");
     if (options[k].takes_value && i + 1 >= argc) return cli_usage_error(std::string(arg) + " needs a value");
     args.value[k] = options[k].takes_value ? argv[++i] : "";

@@ -17,7 +17,7 @@ std::string cli_report_prefix() {
   return running_command ? std::string("introtool ") + running_command : std::string("introtool");
 }
 
-std::string quoted(std::string_view text) {
+std::string cli_quoted(std::string_view text) {
   std::string out = "'";
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);

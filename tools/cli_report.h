@@ -19,7 +19,7 @@ std::string cli_report_prefix();
 
 // `text` between single quotes, with newlines, other control bytes, quotes and backslashes
 // written as escapes (\n, \t, \x1b, \', \\).
-std::string quoted(std::string_view text);
+std::string cli_quoted(std::string_view text);
 // Prints "introtool COMMAND: message (see 'introtool COMMAND --help')" and returns 2.
 int cli_usage_error(const std::string& message);
 // Prints "introtool COMMAND: message" and returns 1.

@@ -89,7 +89,7 @@ bool encode(output_file& out, int format, std::string& error) {
   }
   const std::string reason = sf_strerror(file);
   if (file && sf_close(file) != 0) ok = false;
-  if (!ok) error = sink.failed ? output_error(out.path, sink.failed) : "cannot write " + quoted(out.path) + ": " + reason;
+  if (!ok) error = sink.failed ? output_error(out.path, sink.failed) : "cannot write " + cli_quoted(out.path) + ": " + reason;
   return ok && !sink.failed;
 }
 
@@ -111,7 +111,7 @@ int cmd_audio(int argc, char** argv) {
   else if (ends_with(path, ".flac"))
     format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
   else
-    return cli_usage_error(quoted(path) + ": the file name must end in .wav or .flac");
+    return cli_usage_error(cli_quoted(path) + ": the file name must end in .wav or .flac");
   std::string error;
   if (!output_check(path, output_kind::any, error)) return cli_usage_error(error);
 

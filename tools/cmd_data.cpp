@@ -65,7 +65,7 @@ int cmd_data(int argc, char** argv) {
     print_help();
     return cli_stdout_done();
   }
-  if (!args.operands.empty()) return cli_usage_error("unexpected argument " + quoted(args.operands[0]));
+  if (!args.operands.empty()) return cli_usage_error("unexpected argument " + cli_quoted(args.operands[0]));
   std::printf("{");
   const char* separator = "\n";
   for (const int_table& t : kTables) {

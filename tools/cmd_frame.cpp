@@ -60,13 +60,13 @@ int read_request(const cli_args& args, frame_request& request) {
   if (row) {
     float value = 0;
     if (!parse_number(row, {0, double(show::kRows), false}, value))
-      return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + quoted(row));
+      return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + cli_quoted(row));
     request.time = frame_time_at_row(value);
   } else if (position) {
     double value = 0;
     if (!parse_number(position, {0, double(show::kSongBytes), true}, value))
       return cli_usage_error("--position wants a whole number of bytes from 0 to " + std::to_string(show::kSongBytes) +
-                             ", not " + quoted(position));
+                             ", not " + cli_quoted(position));
     request.time = frame_time_at_position(std::uint32_t(value));
   } else {
     if (!parse_number_list(slots, kSlotRule, show::kUniformSlots, request.block))
@@ -79,12 +79,12 @@ int read_request(const cli_args& args, frame_request& request) {
     if (name == "scene")
       request.pass = frame_pass::scene;
     else if (name != "presented")
-      return cli_usage_error("--pass wants 'presented' or 'scene', not " + quoted(name));
+      return cli_usage_error("--pass wants 'presented' or 'scene', not " + cli_quoted(name));
   }
   if (const char* v = args.value[kSize]; v && !parse_size(v, request.width, request.height))
-    return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + quoted(v));
+    return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   if (args.operands.size() > 1)
-    return cli_usage_error("one output file only (" + quoted(args.operands[0]) + " and " + quoted(args.operands[1]) +
+    return cli_usage_error("one output file only (" + cli_quoted(args.operands[0]) + " and " + cli_quoted(args.operands[1]) +
                            ")");
   if (args.operands.empty()) return cli_usage_error("no output file");
   request.out = args.operands[0];

@@ -92,14 +92,14 @@ bool ends_with(const std::string& s, const char* suffix) {
 // Returns 0 when the options are complete, otherwise the exit code to leave with.
 int read_options(const cli_args& args, video_options& options) {
   if (const char* v = args.value[kFps]; v && !parse_int(v, 1, kMaxFps, options.fps))
-    return cli_usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not " + quoted(v));
+    return cli_usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not " + cli_quoted(v));
   if (const char* v = args.value[kSize]; v && !parse_size(v, options.width, options.height))
-    return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + quoted(v));
+    return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   for (const int k : {kFrom, kTo}) {
     const char* v = args.value[k];
     if (v && !parse_number(v, {0, 1e9, false}, k == kFrom ? options.from : options.to))
       return cli_usage_error(std::string(kOptions[k].name) + " wants a number of seconds, 0 or more, not " +
-                             quoted(v));
+                             cli_quoted(v));
   }
   if (const char* v = args.value[kFramesDir]) {
     if (!*v) return cli_usage_error("--frames-dir wants a folder");
@@ -118,7 +118,7 @@ int read_options(const cli_args& args, video_options& options) {
                            cli_quoted(v));
   if (options.parts && options.list_parts) return cli_usage_error("--part and --list-parts exclude each other");
   if (args.operands.size() > 1)
-    return cli_usage_error("one output file only (" + quoted(args.operands[0]) + " and " + quoted(args.operands[1]) +
+    return cli_usage_error("one output file only (" + cli_quoted(args.operands[0]) + " and " + cli_quoted(args.operands[1]) +
                            ")");
   if (!args.operands.empty()) options.out = args.operands[0];
   const bool output_given = !options.out.empty() || !options.frames_dir.empty();
@@ -130,7 +130,7 @@ int read_options(const cli_args& args, video_options& options) {
   if (options.width % 2 || options.height % 2) return cli_usage_error("a video needs an even width and height");
   for (const container& c : kContainers)
     if (ends_with(options.out, c.extension)) options.format = &c;
-  if (!options.format) return cli_usage_error(quoted(options.out) + ": the file name must end in .mp4 or .mkv");
+  if (!options.format) return cli_usage_error(cli_quoted(options.out) + ": the file name must end in .mp4 or .mkv");
   return 0;
 }
 
@@ -143,9 +143,9 @@ int check_output(const video_options& options) {
   }
   struct stat st {};
   if (stat(options.frames_dir.c_str(), &st) == 0) {
-    if (!S_ISDIR(st.st_mode)) return cli_usage_error(quoted(options.frames_dir) + " is not a folder");
+    if (!S_ISDIR(st.st_mode)) return cli_usage_error(cli_quoted(options.frames_dir) + " is not a folder");
     if (access(options.frames_dir.c_str(), W_OK | X_OK) != 0)
-      return cli_usage_error("cannot write into the folder " + quoted(options.frames_dir) + ": " +
+      return cli_usage_error("cannot write into the folder " + cli_quoted(options.frames_dir) + ": " +
                              std::strerror(errno));
     return 0;
   }
@@ -164,7 +164,7 @@ int write_audio(const std::string& folder, const video_plan& plan, std::string& 
   if (fd < 0) return -1;
   const std::size_t count = std::size_t(plan.end_sample - plan.first_sample) * show::kChannels;
   if (const int failed = write_all(fd, soundbuf + plan.first_sample * show::kChannels, count * sizeof(float))) {
-    error = "cannot write the sound track into " + quoted(folder) + ": " + std::strerror(failed);
+    error = "cannot write the sound track into " + cli_quoted(folder) + ": " + std::strerror(failed);
     close(fd);
     return -1;
   }
@@ -230,7 +230,7 @@ bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& w
 
 int capture_frames(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
   if (mkdir(options.frames_dir.c_str(), 0777) != 0 && errno != EEXIST)
-    return cli_failure("cannot create the folder " + quoted(options.frames_dir) + ": " + std::strerror(errno));
+    return cli_failure("cannot create the folder " + cli_quoted(options.frames_dir) + ": " + std::strerror(errno));
   std::string error;
   frame_writer writer(std::size_t(options.width) * options.height * 4,
                       [&](std::int64_t frame, const std::uint8_t* rgba) {
@@ -266,7 +266,7 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
     const std::string said = last_line(log);
     log_close(log, log_name, true);
     output_discard(out);
-    return cli_failure(error + (said.empty() ? "" : ": " + quoted(said)) + " (its messages: " + quoted(log_name) +
+    return cli_failure(error + (said.empty() ? "" : ": " + cli_quoted(said)) + " (its messages: " + cli_quoted(log_name) +
                        ")");
   }
   log_close(log, log_name, false);

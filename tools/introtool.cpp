@@ -43,5 +43,5 @@ int main(int argc, char** argv) {
   }
   for (const subcommand& c : kSubcommands)
     if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
-  return cli_usage_error("unknown command " + quoted(argv[1]));
+  return cli_usage_error("unknown command " + cli_quoted(argv[1]));
 }

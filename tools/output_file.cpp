@@ -85,33 +85,33 @@ void remove_temporary(output_file& out) {
 }  // namespace
 
 std::string output_error(const std::string& path, int error_number) {
-  return "cannot write " + quoted(path) + ": " + std::strerror(error_number);
+  return "cannot write " + cli_quoted(path) + ": " + std::strerror(error_number);
 }
 
 bool output_check(const std::string& path, output_kind kind, std::string& error) {
   if (path.empty() || path.back() == '/') {
-    error = quoted(path) + " names a folder, not a file";
+    error = cli_quoted(path) + " names a folder, not a file";
     return false;
   }
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
-      error = quoted(path) + " is a folder";
+      error = cli_quoted(path) + " is a folder";
       return false;
     }
     if (kind == output_kind::regular_file && !S_ISREG(st.st_mode)) {
-      error = quoted(path) + " is not a regular file";
+      error = cli_quoted(path) + " is not a regular file";
       return false;
     }
     if (!S_ISREG(st.st_mode)) return true;  // written in place: its folder does not matter
   }
   const std::string folder = folder_of(path);
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-    error = "the folder " + quoted(folder) + " does not exist";
+    error = "the folder " + cli_quoted(folder) + " does not exist";
     return false;
   }
   if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write into the folder " + quoted(folder) + ": " + std::strerror(errno);
+    error = "cannot write into the folder " + cli_quoted(folder) + ": " + std::strerror(errno);
     return false;
   }
   return true;
@@ -195,7 +195,7 @@ void output_discard(output_file& out) {
 int scratch_open(const std::string& folder, std::string& error) {
   std::string name;
   const int fd = create_exclusive(folder, ".introtool-", ".tmp", 0600, new_name::unlinked_at_once, name);
-  if (fd < 0) error = "cannot create a temporary file in " + quoted(folder) + ": " + std::strerror(errno);
+  if (fd < 0) error = "cannot create a temporary file in " + cli_quoted(folder) + ": " + std::strerror(errno);
   return fd;
 }
 
@@ -204,7 +204,7 @@ int log_open(const std::string& purpose, std::string& name, std::string& error) 
   const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
   const int fd =
       create_exclusive(folder, "introtool-" + purpose + "-", ".log", 0600, new_name::removed_on_interruption, name);
-  if (fd < 0) error = "cannot create a log file in " + quoted(folder) + ": " + std::strerror(errno);
+  if (fd < 0) error = "cannot create a log file in " + cli_quoted(folder) + ": " + std::strerror(errno);
   return fd;
 }
 

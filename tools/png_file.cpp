@@ -27,7 +27,7 @@ void flush_nothing(png_structp) {}
 
 [[noreturn]] void on_error(png_structp png, png_const_charp message) {
   auto* sink = static_cast<png_sink*>(png_get_error_ptr(png));
-  if (sink->error.empty()) sink->error = "cannot encode " + quoted(sink->out->path) + " as PNG: " + message;
+  if (sink->error.empty()) sink->error = "cannot encode " + cli_quoted(sink->out->path) + " as PNG: " + message;
   png_longjmp(png, 1);
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 std::string introtool_data() {
-  const run_result r = run_program(INTROTOOL_PATH " data");
+  const run_result r = run_program({INTROTOOL_PATH, "data"});
   return r.exit_code == 0 ? r.out : "";
 }
 

@@ -3,41 +3,26 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "synth/render.h"
+#include "tests/tools/run_program.h"
 #include "tracks/syncbuf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct run_result {
-  int exit_code;
-  std::string err;
-};
-
-run_result run_audio(const std::string& args) {
-  const fs::path err = fs::temp_directory_path() / "introtool_audio_test.err";
-  const std::string command = std::string(INTROTOOL_PATH) + " audio " + args + " 2>" + err.string();
-  const int status = std::system(command.c_str());
-  std::ifstream in(err);
-  std::stringstream text;
-  text << in.rdbuf();
-  fs::remove(err);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+run_result run_audio(std::vector<std::string> args) {
+  args.insert(args.begin(), {INTROTOOL_PATH, "audio"});
+  return run_program(args);
 }
 
 int lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
@@ -53,8 +38,8 @@ struct scratch_dir {
 TEST(IntrotoolAudio, WavHoldsTheSongsSoundBytesAndFlacTheSameSong) {
   scratch_dir dir;
   const fs::path wav = dir.path / "song.wav", flac = dir.path / "song.flac";
-  ASSERT_EQ(run_audio(wav.string()).exit_code, 0);
-  ASSERT_EQ(run_audio(flac.string()).exit_code, 0);
+  ASSERT_EQ(run_audio({wav.string()}).exit_code, 0);
+  ASSERT_EQ(run_audio({flac.string()}).exit_code, 0);
 
   std::vector<float> expected(std::size_t(show::kSongFrames) * 2);
   vx_render_song(expected.data());
@@ -90,29 +75,32 @@ TEST(IntrotoolAudio, BadArgumentsAndPathsFailWithOneLineAndNoFile) {
   scratch_dir dir;
   struct bad_case {
     const char* what;
-    std::string args;
-    int exit_code;
+    std::vector<std::string> args;
   } const cases[] = {
-      {"no file", "", 2},
-      {"two files", (dir.path / "a.wav").string() + " " + (dir.path / "b.wav").string(), 2},
-      {"unknown extension", (dir.path / "a.mp3").string(), 2},
-      {"unknown option", "--loud", 2},
-      {"missing folder", (dir.path / "missing" / "a.wav").string(), 1},
+      {"no file", {}},
+      {"two files", {(dir.path / "a.wav").string(), (dir.path / "b.wav").string()}},
+      {"unknown extension", {(dir.path / "a.mp3").string()}},
+      {"unknown option", {"--loud"}},
+      {"missing folder", {(dir.path / "missing" / "a.wav").string()}},
+      {"a folder named like a file", {(dir.path / "folder.wav").string()}},
+      {"a newline in the name", {(dir.path / "a\nb.mp3").string()}},
   };
+  fs::create_directory(dir.path / "folder.wav");
   for (const bad_case& c : cases) {
     const run_result r = run_audio(c.args);
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.what;
+    EXPECT_EQ(r.exit_code, 2) << c.what;
     EXPECT_EQ(lines(r.err), 1) << c.what << ": " << r.err;
   }
+  fs::remove(dir.path / "folder.wav");
   EXPECT_TRUE(fs::is_empty(dir.path));
   if (::geteuid() != 0) {  // a read-only folder; root would write into it anyway
     fs::permissions(dir.path, fs::perms::owner_read | fs::perms::owner_exec);
-    const run_result locked = run_audio((dir.path / "a.wav").string());
+    const run_result locked = run_audio({(dir.path / "a.wav").string()});
     fs::permissions(dir.path, fs::perms::owner_all);
-    EXPECT_EQ(locked.exit_code, 1);
+    EXPECT_EQ(locked.exit_code, 2);
     EXPECT_EQ(lines(locked.err), 1) << locked.err;
     EXPECT_TRUE(fs::is_empty(dir.path));
   }
-  const run_result help = run_audio("--help");
+  const run_result help = run_audio({"--help"});
   EXPECT_EQ(help.exit_code, 0);
 }

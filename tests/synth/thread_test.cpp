@@ -22,14 +22,13 @@ TEST(RendererThread, ReaderSeesFramesAsTheyAreWritten) {
     vx_render_rows(s.song.rows);
     done.store(true, std::memory_order_release);
   });
-  // Read the buffers the way the player does while the renderer runs.
+  // Read the buffers the way the player does while the renderer runs, lap after lap, and stop at
+  // the end of the first lap that ends after the renderer has finished.
   double sum = 0;
-  std::size_t play = 0;
-  while (!done.load(std::memory_order_acquire) || play < floats) {
+  for (std::size_t play = 0;; play = (play + 1) % floats) {
     sum += std::atomic_ref<float>(sound[play]).load(std::memory_order_relaxed);
     sum += std::atomic_ref<float>(sync[(play / 2 / 256) % sync.size()]).load(std::memory_order_relaxed);
-    play = (play + 1) % (floats + 1);
-    if (play == floats && done.load(std::memory_order_acquire)) break;
+    if (play + 1 == floats && done.load(std::memory_order_acquire)) break;
   }
   synth.join();
   EXPECT_TRUE(std::isfinite(sum));

@@ -2,8 +2,14 @@
 // built; its help and argument errors; and the reader that checks the output.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/tools/int_tables_json.h"
 #include "tests/tools/run_program.h"
@@ -11,10 +17,15 @@
 
 namespace {
 
-run_result run_introtool(const std::string& args) { return run_program(std::string(INTROTOOL_PATH) + " " + args); }
+namespace fs = std::filesystem;
+
+run_result run_introtool(std::vector<std::string> args) {
+  args.insert(args.begin(), INTROTOOL_PATH);
+  return run_program(args);
+}
 
 TEST(IntrotoolData, PrintsTheKeyframeBlockAsBuilt) {
-  const run_result r = run_introtool("data");
+  const run_result r = run_introtool({"data"});
   ASSERT_EQ(r.exit_code, 0);
   const auto tables = parse_int_tables(r.out);
   ASSERT_TRUE(tables) << "not a JSON object of integer arrays:\n" << r.out.substr(0, 400);
@@ -25,19 +36,42 @@ TEST(IntrotoolData, PrintsTheKeyframeBlockAsBuilt) {
     ASSERT_EQ(kt->second[i], tracks::keytracks_initial[i]) << "byte " << i;
 }
 
-TEST(IntrotoolData, HelpAndBadArguments) {
+// Help goes to standard output; a bad command line gives one line and exit code 2; output that
+// cannot be written (a full device) is a failure, reported in one line.
+TEST(IntrotoolData, HelpBadArgumentsAndUnwritableOutput) {
+  const std::string dir = testing::TempDir() + "introtool_data_test_" + std::to_string(getpid());
+  fs::create_directories(dir);
+  const std::string full = dir + "/full";
+  ASSERT_EQ(mknod(full.c_str(), S_IFCHR | 0600, makedev(1, 7)), 0) << "a copy of /dev/full needs root";
   const struct {
-    const char* args;
+    std::vector<std::string> args;
     int exit_code;
-  } cases[] = {{"data --help", 0}, {"data -h", 0}, {"data extra", 2}, {"--help", 0}};
+    bool to_full;  // standard output on the full device
+  } cases[] = {
+      {{"data", "--help"}, 0, false},    {{"data", "-h"}, 0, false},
+      {{"--help"}, 0, false},            {{"data", "extra"}, 2, false},
+      {{"data", "--bogus"}, 2, false},   {{}, 2, false},
+      {{"bogus\ncommand"}, 2, false},   {{"data"}, 1, true},
+      {{"--help"}, 1, true},             {{"data", "--help"}, 1, true},
+      {{"frame", "--help"}, 1, true},    {{"audio", "--help"}, 1, true},
+      {{"video", "--help"}, 1, true},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args);
-    const run_result r = run_introtool(c.args);
+    std::string shown;
+    for (const auto& a : c.args) shown += " " + a;
+    SCOPED_TRACE(shown + (c.to_full ? " > full" : ""));
+    std::vector<std::string> argv = c.args;
+    argv.insert(argv.begin(), INTROTOOL_PATH);
+    const run_result r = run_program(argv, {c.to_full ? full : ""});
     EXPECT_EQ(r.exit_code, c.exit_code);
     if (c.exit_code == 0) {
-      EXPECT_NE(r.out.find("data"), std::string::npos);
+      EXPECT_NE(r.out.find("usage: introtool"), std::string::npos);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
   }
+  fs::remove_all(dir);
 }
 
 TEST(IntTablesJson, AcceptsOnlyObjectsOfIntegerArrays) {

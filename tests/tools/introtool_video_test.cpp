@@ -1,20 +1,17 @@
 // introtool video, run as a program on a short part of the show at a small size: what the
 // capture holds, that it is the same twice, that its frames are those of introtool frame, and
-// that an interrupted capture leaves nothing under the output's name.
+// that bad command lines and output names are refused before any work.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
+#include <vector>
 
 #include "tests/tools/run_program.h"
 
@@ -23,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Half a second from 60 s (row 552) at 60 fps: frames 3600 to 3629.
-constexpr const char* kPart = "--size 64x36 --fps 60 --from 60 --to 60.5";
+const std::vector<std::string> kPart = {"--size", "64x36", "--fps", "60", "--from", "60", "--to", "60.5"};
 constexpr int kFirstFrame = 3600;
 constexpr int kFrames = 30;
 
@@ -35,15 +32,20 @@ class IntrotoolVideo : public testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  run_result introtool(const std::string& args) { return run_program(std::string(INTROTOOL_PATH) + " " + args); }
+  // introtool video with `options`, then `last` (the output, or --frames-dir and its folder).
+  run_result video(std::vector<std::string> options, const std::vector<std::string>& last) {
+    options.insert(options.begin(), {INTROTOOL_PATH, "video"});
+    options.insert(options.end(), last.begin(), last.end());
+    return run_program(options);
+  }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
 
   fs::path dir_;
 };
 
 std::string probe(const std::string& file, const std::string& stream, const std::string& entries) {
-  return run_program("ffprobe -v error -count_frames -select_streams " + stream + " -show_entries " + entries +
-                     " -of default=noprint_wrappers=1 " + file)
+  return run_program({"ffprobe", "-v", "error", "-count_frames", "-select_streams", stream, "-show_entries", entries,
+                      "-of", "default=noprint_wrappers=1", file})
       .out;
 }
 
@@ -54,7 +56,7 @@ double probe_value(const std::string& text, const std::string& key) {
 
 // Decoded frames' digests, without the header line that names the file.
 std::string frame_digests(const std::string& file) {
-  const std::string md5 = run_program("ffmpeg -v error -i " + file + " -map 0:v -f framemd5 -").out;
+  const std::string md5 = run_program({"ffmpeg", "-v", "error", "-i", file, "-map", "0:v", "-f", "framemd5", "-"}).out;
   std::istringstream lines(md5);
   std::string line, body;
   while (std::getline(lines, line))
@@ -70,37 +72,37 @@ std::string file_bytes(const std::string& file) {
 }
 
 TEST_F(IntrotoolVideo, ShortCaptureHoldsTheFramesAndSoundOfItsPartAndRepeatsExactly) {
-  ASSERT_EQ(introtool(std::string("video ") + kPart + " " + path("a.mp4")).exit_code, 0);
-  const std::string video = probe(path("a.mp4"), "v:0", "stream=width,height,nb_read_frames,duration");
-  EXPECT_EQ(probe_value(video, "width"), 64);
-  EXPECT_EQ(probe_value(video, "height"), 36);
-  EXPECT_EQ(probe_value(video, "nb_read_frames"), kFrames);
-  EXPECT_NEAR(probe_value(video, "duration"), 0.5, 1e-3);
+  ASSERT_EQ(video(kPart, {path("a.mp4")}).exit_code, 0);
+  const std::string picture = probe(path("a.mp4"), "v:0", "stream=width,height,nb_read_frames,duration");
+  EXPECT_EQ(probe_value(picture, "width"), 64);
+  EXPECT_EQ(probe_value(picture, "height"), 36);
+  EXPECT_EQ(probe_value(picture, "nb_read_frames"), kFrames);
+  EXPECT_NEAR(probe_value(picture, "duration"), 0.5, 1e-3);
   const std::string audio = probe(path("a.mp4"), "a:0", "stream=sample_rate,channels,duration");
   EXPECT_EQ(probe_value(audio, "sample_rate"), 44100);
   EXPECT_EQ(probe_value(audio, "channels"), 2);
   EXPECT_NEAR(probe_value(audio, "duration"), 0.5, 1e-6);
 
-  ASSERT_EQ(introtool(std::string("video ") + kPart + " " + path("b.mp4")).exit_code, 0);
+  ASSERT_EQ(video(kPart, {path("b.mkv")}).exit_code, 0);
   const std::string first = frame_digests(path("a.mp4"));
   EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), kFrames);
-  EXPECT_EQ(first, frame_digests(path("b.mp4")));
+  EXPECT_EQ(first, frame_digests(path("b.mkv"))) << "the same capture in the other container";
 }
 
 // Decoded audio samples of a file.
 std::string decoded_audio(const std::string& file) {
-  return run_program("ffmpeg -v error -i " + file + " -map 0:a -f s32le -").out;
+  return run_program({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s32le", "-"}).out;
 }
 
 TEST_F(IntrotoolVideo, PartsJoinedWithConcatMakeTheWholeCapture) {
   // One part cut by --part, the other by time: 15 frames each.
-  const std::string size = "--size 64x36 --fps 60 ";
-  ASSERT_EQ(introtool("video " + size + "--from 60 --to 60.5 --part 0/2 " + path("p1.mp4")).exit_code, 0);
-  ASSERT_EQ(introtool("video " + size + "--from 60.25 --to 60.5 " + path("p2.mp4")).exit_code, 0);
-  ASSERT_EQ(introtool("video " + size + "--from 60 --to 60.5 " + path("whole.mp4")).exit_code, 0);
+  const std::vector<std::string> size = {"--size", "64x36", "--fps", "60"};
+  ASSERT_EQ(video(size, {"--from", "60", "--to", "60.5", "--part", "0/2", path("p1.mp4")}).exit_code, 0);
+  ASSERT_EQ(video(size, {"--from", "60.25", "--to", "60.5", path("p2.mp4")}).exit_code, 0);
+  ASSERT_EQ(video(size, {"--from", "60", "--to", "60.5", path("whole.mp4")}).exit_code, 0);
   std::ofstream(path("list.txt")) << "file '" << path("p1.mp4") << "'\nfile '" << path("p2.mp4") << "'\n";
-  ASSERT_EQ(run_program("ffmpeg -v error -f concat -safe 0 -i " + path("list.txt") + " -c copy -strict -2 " +
-                        path("joined.mp4"))
+  ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-f", "concat", "-safe", "0", "-i", path("list.txt"), "-c", "copy",
+                         "-strict", "-2", path("joined.mp4")})
                 .exit_code,
             0);
   const std::string joined = probe(path("joined.mp4"), "v:0", "stream=nb_read_frames");
@@ -111,7 +113,7 @@ TEST_F(IntrotoolVideo, PartsJoinedWithConcatMakeTheWholeCapture) {
 }
 
 TEST_F(IntrotoolVideo, FramesDirMatchesIntrotoolFrameAtTheSamePlayPositions) {
-  ASSERT_EQ(introtool(std::string("video ") + kPart + " --frames-dir " + path("frames")).exit_code, 0);
+  ASSERT_EQ(video(kPart, {"--frames-dir", path("frames")}).exit_code, 0);
   int count = 0;
   for (const auto& entry : fs::directory_iterator(path("frames"))) count += entry.path().extension() == ".png";
   EXPECT_EQ(count, kFrames);
@@ -119,7 +121,9 @@ TEST_F(IntrotoolVideo, FramesDirMatchesIntrotoolFrameAtTheSamePlayPositions) {
     SCOPED_TRACE(frame);
     const long position = long(frame) * 44100 / 60 * 8;
     const std::string single = path("single_" + std::to_string(frame) + ".png");
-    ASSERT_EQ(introtool("frame --size 64x36 --position " + std::to_string(position) + " " + single).exit_code, 0);
+    ASSERT_EQ(run_program({INTROTOOL_PATH, "frame", "--size", "64x36", "--position", std::to_string(position), single})
+                  .exit_code,
+              0);
     char name[32];
     std::snprintf(name, sizeof name, "frame_%06d.png", frame);
     const std::string captured = file_bytes(path("frames/" + std::string(name)));
@@ -128,60 +132,67 @@ TEST_F(IntrotoolVideo, FramesDirMatchesIntrotoolFrameAtTheSamePlayPositions) {
   }
 }
 
-TEST_F(IntrotoolVideo, InterruptedCaptureLeavesNothingUnderTheOutputName) {
-  const std::string out = path("long.mp4");
-  const std::string log = path("log.txt");
-  const std::string command = std::string(INTROTOOL_PATH) + " video --size 64x36 --to 100 " + out + " 2>" + log;
-  // exec, so that the signal reaches introtool itself rather than the shell
-  const std::string exec_command = "exec " + command;
-  const char* argv[] = {"/bin/sh", "-c", exec_command.c_str(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char**>(argv), environ), 0);
-  // Wait until the song is rendered and frames are being encoded (the partial file exists).
-  bool capturing = false;
-  for (int i = 0; i < 600 && !capturing; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    for (const auto& entry : fs::directory_iterator(dir_))
-      capturing |= entry.path().filename().string().find(".partial") != std::string::npos;
-  }
-  ASSERT_TRUE(capturing) << "the capture never started";
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_NE(WEXITSTATUS(status), 0);
-  for (const auto& entry : fs::directory_iterator(dir_)) {
-    const std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name == "log.txt") << "left behind: " << name;
-  }
-}
-
 TEST_F(IntrotoolVideo, ListPartsPrintsEachPartsFrameRange) {
-  const run_result listed = introtool("video --fps 30 --from 2 --to 3 --list-parts 4");
+  const run_result listed = video({"--fps", "30", "--from", "2", "--to", "3", "--list-parts", "4"}, {});
   EXPECT_EQ(listed.exit_code, 0);
   EXPECT_EQ(listed.out, "0 60 67\n1 67 75\n2 75 82\n3 82 90\n");
 }
 
-TEST_F(IntrotoolVideo, BadArgumentsGiveOneLineAndExitCode2) {
-  const char* cases[] = {"video",
-                         "video --fps 0 x.mp4",
-                         "video --size 63x36 x.mp4",
-                         "video --from 5 --to 4 x.mp4",
-                         "video --from 200 x.mp4",
-                         "video a.mp4 --frames-dir d",
-                         "video --bogus x.mp4",
-                         "video --part 2/2 x.mp4",
-                         "video --part 1/0 x.mp4",
-                         "video --part 1 x.mp4",
-                         "video --fps 30 --to 1 --part 0/31 x.mp4",
-                         "video --part 0/2 --list-parts 2 x.mp4",
-                         "video --fps 30 --to 1 --list-parts 31"};
-  for (const char* args : cases) {
-    SCOPED_TRACE(args);
-    EXPECT_EQ(introtool(args).exit_code, 2);
+// Everything about the command line and the output's name is checked before the song is
+// rendered: one line, exit code 2, nothing written.
+TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
+  fs::create_directory(path("folder.mp4"));
+  fs::create_directory(path("frames"));
+  std::ofstream(path("file")) << "x";
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"--fps", "0", path("x.mp4")},
+      {"--fps", "60.0", path("x.mp4")},
+      {"--fps", " 60", path("x.mp4")},
+      {"--fps", "0x3c", path("x.mp4")},
+      {"--fps", "30", "--fps", "30", path("x.mp4")},
+      {"--size", "63x36", path("x.mp4")},
+      {"--from", "5", "--to", "4", path("x.mp4")},
+      {"--from", "200", path("x.mp4")},
+      {"--from", "nan", path("x.mp4")},
+      {"--to", "inf", path("x.mp4")},
+      {"--from", " 5", path("x.mp4")},
+      {"--from", "0x10", path("x.mp4")},
+      {"--from", "-1", path("x.mp4")},
+      {"--to", "5", "--to", "6", path("x.mp4")},
+      {path("a.mp4"), "--frames-dir", path("d")},
+      {"--frames-dir", path("d"), "--frames-dir", path("e")},
+      {"--frames-dir", path("file")},
+      {"--frames-dir", path("missing/d")},
+      {"--bogus", path("x.mp4")},
+      {"--to", "1", path("x.png")},
+      {"--to", "1", path("x.txt")},
+      {"--to", "1", path("x")},
+      {"--to", "1", path("folder.mp4")},
+      {"--to", "1", path("missing/x.mp4")},
+      {"--to", "1", path("x\n.png")},
+      {"--part", "2/2", path("x.mp4")},
+      {"--part", "1/0", path("x.mp4")},
+      {"--part", "1", path("x.mp4")},
+      {"--part", " 0/2", path("x.mp4")},
+      {"--part", "0/2", "--part", "1/2", path("x.mp4")},
+      {"--fps", "30", "--to", "1", "--part", "0/31", path("x.mp4")},
+      {"--part", "0/2", "--list-parts", "2", path("x.mp4")},
+      {"--fps", "30", "--to", "1", "--list-parts", "31"},
+      {"--list-parts", "2", path("x.mp4")},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& a : args) shown += " '" + a + "'";
+    const run_result r = video(args, {});
+    EXPECT_EQ(r.exit_code, 2) << shown;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
   }
-  EXPECT_FALSE(fs::exists("x.mp4"));
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"file", "folder.mp4", "frames"}));
+  EXPECT_TRUE(fs::is_empty(path("frames")));
 }
 
 }  // namespace

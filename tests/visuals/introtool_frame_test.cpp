@@ -2,33 +2,27 @@
 // size and row order, and the play position and row options meeting the show's frame loop.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/tools/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-// Runs introtool frame with `args`; returns its exit code (-1 if it did not exit normally).
-int run_frame(std::vector<std::string> args) {
+run_result introtool_frame(std::vector<std::string> args) {
   args.insert(args.begin(), {INTROTOOL_PATH, "frame"});
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run_program(args);
 }
+
+// Runs introtool frame with `args`; returns its exit code (-1 if it did not exit normally).
+int run_frame(std::vector<std::string> args) { return introtool_frame(std::move(args)).exit_code; }
 
 struct image {
   int width = 0, height = 0;
@@ -67,20 +61,39 @@ class IntrotoolFrame : public ::testing::Test {
   fs::path dir_;
 };
 
-TEST_F(IntrotoolFrame, RefusesBadArgumentsWithoutWritingAFile) {
+// Every number is read by the same strict decimal rule, every option at most once, and every
+// refusal is one line (even for a value holding a newline) with exit code 2 and no file.
+TEST_F(IntrotoolFrame, RefusesBadArgumentsWithOneLineAndWithoutWritingAFile) {
   const std::string out = (dir_ / "out.png").string();
   const std::string ok_slots = slots({});
+  const std::string some_slots = ok_slots.substr(0, ok_slots.rfind(','));  // 32 of the 33
   const std::vector<std::vector<std::string>> cases = {
       {"--row", "-1", out},
       {"--row", "1008.5", out},
       {"--row", "abc", out},
       {"--row", "nan", out},
+      {"--row", "inf", out},
+      {"--row", "1e400", out},
+      {"--row", " 5", out},
+      {"--row", "5 ", out},
+      {"--row", "+5", out},
+      {"--row", "0x10", out},
+      {"--row", "5.", out},
+      {"--row", ".5", out},
+      {"--row", "1e", out},
+      {"--row", "1\n2", out},
       {"--row", "", out},
       {"--row"},
+      {"--row", "1", "--row", "2", out},
       {"--position", "-5", out},
       {"--position", "38650753", out},
       {"--position", "12x", out},
+      {"--position", " 5", out},
+      {"--position", "0x10", out},
+      {"--position", "1e3", out},
+      {"--position", "5.0", out},
       {"--position", "99999999999999999999", out},
+      {"--position", "5", "--position", "5", out},
       {"--row", "3", "--position", "5", out},
       {"--row", "3", "--slots", ok_slots, out},
       {out},
@@ -88,30 +101,47 @@ TEST_F(IntrotoolFrame, RefusesBadArgumentsWithoutWritingAFile) {
       {"--row", "3", out, out + "2"},
       {"--row", "3", "--bogus", out},
       {"--row", "3", "--pass", "blur", out},
+      {"--row", "3", "--pass", "scene", "--pass", "scene", out},
       {"--row", "3", "--size", "0x36", out},
       {"--row", "3", "--size", "64x", out},
       {"--row", "3", "--size", "64x36x2", out},
       {"--row", "3", "--size", "-64x36", out},
+      {"--row", "3", "--size", " 64x36", out},
+      {"--row", "3", "--size", "0x40x36", out},
       {"--row", "3", "--size", "9000x10", out},
+      {"--row", "3", "--size", "64x36", "--size", "64x36", out},
       {"--slots", "1,2,3", out},
       {"--slots", ok_slots + ",1", out},
-      {"--slots", ok_slots.substr(0, ok_slots.rfind(',')) + ",", out},
-      {"--slots", ok_slots.substr(0, ok_slots.rfind(',')) + ",x", out},
+      {"--slots", some_slots + ",", out},
+      {"--slots", some_slots + ",x", out},
+      {"--slots", some_slots + ",nan", out},
+      {"--slots", some_slots + ",-inf", out},
+      {"--slots", some_slots + ",1e39", out},
+      {"--slots", some_slots + ", 1", out},
+      {"--row", "3", dir_.string()},
+      {"--row", "3", (dir_ / "missing" / "out.png").string()},
+      {"--row", "3", out + "/"},
   };
   for (const auto& args : cases) {
     std::string shown;
     for (const auto& a : args) shown += " '" + a + "'";
-    EXPECT_EQ(run_frame(args), 2) << shown;
+    const run_result r = introtool_frame(args);
+    EXPECT_EQ(r.exit_code, 2) << shown;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
     EXPECT_TRUE(fs::is_empty(dir_)) << shown;
   }
   EXPECT_EQ(run_frame({"--help"}), 0);
 }
 
-TEST_F(IntrotoolFrame, UnwritableOutputFailsAndLeavesNothing) {
-  const fs::path out = dir_ / "missing" / "out.png";
-  EXPECT_EQ(run_frame({"--slots", slots({{22, 1}}), "--size", "16x9", out.string()}), 1);
-  EXPECT_FALSE(fs::exists(out));
-  EXPECT_TRUE(fs::is_empty(dir_));
+// Numbers that the strict rule accepts: leading zeros, exponents, and a decimal too small for a
+// float, which reads as 0.
+TEST_F(IntrotoolFrame, AcceptsEveryPlainDecimal) {
+  const fs::path zero = dir_ / "zero.png", tiny = dir_ / "tiny.png", exponent = dir_ / "exponent.png";
+  ASSERT_EQ(run_frame({"--row", "0", "--size", "16x9", zero.string()}), 0);
+  ASSERT_EQ(run_frame({"--row", "1e-50", "--size", "16x9", tiny.string()}), 0);
+  ASSERT_EQ(run_frame({"--row", "0.005e2", "--size", "0016x09", exponent.string()}), 0);
+  EXPECT_EQ(read_png(zero).rgba, read_png(tiny).rgba);
+  EXPECT_EQ(read_png(exponent).width, 16);
 }
 
 // A flat plane seen by a camera tilted in (y, z): rays through the top of the picture meet it
