@@ -121,10 +121,10 @@ int read_options(const cli_args& args, video_options& options) {
     return cli_usage_error("one output file only (" + cli_quoted(args.operands[0]) + " and " + cli_quoted(args.operands[1]) +
                            ")");
   if (!args.operands.empty()) options.out = args.operands[0];
+  // --list-parts writes nothing, but takes the output of the capture it splits, to check its name.
   const bool output_given = !options.out.empty() || !options.frames_dir.empty();
-  if ((!options.out.empty() && !options.frames_dir.empty()) || output_given == bool(options.list_parts))
-    return cli_usage_error(options.list_parts ? "--list-parts writes nothing: give no output"
-                                              : "give either an output file or --frames-dir DIR");
+  if ((!options.out.empty() && !options.frames_dir.empty()) || (!output_given && !options.list_parts))
+    return cli_usage_error("give either an output file or --frames-dir DIR");
   if (options.to <= options.from) return cli_usage_error("--to must be later than --from");
   if (options.out.empty()) return 0;
   if (options.width % 2 || options.height % 2) return cli_usage_error("a video needs an even width and height");

@@ -179,7 +179,7 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
       {"--fps", "30", "--to", "1", "--part", "0/31", path("x.mp4")},
       {"--part", "0/2", "--list-parts", "2", path("x.mp4")},
       {"--fps", "30", "--to", "1", "--list-parts", "31"},
-      {"--list-parts", "2", path("x.mp4")},
+      {"--list-parts", "2", path("x.png")},
   };
   for (const auto& args : cases) {
     std::string shown;

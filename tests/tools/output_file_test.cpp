@@ -1,0 +1,164 @@
+// The output-file helper on its own, for each thing an output's name can hold: what it opens,
+// where the bytes end up, what becomes of the name, and the temporary name it uses.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "tools/output_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OutputFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("output_file_test_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+std::string file_text(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+enum class holds { nothing, file, link_to_file, device, link_to_device, folder };
+
+TEST_F(OutputFile, EachKindOfNameIsReplacedWrittenInPlaceOrRefused) {
+  const struct {
+    const char* what;
+    holds before;
+    bool opens;
+    bool in_place;
+  } cases[] = {
+      {"a new name", holds::nothing, true, false},
+      {"a regular file", holds::file, true, false},
+      {"a link to a regular file", holds::link_to_file, true, false},
+      {"a device", holds::device, true, true},
+      {"a link to a device", holds::link_to_device, true, true},
+      {"a folder", holds::folder, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = path("out"), target = path("target"), device = path("null");
+    std::ofstream(target) << "target";
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << "mknod needs root";
+    switch (c.before) {
+      case holds::nothing: break;
+      case holds::file: std::ofstream(out) << "old"; break;
+      case holds::link_to_file: fs::create_symlink(target, out); break;
+      case holds::device: ASSERT_EQ(mknod(out.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); break;
+      case holds::link_to_device: fs::create_symlink(device, out); break;
+      case holds::folder: fs::create_directory(out); break;
+    }
+    std::string error;
+    output_file f;
+    ASSERT_EQ(output_open(f, out, error), c.opens) << error;
+    if (c.opens) {
+      EXPECT_EQ(f.temp.empty(), c.in_place);
+      ASSERT_TRUE(output_write(f, "new", 3, error)) << error;
+      ASSERT_TRUE(output_commit(f, error)) << error;
+      struct stat st {};
+      ASSERT_EQ(lstat(out.c_str(), &st), 0);
+      if (c.in_place) {
+        EXPECT_EQ(fs::is_character_file(out), true) << "the device (through the link) is kept";
+      } else {
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << "a link is replaced by the file itself";
+        EXPECT_EQ(file_text(out), "new");
+      }
+    } else {
+      EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(file_text(target), "target") << "a link's target is never written";
+    EXPECT_TRUE(fs::is_character_file(device));
+    fs::remove_all(out);
+    fs::remove(target);
+    fs::remove(device);
+    EXPECT_TRUE(fs::is_empty(dir_)) << "a temporary file was left";
+  }
+}
+
+// Temporary names: in OUT's folder, hidden, short whatever OUT's length, different each time,
+// and created as regular files (not through anything planted at the name).
+TEST_F(OutputFile, TemporaryNamesAreShortRandomAndInTheSameFolder) {
+  const std::string out = path(std::string(250, 'n') + ".png");
+  std::set<std::string> names;
+  for (int i = 0; i < 20; ++i) {
+    output_file f;
+    std::string error;
+    ASSERT_TRUE(output_open(f, out, error)) << error;
+    const fs::path temp = f.temp;
+    EXPECT_EQ(temp.parent_path(), dir_);
+    EXPECT_EQ(temp.filename().string()[0], '.');
+    EXPECT_LE(temp.filename().string().size(), 64u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(temp)));
+    names.insert(f.temp);
+    output_discard(f);
+    EXPECT_FALSE(fs::exists(temp));
+  }
+  EXPECT_EQ(names.size(), 20u);
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+// A replaced file's permission bits stay; a new file gets 0666 less the umask.
+TEST_F(OutputFile, ReplacedFileKeepsItsMode) {
+  const std::string old_file = path("old"), new_file = path("new");
+  std::ofstream(old_file) << "old";
+  chmod(old_file.c_str(), 0751);
+  const mode_t mask = umask(022);
+  for (const std::string& out : {old_file, new_file}) {
+    output_file f;
+    std::string error;
+    ASSERT_TRUE(output_open(f, out, error)) << error;
+    ASSERT_TRUE(output_commit(f, error)) << error;
+  }
+  umask(mask);
+  struct stat st {};
+  ASSERT_EQ(stat(old_file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0751u);
+  ASSERT_EQ(stat(new_file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(OutputFile, ChecksBeforeAnyWork) {
+  fs::create_directory(path("folder"));
+  std::ofstream(path("file")) << "x";
+  ASSERT_EQ(mknod(path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  const struct {
+    std::string out;
+    output_kind kind;
+    bool fine;
+  } cases[] = {
+      {path("new.png"), output_kind::any, true},
+      {path("file"), output_kind::regular_file, true},
+      {path("device"), output_kind::any, true},
+      {path("device"), output_kind::regular_file, false},
+      {path("folder"), output_kind::any, false},
+      {path("folder") + "/", output_kind::any, false},
+      {path("missing/new.png"), output_kind::any, false},
+      {path("file/new.png"), output_kind::any, false},
+      {"", output_kind::any, false},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    EXPECT_EQ(output_check(c.out, c.kind, error), c.fine) << c.out;
+    EXPECT_EQ(error.empty(), c.fine) << c.out;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+  }
+}
+
+}  // namespace
