@@ -1,6 +1,8 @@
 // Times the song's render in headless Chromium's WebAssembly: opens the web build's
 // index.html?digest (served at the address given) several times and prints each render time
-// that the page measures in its worker, and the median.
+// that the page measures in its worker, and the median. Then opens the show (at a tiny picture
+// size), clicks as soon as the page is ready and prints the time from the click to the song
+// playing, as the page measures it.
 //   node bench/web_song_time.mjs http://127.0.0.1:PORT [RUNS]
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -22,6 +24,13 @@ for (let i = 0; i < Number(runs); ++i) {
   await page.close();
   console.log(`run ${i + 1}: ${times.at(-1).toFixed(2)} s`);
 }
+const page = await browser.newPage();
+await page.goto(`${base}/index.html?size=64x36`);
+await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
+await page.locator('#screen').click();
+await page.waitForFunction(() => window.intro.state() === 'running', null, { timeout: 300_000 });
+const start = await page.evaluate(() => ({ seconds: window.intro.startSeconds(), done: document.body.dataset.songDone }));
+console.log(`click to playing: ${start.seconds.toFixed(2)} s (song ${start.done ? 'complete' : 'still rendering'} then)`);
 await browser.close();
 times.sort((a, b) => a - b);
 console.log(`median: ${times[Math.floor(times.length / 2)].toFixed(2)} s`);

@@ -7,6 +7,8 @@
 //                                     size; document.title becomes "frame done" or "error: ..."
 // index.html?digest                   the song's digests: document.title "digest SOUND SYNC"
 // index.html?size=WxH                 the show with its picture computed at a reduced size
+// index.html?player=buffer            the show playing the song only once it is complete, as
+//                                     where no audio worklet can run
 import { loadShowModule } from './show_module.js';
 
 const params = new URLSearchParams(location.search);
@@ -40,12 +42,13 @@ function parsePosition(text) {
   return Number(text);
 }
 
-// Renders the song (or its first `rows` rows) in the worker; onProgress receives 0..1.
-function renderSong({ rows, digests = false, onProgress = () => {} } = {}) {
+// Renders the song (or its first `rows` rows) in the worker. onProgress receives the fraction
+// done, 0..1, and with `stream` the parts of the buffers that the worker sends along.
+function renderSong({ rows, digests = false, stream = false, onProgress = () => {} } = {}) {
   return new Promise((resolve, reject) => {
     const worker = new Worker(new URL('song_worker.js', import.meta.url), { type: 'module' });
     worker.onmessage = ({ data }) => {
-      if (data.progress !== undefined) return onProgress(data.progress);
+      if (data.progress !== undefined) return onProgress(data.progress, data);
       worker.terminate();
       if (data.error) reject(new Error(data.error));
       else resolve(data);
@@ -54,7 +57,7 @@ function renderSong({ rows, digests = false, onProgress = () => {} } = {}) {
       worker.terminate();
       reject(new Error(event.message || 'the song worker failed'));
     };
-    worker.postMessage({ rows, digests });
+    worker.postMessage({ rows, digests, stream });
   });
 }
 
@@ -202,6 +205,72 @@ class PlayClock {
   }
 }
 
+// The song's way to the speakers, as it renders. With an audio worklet (a secure context: https,
+// or this machine) the song plays from its start while the rest still renders, far ahead of
+// the play position; otherwise it plays once it is complete, from one AudioBuffer.
+class StreamingPlayer {
+  static async create(context, floats) {
+    await context.audioWorklet.addModule(new URL('song_player.js', import.meta.url));
+    return new StreamingPlayer(context, floats);
+  }
+  constructor(context, floats) {
+    this.context = context;
+    this.node = new AudioWorkletNode(context, 'song-player',
+      { numberOfInputs: 0, outputChannelCount: [2], processorOptions: { floats } });
+    this.node.connect(context.destination);
+    this.ready = new Promise((resolve) => { this.received = resolve; });
+  }
+  add(part, offset) {
+    this.node.port.postMessage({ part, offset }, [part.buffer]);
+    this.received();
+  }
+  complete() {}
+  // Starts the song at a whole sample frame a moment ahead; returns that time in seconds.
+  play() {
+    const begin = Math.ceil((this.context.currentTime + 0.1) * this.context.sampleRate);
+    this.node.port.postMessage({ begin });
+    return begin / this.context.sampleRate;
+  }
+  stop() {
+    this.node.port.postMessage({ stop: true });
+  }
+}
+
+class BufferPlayer {
+  constructor(context, floats) {
+    this.context = context;
+    this.sound = new Float32Array(floats);
+    this.buffer = null;
+    this.ready = new Promise((resolve) => { this.complete = resolve; });
+  }
+  add(part, offset) {
+    this.sound.set(part, offset);
+  }
+  // Starts the song now; returns that time in seconds.
+  play() {
+    if (!this.buffer) {
+      const frames = this.sound.length / 2;
+      this.buffer = this.context.createBuffer(2, frames, this.context.sampleRate);
+      const left = this.buffer.getChannelData(0);
+      const right = this.buffer.getChannelData(1);
+      for (let i = 0; i < frames; ++i) {
+        left[i] = this.sound[2 * i];
+        right[i] = this.sound[2 * i + 1];
+      }
+    }
+    this.source = this.context.createBufferSource();
+    this.source.buffer = this.buffer;
+    this.source.connect(this.context.destination);
+    const begin = this.context.currentTime;
+    this.source.start(begin);
+    return begin;
+  }
+  stop() {
+    this.source.stop();
+    this.source.disconnect();
+  }
+}
+
 function createContext() {
   const gl = canvas.getContext('webgl2', {
     alpha: false, antialias: false, depth: false, stencil: false,
@@ -255,7 +324,7 @@ async function runShow(wasm) {
   const gl = createContext();
   const bytesPerFrame = wasm.web_bytes_per_frame();
   const songBytes = wasm.web_song_bytes();
-  const show = { state: 'start', clock: null, source: null, fullscreen: false, first: true };
+  const show = { state: 'start', clock: null, fullscreen: false, first: true };
   const setState = (state) => {
     show.state = state;
     document.body.className = state;
@@ -268,21 +337,30 @@ async function runShow(wasm) {
     fail('The graphics context was lost, so the show cannot go on. Reload the page to start again.');
   });
 
-  // The song renders from the moment the page opens, so that it is ready soon after the click.
-  const songReady = renderSong({ onProgress: (done) => { progressBar.style.width = `${done * 100}%`; } })
-    .then((song) => {
-      new Float32Array(wasm.memory.buffer, wasm.web_sync(), song.sync.length).set(song.sync);
-      return song;
-    });
-  songReady.catch((error) => fail(`The song could not be rendered: ${error.message}`));
+  // The song renders from the moment the page opens, and its parts go to the player (and the
+  // sync records to the module) as they come. The audio context starts at the click.
+  const context = new AudioContext({ sampleRate: wasm.web_sample_rate() });
+  const songFloats = wasm.web_song_bytes() / 4;
+  const player = context.audioWorklet && params.get('player') !== 'buffer'
+    ? await StreamingPlayer.create(context, songFloats)
+    : new BufferPlayer(context, songFloats);
+  renderSong({
+    stream: true,
+    onProgress: (done, part) => {
+      progressBar.style.width = `${done * 100}%`;
+      new Float32Array(wasm.memory.buffer, wasm.web_sync() + 4 * part.syncOffset, part.sync.length).set(part.sync);
+      player.add(part.sound, part.soundOffset);
+    },
+  }).then(() => {
+    document.body.dataset.songDone = 'true';
+    player.complete();
+  }, (error) => fail(`The song could not be rendered: ${error.message}`));
   const picture = new Picture(gl, wasm, await loadShader(), size.width, size.height);
-  let audio = null;
 
   function stop() {
     if (show.state !== 'running') return;
     setState('start');
-    show.source.stop();
-    show.source.disconnect();
+    player.stop();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   }
 
@@ -305,29 +383,13 @@ async function runShow(wasm) {
 
   async function start() {
     if (show.state !== 'start') return;
+    const clicked = performance.now();
     setState('starting');
     const fullscreen = document.documentElement.requestFullscreen?.().catch(() => {});
-    // The audio context is made inside the click, which lets it play.
-    audio ??= { context: new AudioContext({ sampleRate: wasm.web_sample_rate() }), buffer: null };
-    const song = await songReady;
-    if (!audio.buffer) {
-      const frames = song.sound.length / 2;
-      audio.buffer = audio.context.createBuffer(2, frames, audio.context.sampleRate);
-      const left = audio.buffer.getChannelData(0);
-      const right = audio.buffer.getChannelData(1);
-      for (let i = 0; i < frames; ++i) {
-        left[i] = song.sound[2 * i];
-        right[i] = song.sound[2 * i + 1];
-      }
-    }
-    await Promise.all([audio.context.resume(), fullscreen]);
+    await Promise.all([player.ready, context.resume(), fullscreen]);
     if (show.state !== 'starting') return;
-    show.source = audio.context.createBufferSource();
-    show.source.buffer = audio.buffer;
-    show.source.connect(audio.context.destination);
-    const begin = audio.context.currentTime;
-    show.source.start(begin);
-    show.clock = new PlayClock(audio.context, begin, bytesPerFrame);
+    show.clock = new PlayClock(context, player.play(), bytesPerFrame);
+    show.startSeconds = (performance.now() - clicked) / 1000;
     show.first = true;
     setState('running');
     requestAnimationFrame(frame);
@@ -346,9 +408,11 @@ async function runShow(wasm) {
       stop();
     }
   });
-  // For tests and the curious: the state and the play position heard.
+  // For tests and the curious: the state, the play position heard, and how long the last start
+  // took from the click to the song playing.
   window.intro = {
     state: () => show.state,
+    startSeconds: () => show.startSeconds,
     playPosition: () => (show.clock ? show.clock.position() : 0),
   };
   document.body.dataset.ready = 'true';

@@ -132,34 +132,38 @@ describe('with WebGL2', () => {
     await page.close();
   });
 
-  test('the show starts on a click, keeps time with the sound, stops on Escape, and reports a lost context', { timeout: songTimeout }, async () => {
-    const page = await browser.newPage({ viewport: { width: 320, height: 180 } });
-    await page.goto(`${base}/index.html?size=192x108`);
-    await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
-    assert.equal(await page.evaluate(() => window.intro.state()), 'start');
-    assert.match(await page.locator('#screen').innerText(), /click to start/);
+  // Both players: the streaming one, and the one that waits for the whole song.
+  for (const query of ['size=192x108', 'size=192x108&player=buffer']) {
+    test(`the show starts on a click, keeps time with the sound, stops on Escape, and reports a lost context (${query})`,
+      { timeout: songTimeout }, async () => {
+      const page = await browser.newPage({ viewport: { width: 320, height: 180 } });
+      await page.goto(`${base}/index.html?${query}`);
+      await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
+      assert.equal(await page.evaluate(() => window.intro.state()), 'start');
+      assert.match(await page.locator('#screen').innerText(), /click to start/);
 
-    await page.locator('#screen').click();
-    await page.waitForFunction(() => window.intro.state() === 'running', null, { timeout: songTimeout, polling: 250 });
-    assert.equal(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
-    const sample = () => page.evaluate(() => ({ bytes: window.intro.playPosition(), ms: performance.now() }));
-    const first = await sample();
-    await new Promise((resolve) => setTimeout(resolve, 4000));
-    const second = await sample();
-    const rate = ((second.bytes - first.bytes) / 8 / 44100) / ((second.ms - first.ms) / 1000);
-    assert.ok(Math.abs(rate - 1) < 0.05, `the play position ran at ${rate.toFixed(3)} of real time`);
+      await page.locator('#screen').click();
+      await page.waitForFunction(() => window.intro.state() === 'running', null, { timeout: songTimeout, polling: 250 });
+      assert.equal(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
+      const sample = () => page.evaluate(() => ({ bytes: window.intro.playPosition(), ms: performance.now() }));
+      const first = await sample();
+      await new Promise((resolve) => setTimeout(resolve, 4000));
+      const second = await sample();
+      const rate = ((second.bytes - first.bytes) / 8 / 44100) / ((second.ms - first.ms) / 1000);
+      assert.ok(Math.abs(rate - 1) < 0.05, `the play position ran at ${rate.toFixed(3)} of real time`);
 
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => window.intro.state() === 'start', null, { timeout: 10_000 });
-    assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(() => window.intro.state() === 'start', null, { timeout: 10_000 });
+      assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
 
-    // A lost graphics context leaves a message, not a blank page.
-    await page.evaluate(() => document.querySelector('canvas').getContext('webgl2')
-      .getExtension('WEBGL_lose_context').loseContext());
-    await page.waitForFunction(() => document.body.className === 'failed', null, { timeout: 10_000 });
-    assert.match(await page.locator('#message').innerText(), /graphics context was lost/);
-    await page.close();
-  });
+      // A lost graphics context leaves a message, not a blank page.
+      await page.evaluate(() => document.querySelector('canvas').getContext('webgl2')
+        .getExtension('WEBGL_lose_context').loseContext());
+      await page.waitForFunction(() => document.body.className === 'failed', null, { timeout: 10_000 });
+      assert.match(await page.locator('#message').innerText(), /graphics context was lost/);
+      await page.close();
+    });
+  }
 });
 
 test('without WebGL2 the page says so', async () => {

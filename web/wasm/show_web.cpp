@@ -2,6 +2,7 @@
 // buffers (in the page's worker), their digests, the uniform block at a play position and the
 // credit image (on the page's main thread). Everything is computed by the show's own sources;
 // the page only moves the results to Web Audio and WebGL2.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 
@@ -50,6 +51,17 @@ WEB_EXPORT std::uint32_t web_sync_floats() { return std::size(syncbuf); }
 // and returns how many it rendered (0 once the song is complete).
 // Rows to render so that the sync record under the play position (bytes) is written.
 WEB_EXPORT int web_sync_rows_needed(std::uint32_t position) { return sync_rows_needed(position); }
+
+// How much of the sound buffer (floats) and of the sync buffer (floats, whole records) the first
+// `rows` rows fill: a record is written at the first frame of its 256-frame block.
+WEB_EXPORT std::uint32_t web_sound_floats_for_rows(int rows) {
+  return std::uint32_t(rows) * show::kFramesPerRow * show::kChannels;
+}
+WEB_EXPORT std::uint32_t web_sync_floats_for_rows(int rows) {
+  const std::uint32_t frames = std::uint32_t(rows) * show::kFramesPerRow;
+  const std::uint32_t records = (frames + show::kFramesPerSyncRecord - 1) / show::kFramesPerSyncRecord;
+  return std::min<std::uint32_t>(records, show::kSyncRecords) * show::kSyncUnits;
+}
 
 WEB_EXPORT void web_begin_song() { vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf)); }
 WEB_EXPORT int web_render_rows(int count) { return vx_render_rows(count); }
