@@ -17,15 +17,17 @@ std::string cli_report_prefix() {
   return running_command ? std::string("introtool ") + running_command : std::string("introtool");
 }
 
-std::string cli_quoted(std::string_view text) {
-  std::string out = "'";
+namespace {
+
+// Appends `text` with control characters escaped, and quotes and backslashes too if asked.
+void append_escaped(std::string& out, std::string_view text, bool quotes_too) {
   for (const char c : text) {
     const auto byte = static_cast<unsigned char>(c);
     if (c == '\n') {
       out += "\\n";
     } else if (c == '\t') {
       out += "\\t";
-    } else if (c == '\'' || c == '\\') {
+    } else if (quotes_too && (c == '\'' || c == '\\')) {
       out += '\\';
       out += c;
     } else if (byte < 0x20 || byte == 0x7f) {
@@ -36,17 +38,30 @@ std::string cli_quoted(std::string_view text) {
       out += c;
     }
   }
+}
+
+}  // namespace
+
+std::string cli_quoted(std::string_view text) {
+  std::string out = "'";
+  append_escaped(out, text, true);
   return out + "'";
+}
+
+std::string cli_one_line(std::string_view text) {
+  std::string out;
+  append_escaped(out, text, false);
+  return out;
 }
 
 int cli_usage_error(const std::string& message) {
   const std::string prefix = cli_report_prefix();
-  std::fprintf(stderr, "%s: %s (see '%s --help')\n", prefix.c_str(), message.c_str(), prefix.c_str());
+  std::fprintf(stderr, "%s: %s (see '%s --help')\n", prefix.c_str(), cli_one_line(message).c_str(), prefix.c_str());
   return 2;
 }
 
 int cli_failure(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", cli_report_prefix().c_str(), message.c_str());
+  std::fprintf(stderr, "%s: %s\n", cli_report_prefix().c_str(), cli_one_line(message).c_str());
   return 1;
 }
 

@@ -20,6 +20,10 @@ std::string cli_report_prefix();
 // `text` between single quotes, with newlines, other control bytes, quotes and backslashes
 // written as escapes (\n, \t, \x1b, \', \\).
 std::string cli_quoted(std::string_view text);
+// `text` with its control characters written as escapes, as cli_quoted does, but without quotes
+// and with quotes and backslashes left alone: the last guard that keeps a message (say, a
+// library's multi-line text inside it) on one line.
+std::string cli_one_line(std::string_view text);
 // Prints "introtool COMMAND: message (see 'introtool COMMAND --help')" and returns 2.
 int cli_usage_error(const std::string& message);
 // Prints "introtool COMMAND: message" and returns 1.

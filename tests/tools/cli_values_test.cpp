@@ -156,6 +156,8 @@ TEST(CliReport, OutsideTextsAreQuotedOnOneLine) {
       {"größe", "'größe'"},
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(cli_quoted(text), shown);
+  // A whole message (a library's text in it, say) keeps its quotes but loses its line breaks.
+  EXPECT_EQ(cli_one_line("shader: 0:1(2): error\n0:3(4): error 'x'\n"), "shader: 0:1(2): error\\n0:3(4): error 'x'\\n");
 }
 
 }  // namespace
