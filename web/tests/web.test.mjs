@@ -132,6 +132,36 @@ describe('with WebGL2', () => {
     await page.close();
   });
 
+  test('the song player plays the parts it has, bit for bit, from the chosen frame', async () => {
+    const page = await browser.newPage();
+    await page.goto(`${base}/song_player.js`);  // any page of the site's origin
+    const result = await page.evaluate(async () => {
+      const frames = 20000, begin = 300, received = 30000;
+      const song = new Float32Array(2 * frames).map((_, i) => Math.sin(i * 0.37) * ((i % 7) / 7));
+      const context = new OfflineAudioContext(2, begin + frames, 44100);
+      await context.audioWorklet.addModule('song_player.js');
+      const node = new AudioWorkletNode(context, 'song-player',
+        { numberOfInputs: 0, outputChannelCount: [2], processorOptions: { floats: song.length } });
+      node.connect(context.destination);
+      node.port.postMessage({ part: song.slice(10000, received), offset: 10000 });
+      node.port.postMessage({ part: song.slice(0, 10000), offset: 0 });
+      node.port.postMessage({ begin });
+      await new Promise((resolve) => setTimeout(resolve, 200));
+      const output = await context.startRendering();
+      const [left, right] = [output.getChannelData(0), output.getChannelData(1)];
+      let wrong = 0;
+      for (let f = 0; f < begin + frames; ++f) {
+        const at = 2 * (f - begin);
+        const playing = f >= begin && at + 1 < received;
+        wrong += left[f] !== (playing ? song[at] : 0) || right[f] !== (playing ? song[at + 1] : 0);
+      }
+      return { wrong, heard: left.filter((v) => v !== 0).length };
+    });
+    assert.equal(result.wrong, 0);
+    assert.ok(result.heard > 10000, `only ${result.heard} samples heard`);
+    await page.close();
+  });
+
   // Both players: the streaming one, and the one that waits for the whole song.
   for (const query of ['size=192x108', 'size=192x108&player=buffer']) {
     test(`the show starts on a click, keeps time with the sound, stops on Escape, and reports a lost context (${query})`,
