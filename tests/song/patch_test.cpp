@@ -161,8 +161,18 @@ TEST(Patch, ValueRanges) {
 }
 
 // Instruments 0-13 end in pan (centre) then, perhaps after a delay, outaux; only 6 and 7 feed
-// the aux pair statically; 11 and 13 are silent; the only global sends open 3's and 1's aux.
+// the aux pair statically; 2 is quiet, 10 the loudest, 11 and 13 silent; 1, 9 and 13 go on to a
+// sync unit; the only global sends open 3's and 1's aux.
 TEST(Patch, MixStructure) {
+  struct Mix {
+    int outgain;     // -1 where the overview states none
+    int auxgain;
+    int after_mix;   // units after the outaux: an envelope, a sync unit and a pop
+  };
+  const Mix kMix[14] = {
+      {-1, 0, 0}, {-1, 0, 3}, {16, 0, 0}, {-1, 0, 0},  {-1, 0, 0}, {-1, 0, 0}, {-1, 7, 0},
+      {-1, 13, 0}, {-1, 0, 0}, {-1, 0, 3}, {118, 0, 0}, {0, 0, 0},  {-1, 0, 0}, {0, 0, 3},
+  };
   std::vector<std::pair<int, int>> global_sends;
   for (int i = 0; i < 14; ++i) {
     SCOPED_TRACE(i);
@@ -181,16 +191,11 @@ TEST(Patch, MixStructure) {
     ASSERT_GE(pan, 0);
     ASSERT_GT(outaux, pan);
     EXPECT_TRUE(outaux == pan + 1 || (outaux == pan + 2 && ins[pan + 1].opcode() == vx::kDelay));
-    const int aux = i == 6 ? 7 : i == 7 ? 13 : 0;
-    EXPECT_EQ(ins[outaux].operands[1], aux);
-    if (i == 2) {
-      EXPECT_EQ(ins[outaux].operands[0], 16);
+    EXPECT_EQ(ins[outaux].operands[1], kMix[i].auxgain);
+    if (kMix[i].outgain >= 0) {
+      EXPECT_EQ(ins[outaux].operands[0], kMix[i].outgain);
     }
-    if (i == 11 || i == 13) {
-      EXPECT_EQ(ins[outaux].operands[0], 0);
-    }
-    const bool sync_tail = i == 1 || i == 9 || i == 13;
-    EXPECT_EQ(int(ins.size()) - 1 - outaux, sync_tail ? 3 : 0);
+    EXPECT_EQ(int(ins.size()) - 1 - outaux, kMix[i].after_mix);
   }
   EXPECT_EQ(global_sends, (std::vector<std::pair<int, int>>{{11, 0x8CF1}, {13, 0x84C1}}));
 }

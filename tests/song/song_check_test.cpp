@@ -85,15 +85,20 @@ struct Case {
   Finding expected;
 };
 
+Unit flip_stereo_flag(Unit u) {
+  u.opcode ^= 1;
+  return u;
+}
+
 TEST(SongCheck, FindsUnitFaults) {
   const Unit note = loadnote();
   const std::vector<Case> cases = {
       {"stack underflow", {with(kGood, 0, mulp())}, {Fault::stack_underflow, 0, 0}},
       {"stack overflow", {{note, note, note, note, note, note, note, note, note}}, {Fault::stack_overflow, 0, 8}},
       {"stack left full", {kGood, {note}}, {Fault::stack_not_empty, 1, 0}},
-      {"unknown opcode", {with(kGood, 3, Unit{0x20, 0, {}})}, {Fault::unknown_opcode, 0, 3}},
-      {"stereo flag on pan", {with(kGood, 8, Unit{0x11, 1, {64}})}, {Fault::stereo_flag, 0, 8}},
-      {"stereo flag missing", {with(kGood, 10, Unit{0x12, 2, {64, 0}})}, {Fault::stereo_flag, 0, 10}},
+      {"unknown opcode", {with(kGood, 3, Unit{(vx::kOpcodes + 1) << 1, 0, {}})}, {Fault::unknown_opcode, 0, 3}},
+      {"stereo flag on pan", {with(kGood, 8, flip_stereo_flag(pan(64)))}, {Fault::stereo_flag, 0, 8}},
+      {"stereo flag missing", {with(kGood, 10, flip_stereo_flag(outaux(64, 0)))}, {Fault::stereo_flag, 0, 10}},
       {"parameter above one", {with(kGood, 1, envelope(0, 0, 0, 0, 129))}, {Fault::parameter_above_one, 0, 1}},
       {"send into a voice header", {with(kGood, 1, send(64, 0x0002))}, {Fault::send_not_to_a_port, 0, 1}},
       {"send to a missing unit", {with(kGood, 1, send(64, local_port(11, 0)))}, {Fault::send_not_to_a_port, 0, 1}},
@@ -162,7 +167,7 @@ TEST(SongCheck, FindsDelayFaults) {
   EXPECT_EQ(check(build({kGood}), 1, 4), (Finding{Fault::delay_line_records, 0, -1}));
   // A count byte of 0 or a negative one means one line per channel.
   std::vector<Unit> zero = kGood;
-  zero[8] = Unit{0x15, 6, {64, 64, 64, 64, 0, 0}};
+  zero[8] = song_build::unit(vx::kDelay, {64, 64, 64, 64, 0, 0});
   EXPECT_EQ(check(build({zero}), 1), Finding{});
 }
 
