@@ -9,8 +9,8 @@
 // Decodes the song's patch and resets the engine's state; called when a song begins. False when
 // the patch is outside the fast engine's limits, which leaves the song to the interpreter.
 bool vx_fast_begin(const vx_song& song);
-// Frame n over all voices on the generic path, with the same effect on synth_object and the
-// sound and sync buffers as vx_run_vm.
+// Frame n over all voices on the generic path: the same output pair and sync values as
+// vx_run_vm.
 void vx_fast_run_frame(std::uint32_t n);
 // Tells the engine that voice v was reset by a new note.
 void vx_fast_voice_reset(int v);
