@@ -90,6 +90,7 @@ constexpr unsigned kNullMinor = 3, kFullMinor = 7;
 // Output onto devices: written in place (the node stays a device), a write error reported in
 // one line with exit code 1. A video must be seekable, so it refuses a device up front.
 TEST_F(IntrotoolOutput, DevicesAreWrittenInPlaceAndNeverReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "device nodes are made with mknod, which needs root (as in CI)";
   for (const writer& w : kWriters) {
     for (const unsigned minor : {kNullMinor, kFullMinor}) {
       const std::string out = path(std::string("device") + w.extension);

@@ -39,6 +39,7 @@ std::string file_text(const std::string& file) {
 enum class holds { nothing, file, link_to_file, device, link_to_device, folder };
 
 TEST_F(OutputFile, EachKindOfNameIsReplacedWrittenInPlaceOrRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "device nodes are made with mknod, which needs root (as in CI)";
   const struct {
     const char* what;
     holds before;
@@ -135,6 +136,7 @@ TEST_F(OutputFile, ReplacedFileKeepsItsMode) {
 }
 
 TEST_F(OutputFile, ChecksBeforeAnyWork) {
+  if (geteuid() != 0) GTEST_SKIP() << "device nodes are made with mknod, which needs root (as in CI)";
   fs::create_directory(path("folder"));
   std::ofstream(path("file")) << "x";
   ASSERT_EQ(mknod(path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
