@@ -1,9 +1,9 @@
 // introtool video: a deterministic capture of the show, frame by frame, with the song as its
 // sound track (through the ffmpeg command line), or as numbered PNG files.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
