@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite: the normal build, the web build in headless
-# Chromium, then the CPU tests under AddressSanitizer + UndefinedBehaviorSanitizer and the
-# threaded tests under ThreadSanitizer.
+# Chromium, then the CPU tests under AddressSanitizer + UndefinedBehaviorSanitizer, the threaded
+# tests under ThreadSanitizer, and the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
@@ -18,3 +18,8 @@ SHOW_TARGETS=sanitize_tests scripts/build.sh build-asan -DSHOW_SANITIZE=address,
 
 SHOW_TARGETS=sanitize_tests scripts/build.sh build-tsan -DSHOW_SANITIZE=thread
 (cd build-tsan && ctest --output-on-failure -L threads -j"$jobs")
+
+# Windows: the cross build, its CPU suites (the whole song's golden digest included) under Wine,
+# intro.exe's imports and exports, and the show end to end under Wine.
+scripts/build_windows.sh build-win
+(cd build-win && ctest --output-on-failure -L 'cpu|windows|wine_e2e' -j"$jobs")

@@ -45,6 +45,9 @@ void set_pixel_format(int depth) {
 }  // namespace
 
 bool display_open(std::string& error) {
+  // On Windows: sizes in physical pixels, so that 1920×1080 stays 1920×1080 on a desktop
+  // scaled to 125 % or 150 %.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   int failed;
   {
     quiet_stderr quiet;

@@ -1,18 +1,18 @@
 // Quick exit that still gives the display back.
 #include "driver/show_exit.h"
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <cstdlib>
 
 #include "driver/display.h"
+#include "driver/failure_report.h"
 
 void show_exit(int code) {
   display_restore();
-  _exit(code);
+  std::_Exit(code);
 }
 
 void show_fail(const std::string& message) {
-  std::fprintf(stderr, "intro: %s\n", message.c_str());
-  show_exit(1);
+  display_restore();  // first, so that a message box is not hidden behind the fullscreen window
+  failure_report(("intro: " + message).c_str());
+  std::_Exit(1);
 }

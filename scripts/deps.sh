@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, when any is missing.
 set -euo pipefail
+# The Windows build and its tests under Wine: their own list, installed without recommends.
+"$(dirname "$0")/deps_windows.sh"
 packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libegl-dev libpng-dev libsndfile1-dev
   libfreetype-dev fonts-dejavu-core libgtest-dev libbenchmark-dev glslang-tools xvfb xauth
   xdotool ffmpeg sox imagemagick libx11-dev pulseaudio pulseaudio-utils

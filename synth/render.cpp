@@ -1,24 +1,21 @@
 // The song renderer and note triggering.
 #include "synth/render.h"
 
-#include <sys/mman.h>
-
 #include <atomic>
 #include <cstring>
 
 #include "synth/fast_engine.h"
+#include "synth/object_pages.h"
 #include "synth/song_engine.h"
 #include "synth/soundbuf.h"
 #include "synth/synth_object.h"
 #include "synth/vm.h"
 #include "tracks/syncbuf.h"
 
-static constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
-
-// Aligned to 2 MiB and backed by huge pages where the kernel allows: the 36 delay rings lie
-// 262,156 bytes apart, so with 4 KiB pages their cache sets depend on where the pages land, and
-// the render time varied by half from run to run.
-alignas(kHugePageBytes) float synth_object[vx::kObjectFloats];
+// On Linux aligned to 2 MiB and backed by huge pages where the kernel allows (object_pages.h):
+// the 36 delay rings lie 262,156 bytes apart, so with 4 KiB pages their cache sets depend on
+// where the pages land, and the render time varied by half from run to run.
+alignas(kObjectAlignment) float synth_object[vx::kObjectFloats];
 vx_render_state render_state;
 
 namespace {
@@ -66,7 +63,7 @@ void vx_update_voices(int row) {
 
 void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t sync_floats,
                    vx_engine engine) {
-  madvise(synth_object, sizeof synth_object, MADV_HUGEPAGE);
+  vx_advise_object_pages(synth_object, sizeof synth_object);
   std::memset(synth_object, 0, sizeof synth_object);
   render_state = vx_render_state{};
   render_state.song = &song;

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the show for 64-bit Windows with mingw-w64 into build-win/ (or the folder given as $1):
+# intro.exe and the CPU test suites. SDL2 is built once from Debian's source package
+# (scripts/sdl2_windows.sh); the credit glyphs come from the Linux build's glyphgen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=$(realpath -m "${1:-build-win}")
+scripts/deps.sh
+scripts/sdl2_windows.sh "$dir"
+SHOW_TARGETS=glyphgen scripts/build.sh build
+cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_PREFIX_PATH="$dir/sdl2" -DSHOW_HOST_GLYPHGEN="$PWD/build/visuals/glyphgen" >/dev/null
+cmake --build "$dir" -j"$(nproc)"
