@@ -22,4 +22,4 @@ SHOW_TARGETS=sanitize_tests scripts/build.sh build-tsan -DSHOW_SANITIZE=thread
 # Windows: the cross build, its CPU suites (the whole song's golden digest included) under Wine,
 # intro.exe's imports and exports, and the show end to end under Wine.
 scripts/build_windows.sh build-win
-(cd build-win && ctest --output-on-failure -L 'cpu|windows|wine_e2e' -j"$jobs")
+(cd build-win && ctest --output-on-failure -L 'cpu|threads|windows|wine_e2e' -j"$jobs")

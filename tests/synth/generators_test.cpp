@@ -87,11 +87,27 @@ TEST(Generators, WaveformsAndWaveshaperAtTheirEdges) {
   for (const wave_case& c : cases) EXPECT_NEAR(c.value, c.expected, 1e-15) << c.what;
 }
 
+// sin(x) in long double for 0 <= x <= 2π + 1: reduced by the nearest multiple k of π/2 first,
+// with π/2 in two parts, so that the reference keeps its precision near the zeros of sin even
+// where the C library's long double sine (x87 fsin on Windows) does not.
+long double reference_sine(double x) {
+  constexpr long double kHalfPiHi = 0x1.921fb54442d18p+0L;        // 53 bits: k * it is exact
+  constexpr long double kHalfPiLo = 0x1.1a62633145c06e0ep-54L;  // π/2 - kHalfPiHi
+  const int k = int(std::lround((long double)x / (kHalfPiHi + kHalfPiLo)));
+  const long double r = ((long double)x - k * kHalfPiHi) - k * kHalfPiLo;
+  switch (k & 3) {
+    case 0: return std::sin(r);
+    case 1: return std::cos(r);
+    case 2: return -std::sin(r);
+    default: return -std::cos(r);
+  }
+}
+
 TEST(Generators, SineIsAccurateToDoublePrecision) {
   double worst = 0;
   for (int i = 0; i <= 200000; ++i) {
     const double x = kTwoPi * i / 200000.0 + (i % 7) * 1e-9;
-    const long double exact = std::sin((long double)x);
+    const long double exact = reference_sine(x);
     const double ulp = std::nextafter(std::fabs(double(exact)), INFINITY) - std::fabs(double(exact));
     worst = std::max(worst, double(std::fabs((long double)vx::sine(x) - exact) / ulp));
   }

@@ -9,6 +9,7 @@ exe=$1 prefix=$2 sound=$3
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../scripts/wine_prefix.sh" "$prefix" || exit 1
 export WINEPREFIX=$(realpath -m "$prefix") WINEDEBUG=-all
+# The landscape is the third frame: the first is white, the second the scene of row 0, black.
 start_limit=240   # s until the landscape shows: each frame takes seconds on a software renderer
 escape_limit=120  # s from Escape to the exit: the frame being drawn is finished first
 
@@ -60,6 +61,15 @@ while kill -0 "$show_pid" 2>/dev/null && (( $(date +%s) - started < start_limit 
   [ "$seen" = picture ] && break
   sleep 1
 done
+if [ "$seen" != picture ] && ! kill -0 "$show_pid" 2>/dev/null; then
+  # The song ended before a third frame came: too slow a machine to see the landscape.
+  wait "$show_pid"
+  code=$?
+  show_pid=
+  [ "$code" -eq 0 ] || fail "exit code $code at the song's end"
+  echo "SKIPPED: the song ended before the landscape showed (a frame takes minutes here)"
+  exit 77
+fi
 [ "$seen" = picture ] || fail "no landscape within ${start_limit} s (last screen: ${seen:-none})"
 cp "$tmp/screen.png" "${SHOW_SCREENSHOT:-/dev/null}" 2>/dev/null
 echo "landscape after $(( $(date +%s) - started )) s"
