@@ -2,7 +2,7 @@
 # each test program becomes one ctest test, run whole under Wine, since starting Wine once per
 # test case would cost about a second each. The properties given apply to that one test.
 function(gtest_discover_tests target)
-  cmake_parse_arguments(arg "" "" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "PROPERTIES")  # keeps a list value ("cpu;threads") whole
   add_test(NAME ${target} COMMAND ${target})
   if(arg_PROPERTIES)
     set_tests_properties(${target} PROPERTIES ${arg_PROPERTIES})
