@@ -10,8 +10,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 "$here/../../scripts/wine_prefix.sh" "$prefix" || exit 1
 export WINEPREFIX=$(realpath -m "$prefix") WINEDEBUG=-all
 # The landscape is the third frame: the first is white, the second the scene of row 0, black.
-start_limit=240   # s until the landscape shows: each frame takes seconds on a software renderer
-escape_limit=120  # s from Escape to the exit: the frame being drawn is finished first
+start_limit=480   # s until the landscape shows: each frame takes seconds on a software renderer,
+                  # minutes when other work shares the processor
+escape_limit=300  # s from Escape to the exit: the frame being drawn is finished first
 
 tmp=$(mktemp -d)
 xvfb_pid= pulse_pid= show_pid=
