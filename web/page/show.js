@@ -9,6 +9,7 @@
 // index.html?size=WxH                 the show with its picture computed at a reduced size
 // index.html?player=buffer            the show playing the song only once it is complete, as
 //                                     where no audio worklet can run
+// index.html?from=SECONDS             the show starting that far into the song
 import { loadShowModule } from './show_module.js';
 
 const params = new URLSearchParams(location.search);
@@ -225,9 +226,10 @@ class StreamingPlayer {
     this.received();
   }
   complete() {}
-  // Starts the song at a whole sample frame a moment ahead; returns that time in seconds.
-  play() {
-    const begin = Math.ceil((this.context.currentTime + 0.1) * this.context.sampleRate);
+  // Plays the song from sample frame `from` on, starting at a whole sample frame of the context
+  // a moment ahead; returns the context time of the song's frame 0 in seconds.
+  play(from) {
+    const begin = Math.ceil((this.context.currentTime + 0.1) * this.context.sampleRate) - from;
     this.node.port.postMessage({ begin });
     return begin / this.context.sampleRate;
   }
@@ -246,8 +248,9 @@ class BufferPlayer {
   add(part, offset) {
     this.sound.set(part, offset);
   }
-  // Starts the song now; returns that time in seconds.
-  play() {
+  // Plays the song from sample frame `from` on, starting now; returns the context time of the
+  // song's frame 0 in seconds.
+  play(from) {
     if (!this.buffer) {
       const frames = this.sound.length / 2;
       this.buffer = this.context.createBuffer(2, frames, this.context.sampleRate);
@@ -261,9 +264,9 @@ class BufferPlayer {
     this.source = this.context.createBufferSource();
     this.source.buffer = this.buffer;
     this.source.connect(this.context.destination);
-    const begin = this.context.currentTime;
-    this.source.start(begin);
-    return begin;
+    const now = this.context.currentTime;
+    this.source.start(now, from / this.context.sampleRate);
+    return now - from / this.context.sampleRate;
   }
   stop() {
     this.source.stop();
@@ -324,6 +327,10 @@ async function runShow(wasm) {
   const gl = createContext();
   const bytesPerFrame = wasm.web_bytes_per_frame();
   const songBytes = wasm.web_song_bytes();
+  const songSeconds = songBytes / bytesPerFrame / wasm.web_sample_rate();
+  const from = Number(params.get('from') ?? 0);
+  if (!(from >= 0 && from < songSeconds)) throw new Error(`from must be between 0 and ${songSeconds} seconds`);
+  const fromFrame = Math.round(from * wasm.web_sample_rate());
   const show = { state: 'start', clock: null, fullscreen: false, first: true };
   const setState = (state) => {
     show.state = state;
@@ -360,6 +367,7 @@ async function runShow(wasm) {
   function stop() {
     if (show.state !== 'running') return;
     setState('start');
+    show.stoppedAt = show.clock.position();
     player.stop();
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
   }
@@ -388,7 +396,7 @@ async function runShow(wasm) {
     const fullscreen = document.documentElement.requestFullscreen?.().catch(() => {});
     await Promise.all([player.ready, context.resume(), fullscreen]);
     if (show.state !== 'starting') return;
-    show.clock = new PlayClock(context, player.play(), bytesPerFrame);
+    show.clock = new PlayClock(context, player.play(fromFrame), bytesPerFrame);
     show.startSeconds = (performance.now() - clicked) / 1000;
     show.first = true;
     setState('running');
@@ -408,11 +416,12 @@ async function runShow(wasm) {
       stop();
     }
   });
-  // For tests and the curious: the state, the play position heard, and how long the last start
-  // took from the click to the song playing.
+  // For tests and the curious: the state, the play position heard, how long the last start took
+  // from the click to the song playing, and the play position at which the last show stopped.
   window.intro = {
     state: () => show.state,
     startSeconds: () => show.startSeconds,
+    stoppedAt: () => show.stoppedAt,
     playPosition: () => (show.clock ? show.clock.position() : 0),
   };
   document.body.dataset.ready = 'true';

@@ -162,6 +162,21 @@ describe('with WebGL2', () => {
     await page.close();
   });
 
+  test('the song\'s end returns to the start screen', { timeout: songTimeout }, async () => {
+    const page = await browser.newPage({ viewport: { width: 320, height: 180 } });
+    await page.goto(`${base}/index.html?size=64x36&from=108`);
+    await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
+    await page.locator('#screen').click();
+    await page.waitForFunction(() => window.intro.stoppedAt() !== undefined, null, { timeout: songTimeout });
+    const stoppedAt = await page.evaluate(() => window.intro.stoppedAt());
+    assert.equal(await page.evaluate(() => window.intro.state()), 'start');
+    // The frame loop ends at its first iteration at or past the end (on a loaded software
+    // renderer, iterations can be seconds apart).
+    const songBytes = 38650752;
+    assert.ok(stoppedAt >= songBytes && stoppedAt < songBytes + 10 * 44100 * 8, `stopped at byte ${stoppedAt}`);
+    await page.close();
+  });
+
   // Both players: the streaming one, and the one that waits for the whole song.
   for (const query of ['size=192x108', 'size=192x108&player=buffer']) {
     test(`the show starts on a click, keeps time with the sound, stops on Escape, and reports a lost context (${query})`,
@@ -184,6 +199,7 @@ describe('with WebGL2', () => {
 
       await page.keyboard.press('Escape');
       await page.waitForFunction(() => window.intro.state() === 'start', null, { timeout: 10_000 });
+      assert.ok(await page.evaluate(() => window.intro.stoppedAt()) < 38650752, 'Escape, not the song\'s end, stopped it');
       assert.notEqual(await page.evaluate(() => getComputedStyle(document.body).cursor), 'none');
 
       // A lost graphics context leaves a message, not a blank page.
