@@ -85,11 +85,12 @@ show_pid=
 echo "Escape to exit: $(( $(date +%s) - pressed )) s"
 [ "$code" -eq 0 ] || fail "exit code $code"
 
-lines=$(grep -c '^intro: ' "$tmp/stderr")
+tr -d '\r' <"$tmp/stderr" >"$tmp/lines"  # the C runtime ends lines with CR LF
+lines=$(grep -c '^intro: ' "$tmp/lines")
 if [ "$sound" = sound ]; then
   [ "$lines" -eq 0 ] || fail "the show reported something with a sound device present"
 else
-  [ "$lines" -eq 1 ] && grep -q '^intro: no sound device (.*): the show plays silently\.$' "$tmp/stderr" ||
+  [ "$lines" -eq 1 ] && grep -q '^intro: no sound device (.*): the show plays silently\.$' "$tmp/lines" ||
     fail "no single line about the missing sound device"
 fi
 echo PASS
