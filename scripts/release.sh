@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds a release of the show into dist/: the folder dist/intro/ and the same as dist/intro.zip,
-# holding intro.exe (Windows), a 1920×1080 screenshot, the soundtrack as FLAC and a readme.
+# holding intro.exe (Windows, stripped), a 1920×1080 screenshot, the soundtrack as FLAC and a readme.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 row=${ROW:-402}  # the frame of the screenshot
@@ -10,7 +10,7 @@ SHOW_TARGETS=introtool scripts/build.sh build
 out=dist/intro
 rm -rf "$out" dist/intro.zip
 mkdir -p "$out"
-cp build-win/driver/intro.exe "$out/"
+x86_64-w64-mingw32-strip -o "$out/intro.exe" build-win/driver/intro.exe  # without debug information
 echo "Rendering the screenshot (row $row) and the soundtrack" >&2
 build/tools/introtool frame --row "$row" "$out/screenshot.png"
 build/tools/introtool audio "$out/soundtrack.flac"
