@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 jobs=$(nproc)
 
-scripts/build.sh build
+scripts/build.sh build -DSHOW_TESTS=ON -DSHOW_BENCHMARKS=ON
 (cd build && ctest --output-on-failure -j"$jobs")
 
 # The web build in headless Chromium.

@@ -15,7 +15,7 @@ done
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
 # The credit glyphs are rendered at build time by a native tool (FreeType), as for the show.
-cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DSHOW_TESTS=OFF -DSHOW_BENCHMARKS=OFF >/dev/null
 cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps >/dev/null
 
 emcmake cmake -S web -B "$out/wasm" -DCREDIT_GLYPHS="$PWD/$out/native/visuals/credit_glyphs.cpp" >/dev/null

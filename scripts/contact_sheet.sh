@@ -2,12 +2,16 @@
 # Renders a contact sheet of the whole show: frames at rows spread over the song, at a reduced
 # size, each labelled with its row, montaged into one PNG.
 #   scripts/contact_sheet.sh [OUT.png] [BUILD_DIR]
+# OUT.png defaults to BUILD_DIR/contact_sheet.png, BUILD_DIR to the repository's build/.
 # Environment: ROWS (space-separated row positions; default 16 rows from 0 to 1007),
 # SIZE (default 480x270), PASS (presented or scene; default presented).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-out=${1:-contact_sheet.png}
-build=${2:-build}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+# Paths given on the command line are the caller's, relative to the folder it runs in.
+absolute() { [[ $1 == /* ]] && echo "$1" || echo "$PWD/$1"; }
+build=$(absolute "${2:-$repo/build}")
+out=$(absolute "${1:-$build/contact_sheet.png}")
+cd "$repo"
 size=${SIZE:-480x270}
 pass=${PASS:-presented}
 rows=${ROWS:-$(awk 'BEGIN { for (i = 0; i < 16; i++) printf "%d ", int(i * 1007 / 15) }')}
