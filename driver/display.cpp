@@ -97,6 +97,12 @@ bool display_create_context(std::string& error) {
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
   }
   if (!display.context || major * 10 + minor < 43 || !(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)) {
+    // Another client may have destroyed the window while the context was being made: then that,
+    // not the driver, is the reason.
+    if (x11_window_lost()) {
+      error = "the window was closed by another program";
+      return false;
+    }
     error = std::string("no OpenGL 4.3 compatibility context (") +
             (display.context ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : SDL_GetError()) + ")";
     return false;

@@ -1,20 +1,23 @@
 // One-line messages on stderr, with outside texts escaped.
 #include "tools/cli_report.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-const char* running_command = nullptr;
+// Read by the signal thread too.
+std::atomic<const char*> running_command{nullptr};
 
 }  // namespace
 
-void cli_report_command(const char* command) { running_command = command; }
+void cli_report_command(const char* command) { running_command.store(command, std::memory_order_relaxed); }
 
 std::string cli_report_prefix() {
-  return running_command ? std::string("introtool ") + running_command : std::string("introtool");
+  const char* command = running_command.load(std::memory_order_relaxed);
+  return command ? std::string("introtool ") + command : std::string("introtool");
 }
 
 namespace {

@@ -3,7 +3,7 @@
 // another program's message) is shown quoted with its control characters escaped, so that it
 // cannot break that line.
 //
-//   cli_report_command("frame");            // once, before any message
+//   cli_report_command("frame");            // once, in main, before any message
 //   return cli_usage_error("--row wants ..."); // bad arguments: exit code 2
 //   return cli_failure("cannot write ...");    // anything else: exit code 1
 //   print_help(stdout); return cli_stdout_done(); // 0, or 1 when stdout could not be written

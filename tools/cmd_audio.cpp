@@ -95,7 +95,6 @@ bool encode(output_file& out, int format, std::string& error) {
 }  // namespace
 
 int cmd_audio(int argc, char** argv) {
-  cli_report_command("audio");
   cli_args args;
   if (const int code = cli_split_options(argc, argv, {}, args)) return code;
   if (args.help) {

@@ -58,7 +58,6 @@ void print_help() {
 }  // namespace
 
 int cmd_data(int argc, char** argv) {
-  cli_report_command("data");
   cli_args args;
   if (const int code = cli_split_options(argc, argv, {}, args)) return code;
   if (args.help) {

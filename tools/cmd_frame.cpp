@@ -95,7 +95,6 @@ int read_request(const cli_args& args, frame_request& request) {
 }  // namespace
 
 int cmd_frame(int argc, char** argv) {
-  cli_report_command("frame");
   cli_args args;
   if (const int code = cli_split(argc, argv, kOptions, args)) return code;
   if (args.help) {

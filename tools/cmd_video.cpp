@@ -280,7 +280,6 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
 }  // namespace
 
 int cmd_video(int argc, char** argv) {
-  cli_report_command("video");
   cli_args args;
   if (const int code = cli_split(argc, argv, kOptions, args)) return code;
   if (args.help) {

@@ -35,13 +35,18 @@ void print_usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command is named before the signal thread starts, so that even the earliest
+  // interruption is reported under its name.
+  const subcommand* command = nullptr;
+  for (const subcommand& c : kSubcommands)
+    if (argc >= 2 && !std::strcmp(argv[1], c.name)) command = &c;
+  if (command) cli_report_command(command->name);
   interruption_begin();
+  if (command) return command->run(argc - 1, argv + 1);
   if (argc < 2) return cli_usage_error("no command given");
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     print_usage();
     return cli_stdout_done();
   }
-  for (const subcommand& c : kSubcommands)
-    if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
   return cli_usage_error("unknown command " + cli_quoted(argv[1]));
 }

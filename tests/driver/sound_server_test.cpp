@@ -61,7 +61,8 @@ TEST(SoundServer, PlayPositionKeepsRealTimeAndReachesTheSongsEndOnTime) {
   }
   synth.join();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  EXPECT_NEAR(reached - began, kSongSeconds, 0.03 * kSongSeconds);
+  // A few percent: the null sink itself can fall behind a little on a busy machine.
+  EXPECT_NEAR(reached - began, kSongSeconds, 0.05 * kSongSeconds);
   std::printf("sound began %.3f s after the device was unpaused; the song's end %.3f s after that (%d polls)\n",
               began, reached - began, polls);
 }

@@ -165,6 +165,20 @@ TEST_F(IntrotoolOutput, EncoderFailureIsOneLineNamingItsLog) {
   EXPECT_EQ(lines(file_text(log)), 6);
 }
 
+// Whether process `pid` blocks SIGINT, SIGTERM and SIGHUP (its SigBlk mask in /proc), waiting
+// up to 30 s for it.
+bool stop_signals_taken(pid_t pid) {
+  const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+  for (int i = 0; i < 3000; ++i) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+      if (line.rfind("SigBlk:", 0) == 0 && (std::stoull(line.substr(7), nullptr, 16) & wanted) == wanted) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
 // SIGINT, SIGTERM and SIGHUP, early (while starting up or rendering the song) and late (once
 // the temporary output exists): the process ends by that signal with one line, and nothing
 // is left in the output's folder or in TMPDIR.
@@ -186,6 +200,9 @@ TEST_F(IntrotoolOutput, InterruptionInAnyPhaseLeavesNothing) {
           }
           ASSERT_TRUE(temporary) << "no temporary file appeared";
         } else {
+          // Once the stop signals are blocked, the tool takes them on its own thread; before
+          // that a signal would end it before its first line of code, which says nothing.
+          ASSERT_TRUE(stop_signals_taken(program.pid)) << "the tool never took its stop signals";
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         kill(program.pid, signal_number);
