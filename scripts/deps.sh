@@ -27,20 +27,9 @@ if [ "$group" = all ]; then
   # The Windows build and its tests under Wine: their own list, installed without recommends.
   "$(dirname "$0")/deps_windows.sh"
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
 if [ "$group" = all ]; then
   # Node.js and npm drive the browser tests; any installation on PATH will do (Debian's otherwise).
-  command -v node >/dev/null || missing+=(nodejs)
-  command -v npm >/dev/null || missing+=(npm)
+  command -v node >/dev/null || packages+=(nodejs)
+  command -v npm >/dev/null || packages+=(npm)
 fi
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages; run: sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
-  exit 1
-fi
-echo "Installing: ${missing[*]}" >&2
-apt-get update -qq
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+exec "$(dirname "$0")/apt_install.sh" "${packages[@]}"
