@@ -89,6 +89,10 @@ bool display_open(std::string& error) {
 }
 
 bool display_create_context(std::string& error) {
+  if (x11_window_lost()) {
+    error = "the window was closed by another program";
+    return false;
+  }
   display.context = SDL_GL_CreateContext(display.window);
   GLint major = 0, minor = 0, profile = 0;
   if (display.context) {
@@ -117,6 +121,7 @@ void display_restore() {
 }
 
 void display_present(unsigned framebuffer) {
+  if (x11_window_lost()) show_fail("the window was closed by another program");
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(display.window, &width, &height);
   const screen_rect to = letterbox(show::kWidth, show::kHeight, width, height);

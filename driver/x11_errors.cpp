@@ -50,7 +50,14 @@ void x11_errors_install(SDL_Window* window) {
 
 bool x11_window_lost() {
   if (!x11.display) return false;
-  XSync(x11.display, False);
+  // A round trip about the window itself: the reply, or the error, comes after every earlier
+  // request has been processed. (A mere sync would not notice a window that no request in
+  // flight refers to.)
+  Window root;
+  int x, y;
+  unsigned width, height, border, depth;
+  if (!XGetGeometry(x11.display, x11.window, &root, &x, &y, &width, &height, &border, &depth))
+    x11.lost.store(true, std::memory_order_relaxed);
   return x11.lost.load(std::memory_order_relaxed);
 }
 

@@ -144,6 +144,8 @@ bool show_process::running() {
   status_.seconds = seconds_since_start();
   status_.exited = WIFEXITED(status);
   status_.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  status_.how = WIFEXITED(status) ? "exit " + std::to_string(status_.code)
+                                  : "signal " + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
   return false;
 }
 
@@ -155,6 +157,7 @@ exit_status show_process::wait(double limit) {
     waitpid(pid_, nullptr, 0);
     reaped_ = true;
     status_.seconds = seconds_since_start();
+    status_.how = "still running " + std::to_string(int(limit)) + " s after its start, then killed";
   }
   std::ifstream in(errors_path_);
   status_.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -31,6 +31,7 @@ class virtual_screen {
 struct exit_status {
   bool exited = false;    // false: still running at the time limit (then killed) or killed by a signal
   int code = -1;
+  std::string how;        // how it ended, for messages: "exit 1", "signal 11 (Segmentation fault)", ...
   double seconds = 0.0;   // from start to exit
   std::string errors;     // what it wrote to stderr
 };

@@ -64,7 +64,7 @@ int intro_lines(const std::string& errors) {
 TEST(Show, WithoutADisplaySaysSoInOneLineAndExits1) {
   show_process show({"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=dummy"});
   const exit_status status = show.wait(30.0);
-  ASSERT_TRUE(status.exited);
+  ASSERT_TRUE(status.exited) << status.how;
   EXPECT_EQ(status.code, 1);
   EXPECT_EQ(intro_lines(status.errors), 1) << status.errors;
   EXPECT_NE(status.errors.find("intro: no display available"), std::string::npos) << status.errors;
@@ -77,7 +77,7 @@ TEST(Show, WithoutAnOpenGL43CompatibilityContextSaysSoInOneLineAndExits1) {
   show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy",
                      "MESA_GL_VERSION_OVERRIDE=3.3COMPAT"});
   const exit_status status = show.wait(60.0);
-  ASSERT_TRUE(status.exited);
+  ASSERT_TRUE(status.exited) << status.how;
   EXPECT_EQ(status.code, 1);
   EXPECT_EQ(intro_lines(status.errors), 1) << status.errors;
   EXPECT_NE(status.errors.find("intro: no OpenGL 4.3 compatibility context"), std::string::npos)
@@ -96,7 +96,7 @@ TEST(Show, WithoutASoundDevicePresentsFramesFittedToTheScreenAndEndsOnEscape) {
   ASSERT_TRUE(screen.press_key("Escape"));
   const double pressed = show.seconds_since_start();
   const exit_status status = show.wait(pressed + kIterationLimit);
-  ASSERT_TRUE(status.exited) << "no exit within " << kIterationLimit << " s of Escape";
+  ASSERT_TRUE(status.exited) << status.how << " (Escape " << pressed << " s after it)";
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(intro_lines(status.errors), 1) << status.errors;
   EXPECT_NE(status.errors.find("intro: no sound device"), std::string::npos) << status.errors;
@@ -107,7 +107,8 @@ TEST(Show, WithoutASoundDevicePresentsFramesFittedToTheScreenAndEndsOnEscape) {
 // Another X client destroys the show's window, or cuts its connection, at different moments of
 // the show: before the first frame, around it, while a scene pass is drawn. The show ends every time
 // with exit code 1 and its own one line, never hanging in Xlib (which it did in about one run in
-// four, when SDL's X error handler called back into Xlib).
+// four, when SDL's X error handler called back into Xlib) and never crashing in the GL driver,
+// which goes on with an unset size when it asks the server about a window that is gone.
 TEST(Show, EndsInOneLineWhenAnotherClientDestroysItsWindow) {
   virtual_screen screen("640x480x24");
   ASSERT_TRUE(screen.ok());
@@ -128,7 +129,7 @@ TEST(Show, EndsInOneLineWhenAnotherClientDestroysItsWindow) {
     ASSERT_TRUE(screen.on_show_window(sleep.c_str()));
     const double done = show.seconds_since_start();
     const exit_status status = show.wait(done + kIterationLimit);
-    ASSERT_TRUE(status.exited) << "no exit within " << kIterationLimit << " s";
+    ASSERT_TRUE(status.exited) << status.how;
     EXPECT_EQ(status.code, 1);
     EXPECT_EQ(status.errors, c.line);
     std::printf("%s after %.1f s: exit %.1f s later\n", c.command, c.delay, status.seconds - done);
@@ -150,7 +151,7 @@ TEST(Show, PlaysToTheSongsEndOnASoundServerAndExits0) {
     return s == screen_state::black || s == screen_state::other;
   }));
   const exit_status status = show.wait(kSongSeconds + kIterationLimit);
-  ASSERT_TRUE(status.exited) << "still running " << kIterationLimit << " s after the song's end";
+  ASSERT_TRUE(status.exited) << status.how;
   EXPECT_EQ(status.code, 0);
   EXPECT_EQ(status.errors, "");
   EXPECT_GE(status.seconds, kSongSeconds) << "ended before the song did";
