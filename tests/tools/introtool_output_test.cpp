@@ -183,8 +183,11 @@ bool stop_signals_taken(pid_t pid) {
 // the temporary output exists): the process ends by that signal with one line, and nothing
 // is left in the output's folder or in TMPDIR.
 TEST_F(IntrotoolOutput, InterruptionInAnyPhaseLeavesNothing) {
+  // A frame late in the song, whose sound takes over a second to render: a frame near the start
+  // can be complete before the signal comes.
+  const writer slow_frame = {"frame", {"--row", "1000", "--size", "16x16"}, ".png"};
   const writer slow_video = {"video", {"--size", "64x36", "--to", "100"}, ".mp4"};
-  const writer* commands[] = {&kWriters[0], &kWriters[1], &slow_video};
+  const writer* commands[] = {&slow_frame, &kWriters[1], &slow_video};
   for (const writer* w : commands) {
     for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
       for (const bool late : {false, true}) {
