@@ -23,6 +23,7 @@ struct {
 } display;
 
 constexpr int kDepthSizes[] = {32, 24, 16, 0};
+constexpr const char* kWindowClosed = "the window was closed by another program";
 
 // Video drivers that open no visible display.
 bool is_headless(const char* driver) {
@@ -90,7 +91,7 @@ bool display_open(std::string& error) {
 
 bool display_create_context(std::string& error) {
   if (x11_window_lost()) {
-    error = "the window was closed by another program";
+    error = kWindowClosed;
     return false;
   }
   display.context = SDL_GL_CreateContext(display.window);
@@ -104,7 +105,7 @@ bool display_create_context(std::string& error) {
     // Another client may have destroyed the window while the context was being made: then that,
     // not the driver, is the reason.
     if (x11_window_lost()) {
-      error = "the window was closed by another program";
+      error = kWindowClosed;
       return false;
     }
     error = std::string("no OpenGL 4.3 compatibility context (") +
@@ -121,7 +122,7 @@ void display_restore() {
 }
 
 void display_present(unsigned framebuffer) {
-  if (x11_window_lost()) show_fail("the window was closed by another program");
+  if (x11_window_lost()) show_fail(kWindowClosed);
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(display.window, &width, &height);
   const screen_rect to = letterbox(show::kWidth, show::kHeight, width, height);
@@ -135,6 +136,6 @@ void display_present(unsigned framebuffer) {
   glClear(GL_COLOR_BUFFER_BIT);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   SDL_GL_SwapWindow(display.window);
-  if (x11_window_lost()) show_fail("the window was closed by another program");
+  if (x11_window_lost()) show_fail(kWindowClosed);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
 }
