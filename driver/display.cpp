@@ -90,11 +90,15 @@ bool display_open(std::string& error) {
 }
 
 bool display_create_context(std::string& error) {
+  // SDL would crash on a window that vanished after the check (see x11_errors.h).
+  x11_hold_others();
   if (x11_window_lost()) {
+    x11_release_others();
     error = kWindowClosed;
     return false;
   }
   display.context = SDL_GL_CreateContext(display.window);
+  x11_release_others();
   GLint major = 0, minor = 0, profile = 0;
   if (display.context) {
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -102,12 +106,6 @@ bool display_create_context(std::string& error) {
     glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
   }
   if (!display.context || major * 10 + minor < 43 || !(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)) {
-    // Another client may have destroyed the window while the context was being made: then that,
-    // not the driver, is the reason.
-    if (x11_window_lost()) {
-      error = kWindowClosed;
-      return false;
-    }
     error = std::string("no OpenGL 4.3 compatibility context (") +
             (display.context ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : SDL_GetError()) + ")";
     return false;

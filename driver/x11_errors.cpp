@@ -61,9 +61,21 @@ bool x11_window_lost() {
   return x11.lost.load(std::memory_order_relaxed);
 }
 
+void x11_hold_others() {
+  if (x11.display) XGrabServer(x11.display);
+}
+
+void x11_release_others() {
+  if (!x11.display) return;
+  XUngrabServer(x11.display);
+  XFlush(x11.display);
+}
+
 #else
 
 void x11_errors_install(SDL_Window*) {}
 bool x11_window_lost() { return false; }
+void x11_hold_others() {}
+void x11_release_others() {}
 
 #endif

@@ -4,10 +4,12 @@
 // handlers replace SDL's and never call back into Xlib: an error about a window or drawable is
 // noted, and a lost connection ends the process at once with one line.
 //
-// Mesa's software renderer asks the X server for the window's size whenever it uses the window's
-// framebuffer (on making the context current, on the first use after each buffer swap) and, when
-// the window is gone, goes on with an unset size, which can crash it. So the show asks first:
-// right before creating the context and right before each presentation.
+// Two library calls read what a failed request leaves unset when the window is gone: SDL's GL
+// context creation takes the window's visual from attributes it never checks, and crashes; Mesa's
+// software renderer takes the window's size the same way whenever it uses the window's
+// framebuffer (on making the context current, and on the first use after each buffer swap). So
+// the show checks that the window is still there and creates the context while it holds every
+// other client off, and checks again right before each presentation.
 #pragma once
 
 struct SDL_Window;
@@ -19,3 +21,9 @@ void x11_errors_install(SDL_Window* window);
 // Asks the X server about the window, after all requests sent so far, and tells whether the
 // window or its drawable is gone.
 bool x11_window_lost();
+
+// Hold every other X client off (a server grab) from x11_hold_others to x11_release_others, so
+// that the window cannot vanish between a check and what follows. The whole display waits
+// meanwhile: keep it short.
+void x11_hold_others();
+void x11_release_others();

@@ -107,8 +107,9 @@ TEST(Show, WithoutASoundDevicePresentsFramesFittedToTheScreenAndEndsOnEscape) {
 // Another X client destroys the show's window, or cuts its connection, at different moments of
 // the show: before the first frame, around it, while a scene pass is drawn. The show ends every time
 // with exit code 1 and its own one line, never hanging in Xlib (which it did in about one run in
-// four, when SDL's X error handler called back into Xlib) and never crashing in the GL driver,
-// which goes on with an unset size when it asks the server about a window that is gone.
+// four, when SDL's X error handler called back into Xlib) and never crashing (which it did when
+// the window vanished right before the GL context was made; window_race_test.sh holds the show
+// at that point).
 TEST(Show, EndsInOneLineWhenAnotherClientDestroysItsWindow) {
   virtual_screen screen("640x480x24");
   ASSERT_TRUE(screen.ok());
