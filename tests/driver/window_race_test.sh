@@ -23,6 +23,12 @@ for _ in $(seq 50); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 [ -s "$tmp/display" ] || fail "Xvfb did not start"
 export DISPLAY=:$(cat "$tmp/display") SDL_AUDIODRIVER=dummy
 
+# Skipped (77) where this machine does not let gdb run a program (no ptrace in a container).
+if ! gdb -q -batch -ex run --args true 2>&1 | grep -q "exited normally"; then
+  echo "skipped: gdb cannot run a program here"
+  exit 77
+fi
+
 # While the show holds other clients off, xdotool waits; its destroy then comes after the context.
 cat >"$tmp/commands" <<COMMANDS
 set pagination off
