@@ -4,18 +4,15 @@
 //   cmake --build build --target song_render_test && build/tests/song/song_render_test
 // and copy the two lines it prints here.
 #pragma once
-#include <cstddef>
 #include <cstdint>
 #include <span>
 
+#include "tests/fnv1a.h"
+
 namespace song_test {
 
-// FNV-1a over the bytes of a float block.
-inline std::uint64_t digest(std::span<const float> floats) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const std::byte b : std::as_bytes(floats)) h = (h ^ std::uint64_t(b)) * 0x100000001b3ull;
-  return h;
-}
+// The digest of a float block's bytes.
+inline std::uint64_t digest(std::span<const float> floats) { return fnv1a(std::as_bytes(floats)); }
 
 inline constexpr std::uint64_t kSoundDigest = 0x727725290b6f3994ull;
 inline constexpr std::uint64_t kSyncDigest = 0x8db77211c4c80d46ull;

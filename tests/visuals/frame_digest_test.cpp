@@ -16,17 +16,12 @@
 #include <vector>
 
 #include "tests/driver/offscreen_gl.h"
+#include "tests/fnv1a.h"
 #include "tests/visuals/frame_digest.h"
 #include "tools/frame_render.h"
 #include "visuals/passes.h"
 
 namespace {
-
-std::uint64_t fnv1a(const std::vector<std::uint8_t>& bytes) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001b3ull;
-  return h;
-}
 
 // The frames pinned, in the order of kFrameDigests.
 struct pinned_frame {
@@ -46,7 +41,7 @@ constexpr int kWidth = 64, kHeight = 36;
 std::uint64_t framebuffer_digest(int width, int height) {
   std::vector<std::uint8_t> rgba(std::size_t(width) * height * 4);
   passes_read_pixels(rgba.data());
-  return fnv1a(rgba);
+  return fnv1a(std::as_bytes(std::span(rgba)));
 }
 
 // The credit image as set-up leaves the framebuffer, before the first draw.
