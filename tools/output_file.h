@@ -8,6 +8,9 @@
 //   if (!output_commit(out, error)) return cli_failure(error);  // or output_discard(out)
 //
 // How OUT is written depends on what the name holds (symbolic links are followed to decide):
+// - a process's open descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N, or
+//   a link to one): written in place, whatever the descriptor holds (a file, a pipe, a
+//   terminal); this process's own descriptor is used itself, at its offset.
 // - nothing, or a regular file: a new file is created in OUT's folder under a short random name
 //   (".NAME.XXXXXXXX", NAME cut to a few dozen bytes), exclusively and without following a link
 //   planted there, and renamed over OUT once it is complete and on disk. It takes the permission
@@ -31,8 +34,10 @@ struct output_file {
 };
 
 // The checks that can be made before any work: OUT is not a folder (nor, for regular_file, a
-// device or the like), and its folder exists and can be written to. On failure `error` holds
-// the reason in one line.
+// device or the like); a descriptor it names is open for writing; otherwise its folder exists
+// and can be written to, its name fits the folder's name length limit, and an existing OUT may
+// be replaced there (in a sticky folder such as /tmp, only its owner or the folder's may). On
+// failure `error` holds the reason in one line.
 bool output_check(const std::string& path, output_kind kind, std::string& error);
 // Opens OUT for writing as described above.
 bool output_open(output_file& out, const std::string& path, std::string& error);
