@@ -189,7 +189,7 @@ std::vector<std::string> join_arguments(const video_options& o) {
 }
 
 // The encoder reads the sound as /dev/fd/3 and writes the video into /dev/fd/4, which is the
-// output's temporary file.
+// output's temporary file (or the file made aside for a descriptor).
 std::vector<std::string> encoder_arguments(const video_options& o) {
   const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
   std::vector<std::string> args = {
@@ -264,13 +264,19 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
   std::string error;
   output_file out;
   if (!output_open(out, options.out, error)) return cli_failure(error);
-  const int audio = write_audio(folder_of(options.out), plan, error);
+  // The encoder seeks back to put the index first, so an output written in place (a descriptor)
+  // gets the finished video copied in from a file without a name.
+  const bool in_place = out.temp.empty();
+  const std::string scratch_folder = in_place ? temporary_folder() : folder_of(options.out);
+  const int encoded = in_place ? scratch_open(scratch_folder, error) : out.fd;
+  const int audio = encoded < 0 ? -1 : write_audio(scratch_folder, plan, error);
   std::string log_name;
   const int log = audio < 0 ? -1 : log_open("ffmpeg", log_name, error);
   encoder_process encoder;
-  if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, out.fd}, error)) {
+  if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, encoded}, error)) {
     if (audio >= 0) close(audio);
     if (log >= 0) log_close(log, log_name, false);
+    if (in_place && encoded >= 0) close(encoded);
     output_discard(out);
     return cli_failure(error);
   }
@@ -283,7 +289,10 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
     });
     rendered = render_frames(plan, cursor, writer);
   }
-  if (!encoder_finish(encoder, error)) {
+  const bool encoded_well = encoder_finish(encoder, error);
+  const int copy_failed = encoded_well && rendered && in_place ? copy_all(encoded, out.fd) : 0;
+  if (in_place) close(encoded);
+  if (!encoded_well) {
     const std::string said = last_line(log);
     log_close(log, log_name, true);
     output_discard(out);
@@ -294,6 +303,10 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
   if (!rendered) {
     output_discard(out);
     return cli_failure("the encoder stopped reading frames");
+  }
+  if (copy_failed) {
+    output_discard(out);
+    return cli_failure(output_error(options.out, copy_failed));
   }
   return output_commit(out, error) ? 0 : cli_failure(error);
 }

@@ -74,7 +74,7 @@ bool names_descriptor(std::string path, descriptor_name& out) {
 }
 
 // Whether the descriptor that `path` names can take the output.
-bool check_descriptor(const std::string& path, const descriptor_name& d, output_kind kind, std::string& error) {
+bool check_descriptor(const std::string& path, const descriptor_name& d, std::string& error) {
   if (d.fd < 0) {
     error = cli_quoted(path) + " names no descriptor";
     return false;
@@ -93,10 +93,6 @@ bool check_descriptor(const std::string& path, const descriptor_name& d, output_
     }
   } else if (stat(d.link.c_str(), &st) != 0) {
     error = what + " is not open: " + std::strerror(errno);
-    return false;
-  }
-  if (kind == output_kind::regular_file && !S_ISREG(st.st_mode)) {
-    error = what + " is not a regular file";
     return false;
   }
   return true;
@@ -174,7 +170,7 @@ bool output_check(const std::string& path, output_kind kind, std::string& error)
     error = cli_quoted(path) + " names a folder, not a file";
     return false;
   }
-  if (descriptor_name d; names_descriptor(path, d)) return check_descriptor(path, d, kind, error);
+  if (descriptor_name d; names_descriptor(path, d)) return check_descriptor(path, d, error);
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -295,9 +291,27 @@ int scratch_open(const std::string& folder, std::string& error) {
   return fd;
 }
 
-int log_open(const std::string& purpose, std::string& name, std::string& error) {
+std::string temporary_folder() {
   const char* tmpdir = std::getenv("TMPDIR");
-  const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+int copy_all(int from, int to) {
+  char buffer[1 << 16];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(from, buffer, sizeof buffer, at)) != 0; at += n) {
+    if (n < 0 && errno == EINTR) {
+      n = 0;
+      continue;
+    }
+    if (n < 0) return errno;
+    if (const int failed = write_all(to, buffer, std::size_t(n))) return failed;
+  }
+  return 0;
+}
+
+int log_open(const std::string& purpose, std::string& name, std::string& error) {
+  const std::string folder = temporary_folder();
   const int fd =
       create_exclusive(folder, "introtool-" + purpose + "-", ".log", 0600, new_name::removed_on_interruption, name);
   if (fd < 0) error = "cannot create a log file in " + cli_quoted(folder) + ": " + std::strerror(errno);

@@ -263,6 +263,29 @@ TEST_F(IntrotoolOutput, DescriptorNamesAreWrittenInPlace) {
   }
 }
 
+// A video needs a file it can seek in while it is made: for a descriptor it is made aside in
+// TMPDIR and then copied in, so a pipe, or a file that already holds text, gets the same video
+// as a name does, and nothing remains.
+TEST_F(IntrotoolOutput, VideoThroughADescriptorIsCopiedIn) {
+  const writer& video = kWriters[2];
+  ASSERT_EQ(run_program(command(video, path("named.mp4"))).exit_code, 0);
+  const std::string expected = file_text(path("named.mp4"));
+  ASSERT_GT(expected.size(), 1000u);
+  fs::create_symlink("/proc/self/fd/1", path("link.mp4"));
+  std::vector<std::string> args = command(video, path("link.mp4"));
+  args.erase(args.begin());
+  std::vector<std::string> piped_args = args;
+  piped_args.insert(piped_args.begin(), path("piped.mp4"));
+  const run_result piped = run_program(shell("out=$1; shift; \"$0\" \"$@\" | cat > \"$out\"", piped_args));
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  std::ofstream(path("after_text"));
+  const run_result after = run_program(shell("printf text; exec \"$0\" \"$@\"", args), {path("after_text")});
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_TRUE(file_text(path("after_text")) == "text" + expected);
+  EXPECT_TRUE(file_text(path("piped.mp4")) == expected);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"after_text", "link.mp4", "named.mp4", "piped.mp4", "tmp"}));
+}
+
 // /dev/stdout and /dev/fd/1 in a private mount namespace with a /dev of its own, where root may
 // write into /dev: the descriptor is written, and /dev keeps its links and holds nothing more.
 TEST_F(IntrotoolOutput, DevStdoutInAWritableDevIsWrittenInPlace) {
