@@ -47,14 +47,16 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             real = os.path.realpath(os.path.join(real, "index.html"))
         if not inside_site(real):
             return self.refuse()
+        # Without blocking: opening a FIFO would wait for a writer.
         try:
-            file = open(real, "rb")
+            descriptor = os.open(real, os.O_RDONLY | os.O_NONBLOCK)
         except OSError:
             return self.refuse()
-        status = os.fstat(file.fileno())
+        status = os.fstat(descriptor)
         if not stat.S_ISREG(status.st_mode):
-            file.close()
+            os.close(descriptor)
             return self.refuse()
+        file = os.fdopen(descriptor, "rb")
         self.send_response(HTTPStatus.OK)
         self.send_header("Content-type", self.guess_type(real))
         self.send_header("Content-Length", str(status.st_size))
