@@ -88,7 +88,8 @@ check_parts_folder() {
   done
 }
 
-# OUT may have appeared since the submission: only a regular file of the user's is replaced.
+# OUT may have appeared since the submission (checked right before the joined file replaces
+# it): only a regular file of the user's is replaced.
 check_out_replaceable() {
   local out=$1
   if [ -L "$out" ] || { [ -e "$out" ] && { [ ! -f "$out" ] || [ ! -O "$out" ]; }; }; then
@@ -133,7 +134,6 @@ run_join() {
     frames=$((frames + part_frames[k]))
   done
   check_parts_folder "$dir"
-  check_out_replaceable "$out"
   for ((k = 0; k < parts; k++)); do
     [ -f "$(part_file "$dir" "$k")" ] || missing+=("$k")
   done
