@@ -176,6 +176,7 @@ run_join() {
   chmod -- "$(printf '%o' $((0666 & ~$(umask))))" "$joining" || fail "cannot set the modes of $joining"
   check_out_replaceable "$out"
   mv -f -T -- "$joining" "$out" || fail "cannot write $out; parts kept"
+  joining=""
   echo "$me: joined $parts parts into $out ($frames frames)"
   rm -f -- "$dir"/part_*.mp4 "$dir"/task_*.log "$list" "$dir/plan"
   rmdir -- "$dir" 2>/dev/null || echo "$me: '$dir' is not empty; left in place"

@@ -191,7 +191,7 @@ check "the folder stays empty" test -d "$out" -a -z "$(ls -A "$out")"
 check "every part is kept" test -f "$parts/part_000000.mp4" -a -f "$parts/part_000001.mp4" -a \
   -f "$parts/part_000002.mp4" -a -f "$parts/part_000003.mp4"
 check "no temporary file beside OUT" test -z "$(find "$work" -maxdepth 1 -name ".again.mp4.*")"
-rmdir "$out"
+rm -rf -- "$out"
 
 # 4b. An ffmpeg whose concat loses the last frame: the join checks the joined file too.
 mkdir "$state/bin"
