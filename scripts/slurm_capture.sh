@@ -278,8 +278,9 @@ for tool in sbatch scontrol; do
   command -v "$tool" >/dev/null || fail "'$tool' not found: this needs a Slurm client"
 done
 
-# introtool checks the video options and computes the parts from its own frame plan.
-plan=$("$introtool" video --list-parts "$parts" "${video[@]}" -- "$out") || exit 2
+# introtool checks the video options and computes the parts from its own frame plan; its
+# refusal is one line of its own, and its exit code ours.
+plan=$("$introtool" video --list-parts "$parts" "${video[@]}" -- "$out") || exit
 counts=()
 while read -r _ first_frame end_frame; do
   counts+=($((end_frame - first_frame)))
