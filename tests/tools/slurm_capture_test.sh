@@ -4,8 +4,9 @@
 # array tasks and joined is the same, frame for frame and sample for sample, as the capture made
 # in one piece; a failing task cancels the join and leaves no final file; a rerun renders only
 # what is missing, and the join refuses to run while a part is missing, moves a part with a
-# frame too few aside, refuses an OUT that became a folder meanwhile and a joined file that lost
-# a frame, and keeps the parts and writes nothing under OUT each time.
+# frame too few aside, refuses a parts folder holding a link, an OUT that became a folder
+# meanwhile and a joined file that lost a frame, and keeps the parts and writes nothing under OUT
+# each time.
 #   slurm_capture_test.sh INTROTOOL CAPTURE_SCRIPT
 set -euo pipefail
 introtool=$1
@@ -173,6 +174,24 @@ check "the other parts are kept" test -f "$parts/part_000000.mp4" -a -f "$parts/
   -f "$parts/part_000003.mp4"
 check "the retry command renders only the short part" grep -q -- "--tasks 1 --parts 4 " "$state/run3b.out"
 check "nothing under OUT after a short part" nothing_under "$out"
+
+# 3c. A link planted in the parts folder while part 1 renders again, where the join once wrote
+#     its list: the join refuses the folder, writes nothing through the link and keeps the parts.
+cat >"$state/planting_introtool" <<EOF
+#!/bin/sh
+case " \$* " in *" --part 1/4 "*) ln -s "$state/target" "$parts/parts.txt" ;; esac
+exec "$introtool" "\$@"
+EOF
+chmod +x "$state/planting_introtool"
+code=0
+INTROTOOL=$state/planting_introtool "$capture" --tasks 1 --parts 4 --wait "${video[@]}" "$out" >"$state/run3c.out" 2>&1 ||
+  code=$?
+check "the join refuses a parts folder holding a link" \
+  test $code -ne 0 -a -n "$(grep "parts.txt' is not a regular file of yours" "$out.join.log")"
+check "nothing is written through the link" test ! -e "$state/target"
+check "the parts are kept with a link among them" test "$(find "$parts" -name "part_*.mp4" | wc -l)" -eq 4
+check "nothing under OUT with a link among the parts" nothing_under "$out"
+rm "$parts/parts.txt" "$parts/part_000001.mp4"
 
 # 4a. OUT becomes a folder while part 1 renders again: the join refuses to replace it, keeps
 #     every part and puts nothing in the folder.
