@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/fnv1a.h"
 #include "tests/driver/offscreen_gl.h"
-#include "tests/fnv1a.h"
 #include "tests/visuals/frame_digest.h"
 #include "tools/frame_render.h"
 #include "visuals/passes.h"
