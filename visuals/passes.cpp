@@ -66,12 +66,11 @@ bool create_target(int width, int height, std::string& error) {
   return true;
 }
 
-// A 2D texture sampled linearly and clamped to the edge, bound on `unit`; its image comes from
-// the framebuffer (copy_into).
-GLuint create_texture(GLenum unit) {
+// A 2D texture sampled linearly and clamped to the edge; its image comes from the framebuffer
+// (copy_into).
+GLuint create_texture() {
   GLuint texture = 0;
   glGenTextures(1, &texture);
-  glActiveTexture(unit);
   glBindTexture(GL_TEXTURE_2D, texture);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -80,9 +79,11 @@ GLuint create_texture(GLenum unit) {
   return texture;
 }
 
-// The whole framebuffer, alpha included, as the new image of the texture bound to `unit`.
-void copy_into(GLenum unit) {
+// The whole framebuffer, alpha included, as the new image of `texture`, which stays bound to
+// `unit`.
+void copy_into(GLuint texture, GLenum unit) {
   glActiveTexture(unit);
+  glBindTexture(GL_TEXTURE_2D, texture);
   glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, made.width, made.height, 0);
 }
 
@@ -136,9 +137,9 @@ bool passes_setup_source(int width, int height, const char* source, std::string&
   const bool ok = [&] {
     if (!create_target(width, height, error)) return false;
     draw_credit_text(height);
-    made.credit_texture = create_texture(kCreditUnit);
-    copy_into(kCreditUnit);
-    made.scene_texture = create_texture(kSceneUnit);
+    made.credit_texture = create_texture();
+    copy_into(made.credit_texture, kCreditUnit);
+    made.scene_texture = create_texture();
     return build_program(source, error);
   }();
   if (!ok) passes_release();
@@ -185,7 +186,7 @@ void passes_draw_depth_of_field() {
     return;
   }
   bind_for_draw();
-  copy_into(kSceneUnit);
+  copy_into(made.scene_texture, kSceneUnit);
   glRects(-1, -1, 1, 1);
 }
 

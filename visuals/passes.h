@@ -13,7 +13,8 @@
 //   passes_release();                     before the context goes (process exit may skip it)
 //
 // or, for one frame on its own, passes_draw_frame(block, pass), which makes the same two calls.
-// A second passes_setup (another size, another program) first releases what the first made.
+// A second passes_setup (another size, another program) first releases what the first made, so
+// it runs in the first one's context, or after passes_release while that context was current.
 //
 // The show's frame loop makes the calls in the order draw_depth_of_field, present, draw_scene:
 // each iteration first finishes and presents the frame that the previous one began, then draws
