@@ -38,8 +38,8 @@ file is complete. OUT.mp4 and introtool must be on a file system that all nodes 
 VIDEO OPTIONS are those of 'introtool video': --fps, --size, --from and --to. Each option may be
 given once; '--' ends the options. After a failure, run the command that the failure names (or
 the same command again): the parts that are complete are kept, the join refuses to run while a
-part is missing, and a part whose frame count is wrong is moved aside to bad_part_K.mp4 so that
-it is rendered again.
+part is missing, and a part whose frame count is wrong is moved aside (to bad_part_NNNNNN.mp4) so
+that it is rendered again.
 
 Environment: INTROTOOL, the introtool to run (default: build/tools/introtool of this repository).
 
