@@ -43,7 +43,8 @@ bool exact_decimal_read(std::string_view text, exact_decimal& out) {
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
     const std::size_t exponent_start = at;
     std::int64_t written = 0;
-    for (; at < text.size() && is_digit(text[at]); ++at) written = std::min(kExponentLimit, written * 10 + (text[at] - '0'));
+    for (; at < text.size() && is_digit(text[at]); ++at)
+      written = std::min(kExponentLimit, written * 10 + (text[at] - '0'));
     if (at == exponent_start) return false;
     exponent += negative ? -written : written;
   }
@@ -80,7 +81,8 @@ std::int64_t exact_decimal_ceil_times(const exact_decimal& x, int factor, std::i
     whole = whole * 10 + (i < std::int64_t(x.digits.size()) ? x.digits[std::size_t(i)] - '0' : 0);
   std::string fraction;
   if (whole_count < 0) fraction.assign(std::size_t(-whole_count), '0');
-  if (whole_count < std::int64_t(x.digits.size())) fraction += x.digits.substr(std::size_t(std::max<std::int64_t>(whole_count, 0)));
+  if (whole_count < std::int64_t(x.digits.size()))
+    fraction += x.digits.substr(std::size_t(std::max<std::int64_t>(whole_count, 0)));
   // fraction × factor, digit by digit from the last: what carries past the point is its whole
   // part, and any digit left behind the point makes the product round up.
   std::int64_t carry = 0;

@@ -66,7 +66,7 @@ bool names_descriptor(std::string path, descriptor_name& out) {
     }
     char target[PATH_MAX];
     const ssize_t length = readlink(path.c_str(), target, sizeof target);
-    if (length < 0 || length == ssize_t(sizeof target)) return false;  // not a link: an ordinary name
+    if (length <= 0 || length == ssize_t(sizeof target)) return false;  // not a link: an ordinary name
     const std::string next(target, std::size_t(length));
     path = next[0] == '/' ? next : folder + "/" + next;
   }
@@ -98,9 +98,9 @@ bool check_descriptor(const std::string& path, const descriptor_name& d, std::st
   return true;
 }
 
-// Whether a rename over the existing name `path` in `folder` (described by `folder_st`) is
-// allowed: in a sticky folder (mode 1777, as /tmp) only the owner of the file or of the folder
-// may replace a file.
+// Whether a rename over the existing name `path` is allowed in its folder, described by
+// `folder_st`: in a sticky folder (mode 1777, as /tmp) only the owner of the file or of the
+// folder may replace a file.
 bool sticky_rule_allows(const std::string& path, const struct stat& folder_st) {
   struct stat st {};
   if (!(folder_st.st_mode & S_ISVTX) || lstat(path.c_str(), &st) != 0) return true;
@@ -198,7 +198,8 @@ bool output_check(const std::string& path, output_kind kind, std::string& error)
     return false;
   }
   if (!sticky_rule_allows(path, st)) {
-    error = "cannot replace " + cli_quoted(path) + ": it belongs to another user, in a folder where only a file's owner may replace it";
+    error = "cannot replace " + cli_quoted(path) +
+            ": it belongs to another user, in a folder where only a file's owner may replace it";
     return false;
   }
   return true;
@@ -208,7 +209,10 @@ bool output_open(output_file& out, const std::string& path, std::string& error) 
   out = output_file{};
   out.path = path;
   if (descriptor_name d; names_descriptor(path, d)) {
-    out.fd = d.own ? (d.fd < 0 ? -1 : fcntl(d.fd, F_DUPFD_CLOEXEC, 0)) : open(d.link.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (d.own)
+      out.fd = d.fd < 0 ? -1 : fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
+    else
+      out.fd = open(d.link.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (out.fd < 0) error = output_error(path, d.fd < 0 ? EBADF : errno);
     return out.fd >= 0;
   }
