@@ -114,13 +114,14 @@ cp "$changelog" "$deb/debian/"
   chmod 0755 "$package"/usr/games/*
   find "$package" -type f ! -path '*/usr/games/*' -exec chmod 0644 {} +
   cd "$deb"
-  dpkg-shlibdeps -Tdebian/intro.substvars debian/intro/usr/games/*
   mkdir -p debian/intro/DEBIAN
+  dpkg-shlibdeps -Tdebian/intro.substvars debian/intro/usr/games/*
   dpkg-gencontrol -pintro -Tdebian/intro.substvars -Pdebian/intro
   (cd debian/intro && find usr -type f | LC_ALL=C sort | xargs md5sum > DEBIAN/md5sums)
   chmod 0644 debian/intro/DEBIAN/*
 )
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
+clamp_times "$package"
 dpkg-deb --root-owner-group -Zxz --build "$package" "$files/intro_${version}_$arch.deb" >/dev/null
 lintian --fail-on error "$files/intro_${version}_$arch.deb" >&2 || fail "lintian finds errors in the package"
 

@@ -67,12 +67,18 @@ LD_DEBUG=files LD_DEBUG_OUTPUT=$tmp/introtool.ld "$introtool" frame --row 0 --si
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n\n' | sed 's/(.*)//; s/:.*//; s/ //g' | grep .)
 closure=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks --no-replaces \
   --no-enhances $depends 2>/dev/null | grep -v '^ ' | tr -d '<>' | sort -u)
-package_of() {  # the installed package holding a library file, by its path or its merged-/usr twin
-  local path candidate
-  path=$(realpath "$1")
-  for candidate in "$1" "$path" "${path#/usr}" "/usr${path}"; do
-    dpkg -S "$candidate" 2>/dev/null | head -n1 | sed 's/:.*//' | grep . && return
-  done
+loaded=$(cat "$tmp"/intro.ld.* "$tmp"/introtool.ld.* 2>/dev/null | sed -n 's/.*calling init: \(\/.*\)/\1/p' | sort -u)
+[ -n "$loaded" ] || fail "no library loads were recorded"
+linked=$(ldd "$intro" "$introtool" | awk '$2 == "=>" {print $3}' | sort -u)
+# The package of each library file, asked of dpkg at once, by its path and its merged-/usr twins.
+declare -A owner
+variants() { local path; path=$(realpath "$1"); printf '%s\n' "$1" "$path" "${path#/usr}" "/usr$path"; }
+while IFS= read -r line; do
+  owner[${line#*: }]=${line%%[:,]*}
+done < <(for path in $loaded $linked; do variants "$path"; done | sort -u | xargs dpkg -S 2>/dev/null | grep -v '^diversion')
+package_of() {
+  local candidate
+  for candidate in $(variants "$1"); do [ -n "${owner[$candidate]:-}" ] && { echo "${owner[$candidate]}"; return; }; done
 }
 for program in "$intro" "$introtool"; do
   for soname in $(objdump -p "$program" | awk '$1 == "NEEDED" {print $2}'); do
@@ -82,8 +88,6 @@ for program in "$intro" "$introtool"; do
     grep -qx "$package" <<<"$depends" || fail "${program##*/} links $soname from $package, which Depends does not name"
   done
 done
-loaded=$(cat "$tmp"/intro.ld.* "$tmp"/introtool.ld.* 2>/dev/null | sed -n 's/.*calling init: \(\/.*\)/\1/p' | sort -u)
-[ -n "$loaded" ] || fail "no library loads were recorded"
 for path in $loaded; do
   package=$(package_of "$path")
   [ -n "$package" ] || { fail "$path is loaded but no package holds it"; continue; }
