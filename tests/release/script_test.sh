@@ -34,7 +34,7 @@ for entry in "${cases[@]}"; do
   bash "$repo/scripts/release.sh" $arguments >"$tmp/out" 2>"$tmp/err"
   status=$?
   [ "$status" -eq 2 ] || fail "$case: exit $status, not 2"
-  [ "$(wc -l <"$tmp/err")" -eq 1 ] && grep -qF "release: $expected" "$tmp/err" ||
+  [ "$(wc -l <"$tmp/err")" -eq 1 ] && grep -q '^release: ' "$tmp/err" && grep -qF -- "$expected" "$tmp/err" ||
     fail "$case: stderr is '$(cat "$tmp/err")', not one line with '$expected'"
   [ -s "$tmp/out" ] && fail "$case: it printed '$(cat "$tmp/out")'"
   [ -e "$repo/dist" ] || ls -d "$repo"/.release.* "$tmp"/.release.* 2>/dev/null | grep -q . &&
