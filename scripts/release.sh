@@ -75,7 +75,7 @@ screenshot=$files/$name-screenshot.png
 soundtrack=$files/$name-soundtrack.flac
 
 # Fills in a text file's @VERSION@, @DATE@ and @CREDIT@.
-fill() { sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" -e "s/@CREDIT@/$credit/g" "$1"; }
+fill() { sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$date/g" -e "s/@CREDIT@/$(sed 's/[&/\]/\\&/g' <<<"$credit")/g" "$1"; }
 # Sets the modification time of everything under a folder to the changelog's date.
 clamp_times() { find "$1" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +; }
 # Zips a folder into a file, with its entries in a fixed order.

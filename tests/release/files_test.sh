@@ -25,6 +25,7 @@ intro_${version}_$(dpkg --print-architecture).deb"
   fail "SHA256SUMS does not list every other file"
 
 screenshot=$release/$name-screenshot.png
+credit=$(sed -n 's/.*kCreditText\[\] = " *\(.*\)";.*/\1/p' "$source/visuals/credit.h")
 soundtrack=$release/$name-soundtrack.flac
 [ "$(identify -format '%m %wx%h' "$screenshot" 2>&1)" = "PNG 1920x1080" ] || fail "the screenshot is not a 1920x1080 PNG"
 
@@ -51,6 +52,7 @@ grep -q "application/wasm" "$tmp/web/$name-web/README.txt" && grep -q https "$tm
   fail "the web README.txt does not say how to serve the site"
 
 for readme in "$tmp/windows/$name/readme.txt" "$tmp/web/$name-web/README.txt"; do
+  grep -qxF "$credit"$'\r' "$readme" || grep -qxF "$credit" "$readme" || fail "${readme#"$tmp"/} does not give the credit '$credit'"
   for path in "$source" "$(dirname "$introtool")" "$HOME"; do
     grep -qF "$path" "$readme" && fail "${readme#"$tmp"/} holds the build machine's path $path"
   done
@@ -69,7 +71,6 @@ awk -v d="$difference" 'BEGIN {exit !(d != "" && d <= 1.0 / 8388608)}' ||
 
 # Its tags and front cover.
 tag() { metaflac --show-tag="$1" "$soundtrack" | sed "s/^$1=//"; }
-credit=$(sed -n 's/.*kCreditText\[\] = " *\(.*\)";.*/\1/p' "$source/visuals/credit.h")
 [ "$(tag TITLE)" = intro ] || fail "TITLE is '$(tag TITLE)'"
 [ -n "$credit" ] && [ "$(tag ARTIST)" = "$credit" ] || fail "ARTIST is '$(tag ARTIST)', not the credit '$credit'"
 [[ "$(tag DATE)" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || fail "DATE is '$(tag DATE)'"
