@@ -37,7 +37,7 @@ windows=$release/$name-windows-x64.zip
 unzip -q "$windows" -d "$tmp/windows"
 cmp -s "$tmp/windows/$name/screenshot.png" "$screenshot" || fail "the Windows zip's screenshot is not the release's"
 cmp -s "$tmp/windows/$name/soundtrack.flac" "$soundtrack" || fail "the Windows zip's soundtrack is not the release's"
-x86_64-w64-mingw32-objdump -f "$tmp/windows/$name/intro.exe" 2>/dev/null | grep -q 'file format pei-x86-64' ||
+grep -q 'file format pei-x86-64' <<<"$(x86_64-w64-mingw32-objdump -f "$tmp/windows/$name/intro.exe" 2>&1)" ||
   fail "the Windows zip's intro.exe is not a 64-bit Windows program"
 grep -q "intro $version" "$tmp/windows/$name/readme.txt" || fail "readme.txt does not name the version"
 
@@ -58,16 +58,15 @@ for readme in "$tmp/windows/$name/readme.txt" "$tmp/web/$name-web/README.txt"; d
   done
 done
 
-# The soundtrack: introtool audio's samples, the whole song at 44,100 Hz in stereo, within one
-# step of 24 bits of the float song.
+# The soundtrack: introtool audio's samples, the whole song at 44,100 Hz in stereo, and the
+# float song to within the 6 decimals that sox prints (a 24-bit step is 1.2e-7).
 "$introtool" audio "$tmp/song.flac" && "$introtool" audio "$tmp/song.wav" || fail "introtool audio fails"
 decoded() { flac -s -d --force-raw-format --endian=little --sign=signed -c "$1"; }
 cmp -s <(decoded "$soundtrack") <(decoded "$tmp/song.flac") || fail "the soundtrack's samples are not introtool audio's"
 [ "$(metaflac --show-sample-rate --show-channels --show-total-samples "$soundtrack" | tr '\n' ' ')" = "44100 2 4831344 " ] ||
   fail "the soundtrack is not 4,831,344 stereo frames at 44,100 Hz"
 difference=$(sox -D -m -v 1 "$tmp/song.wav" -v -1 "$soundtrack" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-awk -v d="$difference" 'BEGIN {exit !(d != "" && d <= 1.0 / 8388608)}' ||
-  fail "the soundtrack differs from the float song by $difference, more than one 24-bit step"
+[ "$difference" = 0.000000 ] || fail "the soundtrack differs from the float song by up to '$difference'"
 
 # Its tags and front cover.
 tag() { metaflac --show-tag="$1" "$soundtrack" | sed "s/^$1=//"; }
@@ -75,7 +74,7 @@ tag() { metaflac --show-tag="$1" "$soundtrack" | sed "s/^$1=//"; }
 [ -n "$credit" ] && [ "$(tag ARTIST)" = "$credit" ] || fail "ARTIST is '$(tag ARTIST)', not the credit '$credit'"
 [[ "$(tag DATE)" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}$ ]] || fail "DATE is '$(tag DATE)'"
 [[ "$(tag COMMENT)" == *"intro $version"* ]] || fail "COMMENT is '$(tag COMMENT)'"
-metaflac --list --block-type=PICTURE "$soundtrack" | grep -q 'type: 3 (Cover (front))' || fail "no front cover"
+grep -qF 'type: 3 (Cover (front))' <<<"$(metaflac --list --block-type=PICTURE "$soundtrack")" || fail "no front cover"
 metaflac --export-picture-to="$tmp/cover.png" "$soundtrack" && cmp -s "$tmp/cover.png" "$screenshot" ||
   fail "the front cover is not the screenshot"
 

@@ -37,7 +37,7 @@ for entry in "${cases[@]}"; do
   [ "$(wc -l <"$tmp/err")" -eq 1 ] && grep -q '^release: ' "$tmp/err" && grep -qF -- "$expected" "$tmp/err" ||
     fail "$case: stderr is '$(cat "$tmp/err")', not one line with '$expected'"
   [ -s "$tmp/out" ] && fail "$case: it printed '$(cat "$tmp/out")'"
-  [ -e "$repo/dist" ] || ls -d "$repo"/.release.* "$tmp"/.release.* 2>/dev/null | grep -q . &&
+  [ -e "$repo/dist" ] || compgen -G "$repo/.release.*" >/dev/null || compgen -G "$tmp/.release.*" >/dev/null &&
     fail "$case: it made a folder"
 done
 [ "$(cat "$tmp/foreign/keep.txt")" = "someone's file" ] && [ "$(ls -A "$tmp/foreign")" = keep.txt ] ||
@@ -54,7 +54,7 @@ status=$?
 [ "$status" -ne 0 ] || fail "a bad ROW: exit 0"
 grep -q -- '--row' "$tmp/err" || fail "a bad ROW: no word of --row in: $(tail -n 3 "$tmp/err")"
 diff -r "$tmp/before" "$previous" >/dev/null || fail "a bad ROW changed the previous release"
-ls -d "$tmp"/.release.* 2>/dev/null && fail "a bad ROW left its temporary folder"
+compgen -G "$tmp/.release.*" && fail "a bad ROW left its temporary folder"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "release.sh refuses in one line and keeps the previous release on a failure"
