@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The site from a release's web zip, unpacked and served as a user would, renders the song with
 # the golden digest in headless Chromium (the browser test of web/tests/ for it).
-#   web_site_test.sh RELEASE_DIR VERSION SOURCE_DIR
+#   web_site_test.sh RELEASE_DIR VERSION SOURCE_DIR SONG_DIGESTS_JSON
 set -uo pipefail
-release=$1 version=$2 source=$3
+release=$1 version=$2 source=$3 digests=$4
 zip=$release/intro-$version-web.zip
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -12,7 +12,7 @@ trap 'rm -rf "$tmp"' EXIT
   { echo "FAIL: web/node_modules is missing; scripts/test_web.sh installs it (npm ci in web/)"; exit 1; }
 unzip -q "$zip" -d "$tmp"
 cd "$source/web" || exit 1
-SITE=$tmp/intro-$version-web node --test --test-name-pattern='the song has the native golden digest' tests/ \
+SITE=$tmp/intro-$version-web SONG_DIGESTS=$digests node --test --test-name-pattern='the song has the native golden digest' tests/web.test.mjs \
   >"$tmp/log" 2>&1
 status=$?
 cat "$tmp/log"
