@@ -68,13 +68,14 @@ std::string wav_header() {
   std::string h = "RIFF";
   put_u32(h, 0);  // set below, once the header's length is known
   h += "WAVEfmt ";
-  put_u32(h, 16);
+  put_u32(h, 18);
   put_u16(h, kIeeeFloat);
   put_u16(h, show::kChannels);
   put_u32(h, show::kSampleRate);
   put_u32(h, show::kSampleRate * kFrameBytes);
   put_u16(h, kFrameBytes);
   put_u16(h, kBitsPerSample);
+  put_u16(h, 0);  // no format-specific bytes follow (a format other than PCM must say so)
   h += "fact";
   put_u32(h, 4);
   put_u32(h, std::uint32_t(show::kSongFrames));

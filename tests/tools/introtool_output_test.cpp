@@ -334,15 +334,15 @@ TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
       EXPECT_TRUE(file_text(path("piped")) == expected);
       // The chunks' sizes: RIFF the file less 8 bytes, data the samples' bytes (2 floats a frame).
       const std::string wav = file_text(path("piped"));
-      ASSERT_GT(wav.size(), 56u);
+      ASSERT_GT(wav.size(), 58u);
       auto u32 = [&](std::size_t at) {
         return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
                std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24;
       };
-      EXPECT_EQ(wav.substr(0, 4) + wav.substr(8, 8) + wav.substr(36, 4) + wav.substr(48, 4), "RIFFWAVEfmt factdata");
+      EXPECT_EQ(wav.substr(0, 4) + wav.substr(8, 8) + wav.substr(38, 4) + wav.substr(50, 4), "RIFFWAVEfmt factdata");
       EXPECT_EQ(u32(4), wav.size() - 8);
-      EXPECT_EQ(u32(52), wav.size() - 56);
-      EXPECT_EQ(u32(44), u32(52) / 8) << "the fact chunk's sample frames";
+      EXPECT_EQ(u32(54), wav.size() - 58);
+      EXPECT_EQ(u32(46), u32(54) / 8) << "the fact chunk's sample frames";
     } else {
       const std::string samples = decoded_sound(named);
       EXPECT_GT(samples.size(), 1000000u);
