@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,8 +39,9 @@ constexpr int kSongRowsPerStep = 16;
 struct container {
   const char* extension;
   const char* ffmpeg_format;
+  bool movie_timescale;  // takes ffmpeg's -movie_timescale
 };
-constexpr container kContainers[] = {{".mp4", "mp4"}, {".mkv", "matroska"}};
+constexpr container kContainers[] = {{".mp4", "mp4", true}, {".mkv", "matroska", false}};
 
 enum { kFps, kSize, kFrom, kTo, kFramesDir, kPart, kListParts };
 constexpr cli_option kOptions[] = {{"--fps", true},        {"--size", true}, {"--from", true},      {"--to", true},
@@ -49,8 +51,8 @@ struct video_options {
   int fps = kDefaultFps;
   int width = show::kWidth;
   int height = show::kHeight;
-  double from = 0;
-  double to = 1e9;
+  exact_decimal from;                     // 0
+  exact_decimal to = {"1", 9};            // past the song's end
   std::string out;
   const container* format = nullptr;
   std::string frames_dir;
@@ -97,7 +99,8 @@ int read_options(const cli_args& args, video_options& options) {
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   for (const int k : {kFrom, kTo}) {
     const char* v = args.value[k];
-    if (v && !parse_number(v, {0, 1e9, false}, k == kFrom ? options.from : options.to))
+    double seconds = 0;
+    if (v && !(parse_number(v, {0, 1e9, false}, seconds) && exact_decimal_read(v, k == kFrom ? options.from : options.to)))
       return cli_usage_error(std::string(kOptions[k].name) + " wants a number of seconds, 0 or more, not " +
                              cli_quoted(v));
   }
@@ -125,7 +128,7 @@ int read_options(const cli_args& args, video_options& options) {
   const bool output_given = !options.out.empty() || !options.frames_dir.empty();
   if ((!options.out.empty() && !options.frames_dir.empty()) || (!output_given && !options.list_parts))
     return cli_usage_error("give either an output file or --frames-dir DIR");
-  if (options.to <= options.from) return cli_usage_error("--to must be later than --from");
+  if (exact_decimal_compare(options.to, options.from) <= 0) return cli_usage_error("--to must be later than --from");
   if (options.out.empty()) return 0;
   if (options.width % 2 || options.height % 2) return cli_usage_error("a video needs an even width and height");
   for (const container& c : kContainers)
@@ -171,19 +174,37 @@ int write_audio(const std::string& folder, const video_plan& plan, std::string& 
   return fd;
 }
 
+// What makes parts join into exactly the one-piece capture: ffmpeg's concat places each part
+// after the previous one by the container's length of it, so an MP4's movie time scale must
+// hold every part's length exactly (its default, 1000, rounds a part of 7 frames at 60 fps up
+// by 0.33 ms), and the sound's packets must begin where parts may begin, at every frame, so
+// that the joined file holds the same packets at the same times. The latter is possible where
+// a frame lasts a whole number of samples (44100 / fps), as at 10, 25, 30, 50 and 60 fps.
+std::vector<std::string> join_arguments(const video_options& o) {
+  std::vector<std::string> args;
+  if (show::kSampleRate % o.fps == 0) args = {"-frame_size", std::to_string(show::kSampleRate / o.fps)};
+  if (o.format->movie_timescale)
+    args.insert(args.end(), {"-movie_timescale", std::to_string(std::lcm(show::kSampleRate, o.fps))});
+  return args;
+}
+
 // The encoder reads the sound as /dev/fd/3 and writes the video into /dev/fd/4, which is the
-// output's temporary file.
+// output's temporary file (or the file made aside for a descriptor).
 std::vector<std::string> encoder_arguments(const video_options& o) {
   const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-  return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-          "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", std::to_string(o.fps),
-          "-i", "pipe:0",
-          "-f", "f32le", "-ar", std::to_string(show::kSampleRate), "-ac", std::to_string(show::kChannels),
-          "-i", "/dev/fd/3",
-          "-map", "0:v", "-map", "1:a",
-          "-c:v", "libx264", "-preset", "medium", "-crf", kVideoQuality, "-pix_fmt", "yuv420p",
-          "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", "-strict", "-2",
-          "-movflags", "+faststart", "-f", o.format->ffmpeg_format, "/dev/fd/4"};
+  std::vector<std::string> args = {
+      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+      "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", std::to_string(o.fps),
+      "-i", "pipe:0",
+      "-f", "f32le", "-ar", std::to_string(show::kSampleRate), "-ac", std::to_string(show::kChannels),
+      "-i", "/dev/fd/3",
+      "-map", "0:v", "-map", "1:a",
+      "-c:v", "libx264", "-preset", "medium", "-crf", kVideoQuality, "-pix_fmt", "yuv420p",
+      "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", "-strict", "-2"};
+  const std::vector<std::string> join = join_arguments(o);
+  args.insert(args.end(), join.begin(), join.end());
+  args.insert(args.end(), {"-movflags", "+faststart", "-f", o.format->ffmpeg_format, "/dev/fd/4"});
+  return args;
 }
 
 // The last line that is not empty of the log behind `fd`.
@@ -243,13 +264,19 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
   std::string error;
   output_file out;
   if (!output_open(out, options.out, error)) return cli_failure(error);
-  const int audio = write_audio(folder_of(options.out), plan, error);
+  // The encoder seeks back to put the index first, so an output written in place (a descriptor)
+  // gets the finished video copied in from a file without a name.
+  const bool in_place = out.temp.empty();
+  const std::string scratch_folder = in_place ? temporary_folder() : folder_of(options.out);
+  const int encoded = in_place ? scratch_open(scratch_folder, error) : out.fd;
+  const int audio = encoded < 0 ? -1 : write_audio(scratch_folder, plan, error);
   std::string log_name;
   const int log = audio < 0 ? -1 : log_open("ffmpeg", log_name, error);
   encoder_process encoder;
-  if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, out.fd}, error)) {
+  if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, encoded}, error)) {
     if (audio >= 0) close(audio);
     if (log >= 0) log_close(log, log_name, false);
+    if (in_place && encoded >= 0) close(encoded);
     output_discard(out);
     return cli_failure(error);
   }
@@ -262,7 +289,10 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
     });
     rendered = render_frames(plan, cursor, writer);
   }
-  if (!encoder_finish(encoder, error)) {
+  const bool encoded_well = encoder_finish(encoder, error);
+  const int copy_failed = encoded_well && rendered && in_place ? copy_all(encoded, out.fd) : 0;
+  if (in_place) close(encoded);
+  if (!encoded_well) {
     const std::string said = last_line(log);
     log_close(log, log_name, true);
     output_discard(out);
@@ -273,6 +303,10 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
   if (!rendered) {
     output_discard(out);
     return cli_failure("the encoder stopped reading frames");
+  }
+  if (copy_failed) {
+    output_discard(out);
+    return cli_failure(output_error(options.out, copy_failed));
   }
   return output_commit(out, error) ? 0 : cli_failure(error);
 }
