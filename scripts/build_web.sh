@@ -14,11 +14,13 @@ done
 # Debian's emscripten finds its JavaScript optimiser's modules only through NODE_PATH.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
-# The credit glyphs are rendered at build time by a native tool (FreeType), as for the show.
+# The credit glyphs (FreeType) and the keyframe block are made at build time by native tools,
+# as for the show.
 cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DSHOW_TESTS=OFF -DSHOW_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps >/dev/null
+cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps keysgen >/dev/null
 
-emcmake cmake -S web -B "$out/wasm" -DCREDIT_GLYPHS="$PWD/$out/native/visuals/credit_glyphs.cpp" >/dev/null
+emcmake cmake -S web -B "$out/wasm" -DCREDIT_GLYPHS="$PWD/$out/native/visuals/credit_glyphs.cpp" \
+  -DSHOW_HOST_KEYSGEN="$PWD/$out/native/tracks/keysgen" >/dev/null
 cmake --build "$out/wasm" -j"$(nproc)"
 
 # The shader: the one GLSL 4.30 source, with its resolution constant made a pair of
