@@ -1,13 +1,11 @@
 // Parses keys text line by line into per-track keys, and packs them into a keyframe block.
 #include "tracks/keys_text.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <cstdio>
 #include <cstdlib>
 
+#include "common/read_text_file.h"
 #include "tracks/track_names.h"
 
 namespace tracks {
@@ -130,23 +128,8 @@ bool parse_keys(std::string_view text, std::string_view file, key_table& keys, s
 }
 
 bool read_keys_file(const std::string& path, key_table& keys, std::string& error) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
   std::string text;
-  char chunk[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
-  const bool failed = std::ferror(in);
-  const int failure = errno;
-  std::fclose(in);
-  if (failed) {
-    error = "cannot read " + path + ": " + std::strerror(failure);
-    return false;
-  }
-  return parse_keys(text, path, keys, error);
+  return read_text_file(path, text, error) && parse_keys(text, path, keys, error);
 }
 
 std::vector<std::uint8_t> pack_keys(const key_table& keys) {

@@ -64,22 +64,30 @@ bool create_target(int width, int height, std::string& error) {
   return true;
 }
 
-bool build_program(const char* source, std::string& error) {
-  const GLuint program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
+// Compiles and links `source` into `program`; on failure returns false with the driver's log.
+bool compile_program(const char* source, GLuint& program, std::string& log) {
+  program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
   if (program == 0) {
-    error = "the shader program could not be created";
+    log = "the shader program could not be created";
     return false;
   }
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(std::size_t(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+  if (linked) return true;
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  log.assign(std::size_t(length > 0 ? length : 1), '\0');
+  glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+  log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+  glDeleteProgram(program);
+  return false;
+}
+
+bool build_program(const char* source, std::string& error) {
+  GLuint program = 0;
+  std::string log;
+  if (!compile_program(source, program, log)) {
     error = "the shader does not build: " + one_line(log);
-    glDeleteProgram(program);
     return false;
   }
   program_id = program;
@@ -103,7 +111,15 @@ bool passes_setup_source(int width, int height, const char* source, std::string&
   draw_credit(height);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, kCreditTexture);
-  return build_program(source, error);
+  return !source || build_program(source, error);
+}
+
+bool passes_replace_program(const char* source, std::string& log) {
+  GLuint program = 0;
+  if (!compile_program(source, program, log)) return false;
+  if (program_id) glDeleteProgram(program_id);
+  program_id = program;
+  return true;
 }
 
 bool passes_setup(int width, int height, std::string& error) {

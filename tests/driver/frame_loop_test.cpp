@@ -94,8 +94,8 @@ TEST(FrameLoop, EachIterationUploadsTheToolsBlockThenItsNegationAndPresentsTheFr
     ASSERT_EQ(fake.presented.size(), 1u);
     EXPECT_EQ(fake.presented[0], expected_presented);
 
-    float block[show::kUniformSlots];
-    frame_block_at(tools, frame_time_at_position(position), block);
+    const uniform_block expected = frame_block_at(tools, frame_time_at_position(position));
+    const float* block = expected.data();
     ASSERT_EQ(fake.uploads.size(), 2u);
     EXPECT_EQ(fake.uploads[0].location, 2);
     EXPECT_TRUE(same_bits(fake.uploads[0].values, block)) << "the scene pass's block";
