@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "common/read_text_file.h"
-#include "tracks/track_names.h"
+#include "tracks/slot_names.h"
 
 namespace tracks {
 namespace {

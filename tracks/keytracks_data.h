@@ -9,7 +9,7 @@
 #include "common/show_constants.h"
 #include "tracks/keytracks_builtin.h"
 #include "tracks/keytracks_format.h"
-#include "tracks/track_names.h"
+#include "tracks/slot_names.h"
 
 namespace tracks {
 

@@ -1,8 +1,10 @@
-// The fragment shader's text as built into the executable, made ready for a resolution, and the
-// line of a driver's log that names the first error.
+// The fragment shader's text as built into the executable, made ready to compile (the slots'
+// names inserted, the resolution set), and the line of a driver's log that names the first error.
 #include "visuals/shader.h"
 
 #include <algorithm>
+
+#include "tracks/slot_names.h"
 
 // shader.glsl, embedded at build time (shader_text.cpp in the build tree).
 extern const char shader_text[];
@@ -12,6 +14,8 @@ const char* const shader = shader_text;
 namespace {
 // The resolution constant as shader.glsl writes it; it occurs there exactly once.
 constexpr std::string_view kResolution = "vec2(1920, 1080)";
+// The line that asks for the slots' names.
+constexpr std::string_view kSlotNamesLine = "#pragma slot_names\n";
 
 std::string_view trimmed(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t\r");
@@ -22,6 +26,8 @@ std::string_view trimmed(std::string_view line) {
 
 std::string shader_source_from(std::string_view text, int width, int height) {
   std::string source(text);
+  if (const std::size_t names = source.find(kSlotNamesLine); names != std::string::npos)
+    source.replace(names, kSlotNamesLine.size(), tracks::glsl_slot_defines());
   const std::size_t at = source.find(kResolution);
   if (at != std::string::npos)
     source.replace(at, kResolution.size(), "vec2(" + std::to_string(width) + ", " + std::to_string(height) + ")");

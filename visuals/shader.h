@@ -4,10 +4,11 @@
 #include <string>
 #include <string_view>
 
-// The source as built in, null-terminated, unchanged.
+// The source as built in, null-terminated, unchanged (not yet ready to compile).
 extern const char* const shader;
 
-// A shader text made ready to compile at width×height: its one resolution constant set to
+// A shader text made ready to compile at width×height: the line "#pragma slot_names" replaced
+// by the slots' #define lines (tracks/slot_names.h), and its one resolution constant set to
 // that size.
 std::string shader_source_from(std::string_view text, int width, int height);
 

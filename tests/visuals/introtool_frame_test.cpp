@@ -220,7 +220,8 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
     std::string says;  // part of the one line on stderr
   } refusals[] = {
       {{"--shader", broken_shader.string()}, broken_shader.string() + ": the shader does not build: "},
-      {{"--keys", broken_keys.string()}, broken_keys.string() + ":238: row 900 of zoom is not after its previous key's row 928"},
+      {{"--keys", broken_keys.string()},
+       broken_keys.string() + ":238: row 900 of zoom is not after its previous key's row 928"},
       {{"--keys", (dir_ / "missing.txt").string()}, "cannot read " + (dir_ / "missing.txt").string()},
       {{"--shader", dir_.string()}, "cannot read " + dir_.string()},
   };
