@@ -141,7 +141,6 @@ bool build_shader(studio_state& s, const std::string& text, std::string& log) {
 // Sets the passes up at the picture's size and builds the last good shader for it.
 bool setup_picture(studio_state& s, std::string& error) {
   if (!passes_setup_source(picture_width(s), picture_height(s), nullptr, error)) return false;
-  passes_draw_depth_of_field();  // with no program in use: fills the credit texture
   std::string log;
   if (!build_shader(s, s.shader_text, log)) {
     error = s.shader_file.path + ": the shader does not build: " + shader_log_first_error(log);
@@ -333,7 +332,10 @@ bool open_window(studio_state& s, std::string& error) {
 
 void close_window(studio_state& s) {
   studio_audio_close();
-  if (s.context) SDL_GL_DeleteContext(s.context);
+  if (s.context) {
+    passes_release();
+    SDL_GL_DeleteContext(s.context);
+  }
   if (s.window) SDL_DestroyWindow(s.window);
   SDL_Quit();
 }

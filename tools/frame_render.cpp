@@ -49,9 +49,6 @@ frame_open_result frame_open(int width, int height, const std::string* shader_te
   }
   offscreen.width = width;
   offscreen.height = height;
-  // As in the show's first frame, the framebuffer holding the credit text becomes the credit
-  // texture (drawn with no program in use).
-  passes_draw_depth_of_field();
   const std::string source =
       shader_text ? shader_source_from(*shader_text, width, height) : shader_source_for(width, height);
   std::string log;
@@ -64,7 +61,10 @@ frame_open_result frame_open(int width, int height, const std::string* shader_te
 }
 
 void frame_close() {
-  if (offscreen.context) SDL_GL_DeleteContext(offscreen.context);
+  if (offscreen.context) {
+    passes_release();
+    SDL_GL_DeleteContext(offscreen.context);
+  }
   if (offscreen.window) SDL_DestroyWindow(offscreen.window);
   offscreen.context = nullptr;
   offscreen.window = nullptr;

@@ -15,12 +15,11 @@ enum class frame_open_result { opened, failed, shader_fails };
 
 // Opens an offscreen GL 4.3 compatibility context (SDL's offscreen video driver unless
 // SDL_VIDEODRIVER names another), sets up the passes at width×height (framebuffer, credit
-// text), copies the credit text into the credit texture, as the show's first frame does, and
-// builds the shader with its resolution constant at that size: `shader_text`, or the built-in
-// one when null. On failure closes again and sets `error` to one line; a shader that does not
-// build gives shader_fails, with the driver's first error line.
+// texture) and builds the shader with its resolution constant at that size: `shader_text`, or
+// the built-in one when null. On failure closes again and sets `error` to one line; a shader
+// that does not build gives shader_fails, with the driver's first error line.
 frame_open_result frame_open(int width, int height, const std::string* shader_text, std::string& error);
-// Releases the context and SDL.
+// Releases the passes, the context and SDL.
 void frame_close();
 
 // The play position (bytes) and row position of a frame, related as in the show's frame loop.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/fnv1a.h"
+#include "common/fnv1a.h"
 #include "tracks/keys_text.h"
 #include "tracks/keytracks_data.h"
 
