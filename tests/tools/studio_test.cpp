@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -173,6 +174,38 @@ TEST_F(Studio, ReloadsOnSaveAndKeepsTheRow) {
   const run_result result = program_wait(program_);
   program_.pid = -1;
   EXPECT_EQ(result.exit_code, 0) << result.err;
+}
+
+// Arguments and files that cannot work: one line, exit code 2, before any window opens (the
+// shader's compile needs the window's GL context, so it is left to the test above).
+TEST(StudioArguments, RefusedInOneLine) {
+  const fs::path dir = fs::temp_directory_path() / ("studio_args_" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::string broken_keys = (dir / "keys.txt").string();
+  std::ofstream(broken_keys) << "zoom 0 1 step\nzoom 0 2 step\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{"--row", "1009"}, "--row wants a number from 0 to 1008"},
+      {{"--loop", "5:3"}, "--loop wants A:B"},
+      {{"--loop", "5"}, "--loop wants A:B"},
+      {{"--loop", "1:2000"}, "--loop wants A:B"},
+      {{"--size", "0x9"}, "--size wants WIDTHxHEIGHT"},
+      {{"--paused", "--paused"}, "--paused given twice"},
+      {{"extra"}, "no operands"},
+      {{"--keys", broken_keys}, broken_keys + ":2: row 0 of zoom is not after its previous key's row 0"},
+      {{"--shader", (dir / "missing.glsl").string()}, "cannot read " + (dir / "missing.glsl").string()},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv = {INTROTOOL_PATH, "studio"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const run_result r = run_program(argv);
+    EXPECT_EQ(r.exit_code, 2) << c.says;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
