@@ -88,7 +88,7 @@ struct studio_state {
   std::uint32_t held = 0;  // the position while paused
   bool has_loop_start = false, has_loop_end = false;
   float loop_start = 0, loop_end = 0;
-  std::uint32_t last_played = 0;  // the position at the previous look, for the loop's end
+  std::uint32_t play_began = 0;  // where the sound last started: a loop holds a play begun up to its end
   bool show_osd = true;
   bool redraw = true;  // the paused picture must be drawn again
   std::string title;
@@ -110,10 +110,14 @@ std::uint32_t position_now(const studio_state& s) { return s.playing ? studio_au
 
 bool looping(const studio_state& s) { return s.has_loop_start && s.has_loop_end && s.loop_start < s.loop_end; }
 
+void play_from(studio_state& s, std::uint32_t position) {
+  s.play_began = position;
+  studio_audio_play_from(position);
+}
+
 void seek(studio_state& s, std::uint32_t position) {
-  s.last_played = position;
   if (s.playing)
-    studio_audio_play_from(position);
+    play_from(s, position);
   else
     s.held = position;
   s.redraw = true;
@@ -123,7 +127,7 @@ void set_playing(studio_state& s, bool playing) {
   if (playing == s.playing) return;
   if (playing) {
     s.playing = true;
-    studio_audio_play_from(s.held >= show::kSongBytes ? 0 : s.held);
+    play_from(s, s.held >= show::kSongBytes ? 0 : s.held);
   } else {
     studio_audio_pause();
     s.held = studio_audio_position();
@@ -360,15 +364,15 @@ int run(studio_state& s) {
       next_check = SDL_GetTicks64() + kFileCheckMs;
     }
     if (s.playing) {
-      // Playing through the loop's end goes back to its start; the song's end pauses.
+      // Playing through the loop's end goes back to its start (a play begun past the end goes
+      // on); the song's end pauses.
       const std::uint32_t position = studio_audio_position();
       const std::uint32_t loop_end = position_of_row(s.loop_end);
-      if (looping(s) && s.last_played < loop_end && position >= loop_end)
-        studio_audio_play_from(position_of_row(s.loop_start));
+      if (looping(s) && s.play_began <= loop_end && position >= loop_end)
+        play_from(s, position_of_row(s.loop_start));
       else if (position >= show::kSongBytes)
         set_playing(s, false);
     }
-    s.last_played = position_now(s);
     if (s.playing || s.redraw) {
       s.redraw = false;
       draw(s);
@@ -407,7 +411,7 @@ int cmd_studio(int argc, char** argv) {
     close_window(s);
     return cli_failure(error);
   }
-  if (s.playing) studio_audio_play_from(s.held);
+  if (s.playing) play_from(s, s.held);
   s.fps_since = SDL_GetTicks64();
   const int code = run(s);
   close_window(s);

@@ -154,9 +154,28 @@ TEST_F(Studio, ReloadsOnSaveAndKeepsTheRow) {
   EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "studio: row 11.00 paused"; }, 30),
             "studio: row 11.00 paused");
 
-  // Space plays: the row advances.
+  // [ and ] set a loop at the rows they are pressed at; playing stays inside it.
+  key("bracketleft");
+  key("Right");
+  key("Right");
+  key("bracketright");
+  const std::string looped = "studio: row 13.00 paused loop 11.00-13.00";
+  EXPECT_EQ(wait_for_title([&](const std::string& t) { return t == looped; }, 20), looped);
   key("space");
-  const std::string playing = wait_for_title([](const std::string& t) { return t.find(" playing") != std::string::npos; }, 20);
+  EXPECT_NE(wait_for_title([](const std::string& t) { return t.find(" playing loop 11.00-13.00") != std::string::npos; }, 20)
+                .find(" playing loop 11.00-13.00"),
+            std::string::npos);
+  for (int i = 0; i < 10; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const double row = row_in(title());
+    EXPECT_GE(row, 11.0);
+    EXPECT_LE(row, 13.0 + 2 * kAudioBufferRows);
+  }
+
+  // Backspace clears the loop; playing, the row advances.
+  key("BackSpace");
+  const std::string playing = wait_for_title([](const std::string& t) { return t.find(" loop") == std::string::npos; }, 20);
+  EXPECT_NE(playing.find(" playing"), std::string::npos) << playing;
   std::this_thread::sleep_for(std::chrono::seconds(2));
   EXPECT_GT(row_in(title()), row_in(playing) + 1) << playing;
 
