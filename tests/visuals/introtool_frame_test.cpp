@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "tests/tools/run_program.h"
+#include "tracks/slot_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tracks::track_slot;
 
 run_result introtool_frame(std::vector<std::string> args) {
   args.insert(args.begin(), {INTROTOOL_PATH, "frame"});
@@ -46,7 +48,7 @@ image read_png(const fs::path& path) {
 }
 
 std::string slots(std::vector<std::pair<int, float>> changes) {
-  float block[33] = {};
+  float block[show::kUniformSlots] = {};
   for (auto [slot, value] : changes) block[slot] = value;
   std::string text;
   for (float v : block) text += (text.empty() ? "" : ",") + std::to_string(v);
@@ -150,7 +152,8 @@ TEST_F(IntrotoolFrame, AcceptsEveryPlainDecimal) {
 // farther away. With dof#depth 0 the scene pass's alpha is the distance / 4.
 TEST_F(IntrotoolFrame, ScenePassRowsRunTopDown) {
   const fs::path out = dir_ / "scene.png";
-  ASSERT_EQ(run_frame({"--slots", slots({{0, 1}, {3, 0.5f}, {22, 1}, {27, 1.89f}}), "--pass", "scene", "--size",
+  ASSERT_EQ(run_frame({"--slots", slots({{tracks::kRowSlot, 1}, {track_slot("cam#yz"), 0.5f}, {track_slot("color#fade"), 1},
+                                        {track_slot("fog"), 1.89f}}), "--pass", "scene", "--size",
                        "64x36", out.string()}),
             0);
   const image png = read_png(out);
