@@ -144,6 +144,15 @@ TEST_F(Studio, ReloadsOnSaveAndKeepsTheRow) {
   EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "studio: row 11.00 paused"; }, 30),
             "studio: row 11.00 paused");
 
+  // 3 and 1: the picture at a quarter of --size (16×9) and back, still the red program, scaled
+  // to the window.
+  for (const char* scale : {"3", "1"}) {
+    key(scale);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_EQ(title(), "studio: row 11.00 paused") << scale;
+    EXPECT_GE(red_pixels(), 128 * 72) << scale;
+  }
+
   // A keys file with an error names its file and line, and goes away once mended.
   const std::string keys = read_file(keys_);
   save(keys_, keys + "zoom 900 1 step\n");
