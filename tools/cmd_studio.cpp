@@ -330,7 +330,7 @@ bool open_window(studio_state& s, std::string& error) {
     error = std::string("cannot open a window with a GL 4.3 compatibility context: ") + SDL_GetError();
     return false;
   }
-  SDL_GL_SetSwapInterval(0);
+  SDL_GL_SetSwapInterval(1);  // playing draws at most once per display refresh
   return true;
 }
 
