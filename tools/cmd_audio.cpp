@@ -147,7 +147,7 @@ bool write_flac(output_file& out, std::string& error) {
 
 int cmd_audio(int argc, char** argv) {
   cli_args args;
-  if (const int code = cli_split_options(argc, argv, {}, args)) return code;
+  if (const int code = cli_split_options(argc, argv, {}, nullptr, args)) return code;
   if (args.help) {
     print_help();
     return cli_stdout_done();

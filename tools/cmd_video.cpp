@@ -14,6 +14,7 @@
 
 #include "common/show_constants.h"
 #include "synth/soundbuf.h"
+#include "tools/authored_files.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
@@ -43,9 +44,15 @@ struct container {
 };
 constexpr container kContainers[] = {{".mp4", "mp4", true}, {".mkv", "matroska", false}};
 
-enum { kFps, kSize, kFrom, kTo, kFramesDir, kPart, kListParts };
-constexpr cli_option kOptions[] = {{"--fps", true},        {"--size", true}, {"--from", true},      {"--to", true},
-                                   {"--frames-dir", true}, {"--part", true}, {"--list-parts", true}};
+struct video_fields {
+  const char *fps, *size, *from, *to, *frames_dir, *part, *list_parts, *keys, *shader;
+};
+constexpr cli_option<video_fields> kOptions[] = {
+    {"--fps", &video_fields::fps},   {"--size", &video_fields::size},
+    {"--from", &video_fields::from}, {"--to", &video_fields::to},
+    {"--frames-dir", &video_fields::frames_dir}, {"--part", &video_fields::part},
+    {"--list-parts", &video_fields::list_parts}, {"--keys", &video_fields::keys},
+    {"--shader", &video_fields::shader}};
 
 struct video_options {
   int fps = kDefaultFps;
@@ -79,6 +86,10 @@ void print_help() {
       "  --part K/N         capture only part K (0 to N-1) of N parts of about equal frame counts\n"
       "  --list-parts N     capture nothing; print the N parts, one line each: K, first frame,\n"
       "                     end frame (exclusive)\n"
+      "  --keys FILE        the keyframe tracks from FILE (as tracks/keys.txt) instead of the\n"
+      "                     built-in ones\n"
+      "  --shader FILE      the fragment shader from FILE (as visuals/shader.glsl) instead of\n"
+      "                     the built-in one\n"
       "  --help             show this help\n"
       "\n"
       "Parts captured with --part (or --from/--to) join into the whole capture with ffmpeg's\n"
@@ -92,23 +103,26 @@ bool ends_with(const std::string& s, const char* suffix) {
 }
 
 // Returns 0 when the options are complete, otherwise the exit code to leave with.
-int read_options(const cli_args& args, video_options& options) {
-  if (const char* v = args.value[kFps]; v && !parse_int(v, 1, kMaxFps, options.fps))
+int read_options(const video_fields& fields, const cli_args& args, video_options& options) {
+  if (const char* v = fields.fps; v && !parse_int(v, 1, kMaxFps, options.fps))
     return cli_usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not " + cli_quoted(v));
-  if (const char* v = args.value[kSize]; v && !parse_size(v, options.width, options.height))
+  if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
-  for (const int k : {kFrom, kTo}) {
-    const char* v = args.value[k];
+  const struct {
+    const char* name;
+    const char* value;
+    exact_decimal& seconds;
+  } times[] = {{"--from", fields.from, options.from}, {"--to", fields.to, options.to}};
+  for (const auto& t : times) {
     double seconds = 0;
-    if (v && !(parse_number(v, {0, 1e9, false}, seconds) && exact_decimal_read(v, k == kFrom ? options.from : options.to)))
-      return cli_usage_error(std::string(kOptions[k].name) + " wants a number of seconds, 0 or more, not " +
-                             cli_quoted(v));
+    if (t.value && !(parse_number(t.value, {0, 1e9, false}, seconds) && exact_decimal_read(t.value, t.seconds)))
+      return cli_usage_error(std::string(t.name) + " wants a number of seconds, 0 or more, not " + cli_quoted(t.value));
   }
-  if (const char* v = args.value[kFramesDir]) {
+  if (const char* v = fields.frames_dir) {
     if (!*v) return cli_usage_error("--frames-dir wants a folder");
     options.frames_dir = v;
   }
-  if (const char* v = args.value[kPart]) {
+  if (const char* v = fields.part) {
     const std::string_view value = v;
     const std::size_t slash = value.find('/');
     if (slash == std::string_view::npos || !parse_int(value.substr(slash + 1), 1, kMaxParts, options.parts) ||
@@ -116,7 +130,7 @@ int read_options(const cli_args& args, video_options& options) {
       return cli_usage_error("--part wants K/N with N from 1 to " + std::to_string(kMaxParts) +
                              " and K from 0 to N-1, not " + cli_quoted(v));
   }
-  if (const char* v = args.value[kListParts]; v && !parse_int(v, 1, kMaxParts, options.list_parts))
+  if (const char* v = fields.list_parts; v && !parse_int(v, 1, kMaxParts, options.list_parts))
     return cli_usage_error("--list-parts wants a whole number from 1 to " + std::to_string(kMaxParts) + ", not " +
                            cli_quoted(v));
   if (options.parts && options.list_parts) return cli_usage_error("--part and --list-parts exclude each other");
@@ -237,11 +251,10 @@ void render_song(frame_cursor& cursor) {
 // Renders the planned frames in order and hands each to `writer`; false when a delivery failed.
 bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& writer) {
   progress_bar progress(plan.end_frame - plan.first_frame, "frames");
-  float block[show::kUniformSlots];
   for (std::int64_t frame = plan.first_frame; frame < plan.end_frame; ++frame) {
     const auto position = std::uint32_t(video_sample_of_frame(frame, plan.fps) * show::kBytesPerFrame);
-    frame_block_at(cursor, frame_time_at_position(position), block);
-    frame_render(block, frame_pass::presented, writer.buffer());
+    frame_render(frame_block_at(cursor, frame_time_at_position(position)).data(), frame_pass::presented,
+                 writer.buffer());
     if (!writer.submit(frame)) break;
     progress.update(frame + 1 - plan.first_frame);
   }
@@ -314,14 +327,15 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
 }  // namespace
 
 int cmd_video(int argc, char** argv) {
+  video_fields fields{};
   cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, args)) return code;
+  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
   if (args.help) {
     print_help();
     return cli_stdout_done();
   }
   video_options options;
-  if (const int code = read_options(args, options)) return code;
+  if (const int code = read_options(fields, args, options)) return code;
   video_plan plan = video_plan_for(options.fps, options.from, options.to);
   const std::int64_t frames = plan.end_frame - plan.first_frame;
   if (frames == 0) return cli_usage_error("no frame of the show lies in that time range");
@@ -338,10 +352,11 @@ int cmd_video(int argc, char** argv) {
   }
   if (options.parts) plan = video_plan_part(plan, options.part, options.parts);
   if (const int code = check_output(options)) return code;
+  authored_files files;
+  if (const int code = read_authored_files(fields.keys, fields.shader, files)) return code;
 
-  std::string error;
-  if (!frame_open(options.width, options.height, error)) return cli_failure(error);
-  frame_cursor cursor;
+  if (const int code = open_authored_frames(options.width, options.height, files)) return code;
+  frame_cursor cursor = authored_cursor(files);
   render_song(cursor);
   const int code =
       options.frames_dir.empty() ? capture_video(options, plan, cursor) : capture_frames(options, plan, cursor);

@@ -168,6 +168,8 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
   fs::create_directory(path("folder.mp4"));
   fs::create_directory(path("frames"));
   std::ofstream(path("file")) << "x";
+  std::ofstream(path("broken.glsl")) << "#version 430\nvoid main() { undeclared = 1; }\n";
+  std::ofstream(path("broken.txt")) << "zoom 0 1 step\n";  // the other 27 tracks have no keys
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"--fps", "0", path("x.mp4")},
@@ -204,6 +206,10 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
       {"--part", "0/2", "--list-parts", "2", path("x.mp4")},
       {"--fps", "30", "--to", "1", "--list-parts", "31"},
       {"--list-parts", "2", path("x.png")},
+      {"--to", "1", "--shader", path("broken.glsl"), path("x.mp4")},
+      {"--to", "1", "--shader", path("broken.glsl"), "--frames-dir", path("frames")},
+      {"--to", "1", "--keys", path("broken.txt"), path("x.mp4")},
+      {"--to", "1", "--keys", path("missing.txt"), path("x.mp4")},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -215,7 +221,7 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"file", "folder.mp4", "frames"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"broken.glsl", "broken.txt", "file", "folder.mp4", "frames"}));
   EXPECT_TRUE(fs::is_empty(path("frames")));
 }
 
