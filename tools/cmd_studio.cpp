@@ -88,7 +88,6 @@ struct studio_state {
   std::uint32_t held = 0;  // the position while paused
   bool has_loop_start = false, has_loop_end = false;
   float loop_start = 0, loop_end = 0;
-  std::uint32_t play_began = 0;  // where the sound last started: a loop holds a play begun up to its end
   bool show_osd = true;
   bool redraw = true;  // the paused picture must be drawn again
   std::string title;
@@ -111,8 +110,14 @@ std::uint32_t position_now(const studio_state& s) { return s.playing ? studio_au
 bool looping(const studio_state& s) { return s.has_loop_start && s.has_loop_end && s.loop_start < s.loop_end; }
 
 void play_from(studio_state& s, std::uint32_t position) {
-  s.play_began = position;
-  studio_audio_play_from(position);
+  studio_loop loop;
+  if (looping(s)) loop = {position_of_row(s.loop_start), position_of_row(s.loop_end)};
+  studio_audio_play_from(position, loop);
+}
+
+// The sound goes on from where it is, under the new loop.
+void loop_changed(studio_state& s) {
+  if (s.playing) play_from(s, studio_audio_position());
 }
 
 void seek(studio_state& s, std::uint32_t position) {
@@ -266,12 +271,17 @@ bool press(studio_state& s, SDL_Keycode key, std::string& error) {
     case SDLK_LEFTBRACKET:
       s.has_loop_start = true;
       s.loop_start = row;
+      loop_changed(s);
       break;
     case SDLK_RIGHTBRACKET:
       s.has_loop_end = true;
       s.loop_end = row;
+      loop_changed(s);
       break;
-    case SDLK_BACKSPACE: s.has_loop_start = s.has_loop_end = false; break;
+    case SDLK_BACKSPACE:
+      s.has_loop_start = s.has_loop_end = false;
+      loop_changed(s);
+      break;
     case SDLK_TAB:
       s.show_osd = !s.show_osd;
       s.redraw = true;
@@ -363,16 +373,8 @@ int run(studio_state& s) {
       reload_files(s, false, error);
       next_check = SDL_GetTicks64() + kFileCheckMs;
     }
-    if (s.playing) {
-      // Playing through the loop's end goes back to its start (a play begun past the end goes
-      // on); the song's end pauses.
-      const std::uint32_t position = studio_audio_position();
-      const std::uint32_t loop_end = position_of_row(s.loop_end);
-      if (looping(s) && s.play_began <= loop_end && position >= loop_end)
-        play_from(s, position_of_row(s.loop_start));
-      else if (position >= show::kSongBytes)
-        set_playing(s, false);
-    }
+    // The song's end pauses (a loop never reaches it).
+    if (s.playing && studio_audio_position() >= show::kSongBytes) set_playing(s, false);
     if (s.playing || s.redraw) {
       s.redraw = false;
       draw(s);

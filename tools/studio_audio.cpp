@@ -23,17 +23,37 @@ struct {
   // Written by the main thread while the device is locked, read by the audio thread.
   std::uint32_t start;   // where the play began
   std::uint32_t handed;  // bytes handed since then
+  studio_loop loop;      // end 0 while the play is not looping
   // Main thread only.
   bool playing;
   std::uint32_t held;  // the position while paused
 } audio;
 
+// A loop played for this long starts afresh at the same place, so that the bytes handed never
+// wrap around (about 50 minutes).
+constexpr std::uint32_t kLapAnchorBytes = 1u << 30;
+
+// Where in the sound buffer the byte `bytes` after the play's start lies.
+std::uint32_t buffer_at(std::uint32_t bytes) {
+  const std::uint32_t at = audio.start + bytes;
+  const studio_loop& loop = audio.loop;
+  if (loop.end == 0 || at < loop.end) return at;
+  return loop.start + (at - loop.start) % (loop.end - loop.start);
+}
+
 void feed(void*, Uint8* out, int bytes) {
-  const std::uint32_t at = audio.start + audio.handed;
-  const std::uint32_t copied = std::min<std::uint32_t>(std::uint32_t(bytes), show::kSongBytes - std::min(at, show::kSongBytes));
-  std::memcpy(out, reinterpret_cast<const std::uint8_t*>(soundbuf) + at, copied);
-  std::memset(out + copied, 0, std::size_t(bytes) - copied);
-  audio.handed += copied;
+  std::uint32_t left = std::uint32_t(bytes);
+  while (left > 0) {
+    const std::uint32_t at = buffer_at(audio.handed);
+    const std::uint32_t stop = audio.loop.end ? audio.loop.end : show::kSongBytes;
+    const std::uint32_t run = std::min(left, stop - std::min(at, stop));
+    if (run == 0) break;  // the song's end
+    std::memcpy(out, reinterpret_cast<const std::uint8_t*>(soundbuf) + at, run);
+    out += run;
+    left -= run;
+    audio.handed += run;
+  }
+  std::memset(out, 0, left);
   play_clock_handed(audio.handed, play_clock_now_us());
 }
 
@@ -73,10 +93,12 @@ void studio_audio_close() {
   audio.id = 0;
 }
 
-void studio_audio_play_from(std::uint32_t position) {
+void studio_audio_play_from(std::uint32_t position, studio_loop loop) {
+  if (loop.end <= loop.start || position > loop.end) loop = {};
   SDL_LockAudioDevice(audio.id);
   audio.start = position;
   audio.handed = 0;
+  audio.loop = loop;
   const std::uint64_t now = play_clock_now_us();
   play_clock_reset(audio.device_bytes, now);
   // The silent device hands over buffers on a sleep timer that runs ahead of real time.
@@ -94,5 +116,8 @@ void studio_audio_pause() {
 
 std::uint32_t studio_audio_position() {
   if (!audio.playing) return audio.held;
-  return std::min(audio.start + play_clock_position(play_clock_now_us()), show::kSongBytes);
+  const std::uint32_t heard = play_clock_position(play_clock_now_us());
+  const std::uint32_t position = std::min(buffer_at(heard), show::kSongBytes);
+  if (audio.loop.end && heard >= kLapAnchorBytes) studio_audio_play_from(position, audio.loop);
+  return position;
 }
