@@ -61,7 +61,7 @@ void run_unit(int index, float* voice, frame_stack& st) {
     case kLoadnote: s[sp++] = kernel::loadnote(load_int(voice + kNoteWord)); break;
     case kSend:
       kernel::send(synth_object[u.target], p[0], s[sp - 1]);
-      if (u.word & 8) --sp;
+      sp -= u.pops - u.pushes;  // a send that consumes its input pushes nothing
       break;
     case kMulp: --sp; s[sp - 1] = s[sp - 1] * s[sp]; break;
     case kAddp: --sp; s[sp - 1] = s[sp - 1] + s[sp]; break;

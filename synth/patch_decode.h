@@ -18,6 +18,7 @@
 #include "synth/send_target.h"
 #include "synth/song.h"
 #include "synth/synth_object.h"
+#include "synth/unit_constants.h"
 
 namespace vx {
 
@@ -106,7 +107,7 @@ constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
       u.pushes = info.pushes;
       u.depth = std::uint8_t(depth);
       u.work = voice_offset(v) + std::size_t(k + 1) * kBlockFloats;
-      for (int i = 0; i < u.params; ++i) u.base[i] = float(args.next() * double(std::bit_cast<float>(0x3C000000u)));
+      for (int i = 0; i < u.params; ++i) u.base[i] = float(args.next() * double(constant_float(kParamScale)));
       if (op == kSend) {
         const std::uint8_t lo = args.next();
         u.word = std::uint16_t(lo | args.next() << 8);

@@ -29,14 +29,12 @@ vx_frame_path choose_frame_path(const vx_song& song, vx_engine engine) {
                                                                  : vx_frame_path::generic;
 }
 
-constexpr std::uint8_t kRelease = 0, kHold = 1;
-
 // A note code; a track or pattern past the end of its table reads as a release.
 std::uint8_t note_code(const vx_song& song, int track, int row) {
   const std::size_t order = std::size_t(track) * song.order_positions + row / show::kRowsPerPattern;
-  if (order >= song.tracks.size()) return kRelease;
+  if (order >= song.tracks.size()) return vx::kNoteRelease;
   const std::size_t at = std::size_t(song.tracks[order]) * show::kRowsPerPattern + row % show::kRowsPerPattern;
-  return at < song.patterns.size() ? song.patterns[at] : kRelease;
+  return at < song.patterns.size() ? song.patterns[at] : vx::kNoteRelease;
 }
 
 void store_relaxed(float* to, float v) { std::atomic_ref<float>(*to).store(v, std::memory_order_relaxed); }
@@ -49,14 +47,14 @@ void vx_update_voices(int row) {
   for (int t = 0; t < tracks; ++t) {
     const std::uint8_t code = note_code(song, t, row);
     float* const voice = vx::voice_base(t);
-    if (code == kHold) continue;
-    if (code == kRelease) {
+    if (code == vx::kNoteHold) continue;
+    if (code == vx::kNoteRelease) {
       vx::store_int(voice + vx::kSustainWord, 0);
       continue;
     }
     vx::store_int(voice + vx::kNoteWord, code);
     vx::store_int(voice + vx::kSustainWord, code);
-    std::memset(voice + 2, 0, vx::kVoiceBytes - 8);
+    std::memset(voice + vx::kNoteClearedFloat, 0, (vx::kVoiceFloats - vx::kNoteClearedFloat) * sizeof(float));
     if (current_path != vx_frame_path::interpreter) vx_fast_voice_reset(t);
   }
 }

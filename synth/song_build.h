@@ -12,6 +12,7 @@
 #include "common/show_constants.h"
 #include "synth/opcodes.h"
 #include "synth/send_target.h"
+#include "synth/song.h"
 
 namespace song_build {
 
@@ -109,8 +110,6 @@ constexpr std::array<std::uint8_t, N> operand_stream(std::span<const Program> pr
 // Pattern rows written as text, one token per row: a note code, "|" to hold, "-" to release.
 // A malformed row text is not a constant expression and stops the build.
 using Pattern = std::array<std::uint8_t, show::kRowsPerPattern>;
-inline constexpr std::uint8_t kRelease = 0;
-inline constexpr std::uint8_t kHold = 1;
 
 constexpr Pattern pattern(std::string_view rows) {
   Pattern p{};
@@ -124,7 +123,7 @@ constexpr Pattern pattern(std::string_view rows) {
     }
     if (row >= show::kRowsPerPattern) throw "pattern text has more than 16 rows";
     if (c == '-' || c == '|') {
-      p[row++] = c == '-' ? kRelease : kHold;
+      p[row++] = c == '-' ? vx::kNoteRelease : vx::kNoteHold;
       ++i;
       continue;
     }

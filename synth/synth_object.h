@@ -33,8 +33,8 @@ inline constexpr std::size_t kLineDcIn = 0, kLineDcOut = 1, kLineDamp = 2, kLine
 static_assert(kVoicesFloat * 4 + kVoiceSlots * kVoiceBytes == kDelayFloat * 4 + 8);
 static_assert(kDelayFloat + kLineRecords * kLineFloats + 2 == kObjectFloats);
 
-// Voice header words.
-inline constexpr std::size_t kNoteWord = 0, kSustainWord = 1;
+// Voice header words. A new note clears the voice slot from kNoteClearedFloat to its end.
+inline constexpr std::size_t kNoteWord = 0, kSustainWord = 1, kNoteClearedFloat = kSustainWord + 1;
 
 }  // namespace vx
 
