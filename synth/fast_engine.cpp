@@ -34,8 +34,11 @@ bool unit_at_rest(int index, std::uint32_t n) {
     case kEnvelope: return kernel::envelope_at_rest(work);
     case kFilter: return kernel::filter_at_rest(work, u.raw);
     case kDelay: return delay_at_rest(fast.delays[index], u, n);
-    default: return false;
+    case kSend: case kOscillator: case kMulp: case kNoise: case kAddp: case kPan: case kOutaux:
+    case kSync: case kPop: case kLoadnote: case kIn: case kOut:
+      return false;  // never a rest unit (no rests_from in the opcode table)
   }
+  return false;
 }
 
 struct frame_stack {
@@ -84,14 +87,13 @@ void run_unit(int index, float* voice, frame_stack& st) {
     case kSync: kernel::sync(s[sp - 1]); break;
     case kFilter: s[sp - 1] = kernel::filter(work, u.raw, p, s[sp - 1]); break;
     case kDelay: delay_unit(fast.delays[index], u, p, s[sp - 1], s[sp - 2], render_state.sample_counter); break;
-    default: break;
   }
 }
 
 // A unit left out of a rest plan: its inputs go, +0 stands for its outputs. A send that is
 // left out does nothing, so a value it keeps stays as it is.
 void skip_unit(const decoded_unit& u, frame_stack& st) {
-  if (u.op == kSend) {
+  if (kOpcodeTable[u.op].zeros == zeros::passed) {
     st.n -= u.pops - u.pushes;
     return;
   }

@@ -26,7 +26,7 @@ inline constexpr int kMaxUnits = kVoiceSlots * kUnitsPerVoice;
 inline constexpr int kMaxDelayLines = 8;
 
 struct decoded_unit {
-  std::uint8_t op = 0;
+  opcode op{};
   std::uint8_t raw = 0;             // oscillator or filter flags byte, in channel byte
   std::uint8_t params = 0;          // transformed parameters
   std::uint8_t modulated = 0;       // bit i: some send reaches port i
@@ -100,7 +100,7 @@ constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
         break;
       }
       decoded_unit& u = p.units[n++];
-      u.op = std::uint8_t(op);
+      u.op = opcode(op);
       const opcode_info& info = kOpcodeTable[op];
       u.params = info.transformed;
       u.pops = info.pops;

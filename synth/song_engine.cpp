@@ -68,7 +68,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
   constexpr unit_mode mode = L == kAwake ? kRun : kCompiled.plans[V].mode[L][K];
   constexpr int d = u.depth;  // stack depth before the unit
   if constexpr (mode == kZero) {
-    if constexpr (u.op != kSend)  // a send left out leaves the value it keeps as it is
+    if constexpr (kOpcodeTable[u.op].zeros != zeros::passed)  // a send left out leaves the value it keeps as it is
       for (int i = 0; i < u.pushes; ++i) s[d - u.pops + i] = 0.0;
   } else if constexpr (mode == kNoiseStep) {
     kernel::noise_step(render_state.noise_state);
@@ -111,6 +111,10 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
       s[d - 1] = kernel::filter(work, u.raw, p, s[d - 1]);
     } else if constexpr (u.op == kDelay) {
       delay<index, rest_checked(V, K)>(p, s[d - 1], s[d - 2], render_state.sample_counter);
+    } else if constexpr (u.op == kPop) {
+      // nothing: the depth of every unit is known at compile time
+    } else {
+      static_assert(index < 0, "a unit of the song has no code here");
     }
   }
 }

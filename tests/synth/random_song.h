@@ -104,6 +104,15 @@ class random_song {
     return song_build::delay(param(), param(), int(below(121)), param(), int(below(16 - 2 * lines + 1)), lines);
   }
 
+  // Appends u to p and follows its effect on the stack depth, as the opcode table gives it.
+  static void append(std::vector<song_build::Unit>& p, int& depth, const song_build::Unit& u) {
+    const int op = u.opcode >> 1;
+    const vx::opcode_info& info = vx::kOpcodeTable[op];
+    const bool consumes = op == vx::kSend && (u.operands[1] & vx::kSendConsume);
+    depth += info.pushes - int(consumes) - info.pops;
+    p.push_back(u);
+  }
+
   // A program that leaves the stack as it found it, with at most 24 units.
   std::vector<song_build::Unit> voice_program() {
     std::vector<song_build::Unit> p;
@@ -113,35 +122,26 @@ class random_song {
       const bool closing = int(p.size()) >= length;
       const std::uint32_t pick = below(12);
       if (!closing && depth < vx::kStackSize - 1 && (depth == 0 || pick < 4)) {
-        if (depth < vx::kStackSize - 2 && chance(8)) {
-          p.push_back(song_build::in(chance(2) ? 0 : song_build::kAuxPair));
-          depth += 2;
-        } else {
-          p.push_back(generator());
-          ++depth;
-        }
+        append(p, depth, depth < vx::kStackSize - 2 && chance(8) ? song_build::in(chance(2) ? 0 : song_build::kAuxPair)
+                                                                  : generator());
       } else if (depth >= 2 && pick < 6) {
         const int which = int(below(4));
-        p.push_back(which == 0 ? song_build::mulp() : which == 1 ? song_build::addp()
-                    : which == 2 ? song_build::outaux(param(), param()) : song_build::out(param()));
-        depth -= which >= 2 ? 2 : 1;
+        append(p, depth, which == 0 ? song_build::mulp() : which == 1 ? song_build::addp()
+                         : which == 2 ? song_build::outaux(param(), param()) : song_build::out(param()));
       } else if (depth >= 2 && pick < 7 && !closing && line_records_ + 6 <= kVoiceLineRecords) {
-        p.push_back(delay_unit());
+        append(p, depth, delay_unit());
       } else if (depth >= 1 && pick < 8 && !closing) {
-        p.push_back(song_build::filter(param(), param(), 0x10 * (1 + int(below(7)))));
+        append(p, depth, song_build::filter(param(), param(), 0x10 * (1 + int(below(7)))));
       } else if (depth >= 1 && depth < vx::kStackSize - 1 && pick < 9 && !closing) {
-        p.push_back(song_build::pan(param()));
-        ++depth;
+        append(p, depth, song_build::pan(param()));
       } else if (depth >= 1 && pick < 11) {
         const bool consume = closing || chance(2);
         sends_.push_back({int(programs_.size()), int(p.size())});
-        p.push_back(song_build::send(param(), consume ? vx::kSendConsume : 0));  // aimed later
-        depth -= consume;
+        append(p, depth, song_build::send(param(), consume ? vx::kSendConsume : 0));  // aimed later
       } else if (depth >= 1 && pick < 12 && !closing) {
-        p.push_back(song_build::sync());
+        append(p, depth, song_build::sync());
       } else {
-        p.push_back(song_build::pop());
-        --depth;
+        append(p, depth, song_build::pop());
       }
     }
     return p;
