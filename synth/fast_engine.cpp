@@ -171,4 +171,6 @@ bool vx_fast_begin(const vx_song& song) {
 
 void vx_fast_voice_reset(int v) { vx::fast.level[v] = vx::kAwake; }
 
+int vx_fast_rest_level(int v) { return vx::fast.level[v]; }
+
 void vx_fast_run_frame(std::uint32_t n) { vx::run_frame_generic(n); }

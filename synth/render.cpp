@@ -8,7 +8,8 @@
 #include "synth/object_pages.h"
 #include "synth/song_engine.h"
 #include "synth/soundbuf.h"
-#include "synth/synth_object.h"
+#include "synth/render_state.h"
+#include "synth/state_for_tests.h"
 #include "synth/vm.h"
 #include "tracks/syncbuf.h"
 
@@ -97,7 +98,18 @@ int vx_render_rows(int count) {
   return done;
 }
 
-void vx_render_song(float* out) {
-  vx_begin_song(vx_builtin_song(), out, syncbuf, std::size(syncbuf));
+void vx_begin_builtin_song(vx_engine engine) {
+  const std::span<float> sync = syncbuf_writer();
+  vx_begin_song(vx_builtin_song(), soundbuf_writer().data(), sync.data(), sync.size(), engine);
+}
+
+void vx_render_song() {
+  vx_begin_builtin_song();
   vx_render_rows(show::kRows);
 }
+
+std::span<const float> vx_state_words() { return synth_object; }
+std::span<float> vx_state_words_for_tests() { return synth_object; }
+std::uint32_t vx_noise_state() { return render_state.noise_state; }
+std::uint32_t vx_frames_rendered() { return render_state.sample_counter; }
+int vx_rest_level(int voice) { return current_path == vx_frame_path::interpreter ? 0 : vx_fast_rest_level(voice); }

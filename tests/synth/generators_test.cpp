@@ -6,8 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "synth/render_state.h"
-#include "synth/units.h"
+#include "synth/waveforms.h"
 #include "tests/synth/synth_fixture.h"
 
 using namespace synth_test;
@@ -20,7 +19,7 @@ TEST(Generators, NoiseStatesFollowOneSequenceAcrossUnitsAndVoices) {
     std::vector<float> sound(8), sync(4);
     vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
     vx_render_rows(1);
-    EXPECT_EQ(std::int32_t(render_state.noise_state), -315415337);
+    EXPECT_EQ(std::int32_t(vx_noise_state()), -315415337);
     EXPECT_EQ(sound[1], float(16007.0 / -2147483648.0));      // first draw, right
     EXPECT_EQ(sound[0], float(256224049.0 / -2147483648.0));  // second draw, left
     EXPECT_NEAR(sound[1], -7.4538e-06, 1e-9);
@@ -29,7 +28,7 @@ TEST(Generators, NoiseStatesFollowOneSequenceAcrossUnitsAndVoices) {
     vx_render_rows(1);
     std::uint32_t expected = 1;
     for (int k = 0; k < 6; ++k) expected *= 16007u;
-    EXPECT_EQ(render_state.noise_state, expected);
+    EXPECT_EQ(vx_noise_state(), expected);
   }
 }
 

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "synth/fast_state.h"
 #include "synth/opcodes.h"
 #include "synth/render.h"
 #include "synth/send_target.h"
@@ -204,7 +203,7 @@ inline path_rendering render_on(const random_song& s, vx_engine engine) {
   r.path = vx_song_frame_path();
   while (vx_render_rows(1) == 1)
     if (r.path != vx_frame_path::interpreter)
-      for (int v = 0; v < s.song.voices; ++v) r.deepest_rest[v] = std::max<int>(r.deepest_rest[v], vx::fast.level[v]);
+      for (int v = 0; v < s.song.voices; ++v) r.deepest_rest[v] = std::max(r.deepest_rest[v], vx_rest_level(v));
   return r;
 }
 

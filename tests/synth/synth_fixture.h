@@ -119,9 +119,13 @@ inline rendering render_both(const vx_song& song) {
 inline const vx_engine kEngines[] = {vx_engine::reference, vx_engine::fast};
 inline const char* engine_name(vx_engine e) { return e == vx_engine::reference ? "reference" : "fast"; }
 
+// The synthesizer's state block as it stands, read-only.
+inline const float& state_word(std::size_t at) { return vx_state_words()[at]; }
 // The float at a voice's unit work area word (state slot 0-7, port 8-15).
-inline float& work_word(int voice, int unit, int word) {
-  return synth_object[vx::voice_offset(voice) + std::size_t(unit + 1) * vx::kBlockFloats + word];
+inline const float& work_word(int voice, int unit, int word) {
+  return state_word(vx::voice_offset(voice) + std::size_t(unit + 1) * vx::kBlockFloats + word);
 }
+// Line record r of the delay workspace.
+inline const float* line_record(int r) { return &state_word(vx::line_offset(r)); }
 
 }  // namespace synth_test
