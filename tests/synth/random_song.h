@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "synth/opcodes.h"
@@ -36,13 +37,9 @@ class random_song {
     for (int v = 0; v < voices; ++v) programs_.push_back(voice_program());
     if (master) programs_.push_back({song_build::in(song_build::kAuxPair), delay_unit(), song_build::out(int(below(129)))});
     aim_sends();
-    for (const auto& program : programs_) {
-      for (const song_build::Unit& u : program) {
-        opcodes.push_back(u.opcode);
-        operands.insert(operands.end(), u.operands.begin(), u.operands.begin() + u.operand_count);
-      }
-      opcodes.push_back(0);
-    }
+    song_build::StreamVectors streams = song_build::stream_vectors(programs_);
+    opcodes = std::move(streams.opcodes);
+    operands = std::move(streams.operands);
     const int positions = long_song ? 2 : 1 + int(below(3));
     arrangement(voices, positions);
     song.patch_opcodes = opcodes;

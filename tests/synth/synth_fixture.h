@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "synth/render.h"
@@ -52,13 +53,9 @@ struct tiny_song {
   tiny_song(const std::vector<std::vector<unit>>& voices, std::vector<std::vector<std::uint8_t>> codes = {},
             int frames_per_row = 1, int rows = -1, std::vector<std::uint16_t> times = std::vector<std::uint16_t>(32, 100))
       : delay_times(std::move(times)) {
-    for (const auto& v : voices) {
-      for (const unit& u : v) {
-        opcodes.push_back(u.opcode);
-        operands.insert(operands.end(), u.operands.begin(), u.operands.begin() + u.operand_count);
-      }
-      opcodes.push_back(0);
-    }
+    song_build::StreamVectors streams = song_build::stream_vectors(voices);
+    opcodes = std::move(streams.opcodes);
+    operands = std::move(streams.operands);
     std::size_t longest = 1;
     for (const auto& c : codes) longest = std::max(longest, c.size());
     const int positions = int((longest + 15) / 16);

@@ -23,8 +23,8 @@ TEST(Vm, CursorsEndExactlyAtTheEndsOfTheStreams) {
 
   vx_begin_song(vx_builtin_song(), sound.data(), sync.data(), sync.size(), vx_engine::reference);
   const vx::machine b = vx_run_vm();
-  EXPECT_EQ(b.opcode_pos, 168u);
-  EXPECT_EQ(b.operand_pos, 464u);
+  EXPECT_EQ(b.opcode_pos, vx_patch_opcodes.size());
+  EXPECT_EQ(b.operand_pos, vx_patch_operands.size());
   EXPECT_EQ(b.left_behind, 0);
 }
 
