@@ -420,3 +420,6 @@ inline constexpr std::array<std::uint16_t, 32> vx_delay_times = {
 inline constexpr std::array<std::uint8_t, 882> vx_tracks = song_build::flatten(song_build::kOrderLists);
 
 inline constexpr std::array<std::uint8_t, 464> vx_patterns = song_build::flatten(song_build::kPatterns);
+
+// The built-in song: the one place its tables are put together.
+inline constexpr vx_song kBuiltinSong{vx_patch_opcodes, vx_patch_operands, vx_delay_times, vx_tracks, vx_patterns};

@@ -49,10 +49,9 @@ const std::vector<std::uint8_t> kPatterns(16, 0);
 
 Finding check(const Patch& p, int voices, int line_records = 2,
               const std::vector<std::uint8_t>& tracks = kTracks) {
-  song_check::SongTables t{p.opcodes, p.operands, kTimes, tracks, kPatterns};
-  t.voices = voices;
-  t.line_records = line_records;
-  return song_check::check_song(t);
+  vx_song s{p.opcodes, p.operands, kTimes, tracks, kPatterns};
+  s.voices = voices;
+  return song_check::check_song(s, line_records);
 }
 
 // A well-formed voice: a tone through a delay into the outputs, with the four sync units.
@@ -151,11 +150,10 @@ TEST(SongCheck, FindsUnitFaults) {
 TEST(SongCheck, AgreesWithTheFastEngineOnEverySendTarget) {
   const std::vector<std::vector<Unit>> programs = {kGood, {envelope(0, 0, 0, 0, 0), noise(64, 64), addp(), pop()}};
   const Patch p = build(programs);
-  song_check::SongTables t{p.opcodes, p.operands, kTimes, kTracks, kPatterns};
-  t.voices = 2;
-  const song_check::UnitMap map = song_check::map_units(t);
+  const vx_song song{p.opcodes, p.operands, kTimes, kTracks, kPatterns, 2};
+  const song_check::UnitMap map = song_check::map_units(song);
   static vx::decoded_patch decoded;
-  vx::decode_patch(vx_song{p.opcodes, p.operands, kTimes, kTracks, kPatterns, 2}, decoded);
+  vx::decode_patch(song, decoded);
   ASSERT_TRUE(decoded.well_formed);
   int ports = 0;
   for (int v = 0; v < 2; ++v)
@@ -163,7 +161,7 @@ TEST(SongCheck, AgreesWithTheFastEngineOnEverySendTarget) {
       vx::decoded_unit u;
       u.word = std::uint16_t(word);
       const bool fast_takes = vx::decode_detail::locate_target(decoded, u, v);
-      const Fault f = song_check::check_send_target(map, t, v, word);
+      const Fault f = song_check::check_send_target(map, song, v, word);
       ports += fast_takes;
       if (f == Fault::send_to_waveform) {
         EXPECT_TRUE(fast_takes) << "word " << word << " from voice " << v;
