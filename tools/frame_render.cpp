@@ -46,14 +46,14 @@ bool frame_open(int width, int height, std::string& error) {
   }
   offscreen.width = width;
   offscreen.height = height;
-  // As in the show's first frame, the framebuffer holding the credit text becomes the credit
-  // texture.
-  passes_draw_depth_of_field();
   return true;
 }
 
 void frame_close() {
-  if (offscreen.context) SDL_GL_DeleteContext(offscreen.context);
+  if (offscreen.context) {
+    passes_release();
+    SDL_GL_DeleteContext(offscreen.context);
+  }
   if (offscreen.window) SDL_DestroyWindow(offscreen.window);
   offscreen.context = nullptr;
   offscreen.window = nullptr;

@@ -11,11 +11,11 @@
 #include "visuals/passes.h"
 
 // Opens an offscreen GL 4.3 compatibility context (SDL's offscreen video driver unless
-// SDL_VIDEODRIVER names another), sets up the passes at width×height (framebuffer, credit
-// text, shader with its resolution constant at that size) and copies the credit text into the
-// credit texture, as the show's first frame does. On failure returns false with `error` set.
+// SDL_VIDEODRIVER names another) and sets up the passes at width×height (framebuffer, credit
+// texture, shader with its resolution constant at that size). On failure returns false with
+// `error` set.
 bool frame_open(int width, int height, std::string& error);
-// Releases the context and SDL.
+// Releases the passes, the context and SDL.
 void frame_close();
 
 // The play position (bytes) and row position of a frame, related as in the show's frame loop.

@@ -31,7 +31,9 @@ SHOW_GL_ENTRY(void, glBlitFramebuffer,
 SHOW_GL_ENTRY(GLenum, glCheckFramebufferStatus, (GLenum target), (target))
 SHOW_GL_ENTRY(GLuint, glCreateShaderProgramv, (GLenum type, GLsizei count, const GLchar* const* strings),
               (type, count, strings))
+SHOW_GL_ENTRY(void, glDeleteFramebuffers, (GLsizei n, const GLuint* framebuffers), (n, framebuffers))
 SHOW_GL_ENTRY(void, glDeleteProgram, (GLuint program), (program))
+SHOW_GL_ENTRY(void, glDeleteRenderbuffers, (GLsizei n, const GLuint* renderbuffers), (n, renderbuffers))
 SHOW_GL_ENTRY(void, glFramebufferRenderbuffer,
               (GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer),
               (target, attachment, renderbuffertarget, renderbuffer))

@@ -1,5 +1,6 @@
 // The GL side of a frame: an RGBA8 framebuffer object that stands in for the back buffer, the
-// credit text drawn into it, the one shader program, and the two draws of a frame.
+// credit text drawn into it and copied into the credit texture, the scene texture, the one
+// shader program, and the two draws of a frame.
 #define GL_GLEXT_PROTOTYPES 1
 #include "visuals/passes.h"
 
@@ -15,20 +16,21 @@
 
 namespace {
 
-// The program, written only by the set-up below; `pid` reads it.
-unsigned program_id;
-
-constexpr GLuint kCreditTexture = 1;  // bound by name, never generated
-constexpr GLuint kSceneTexture = 0;   // the default texture object
 constexpr GLint kBlockLocation = 2;
+constexpr GLenum kCreditUnit = GL_TEXTURE0;
+constexpr GLenum kSceneUnit = GL_TEXTURE1;
 
-// The framebuffer that stands in for the back buffer.
+// Everything a set-up makes; all zero without one. `pid` reads `program`.
 struct {
   GLuint framebuffer;
   GLuint colour;
+  GLuint credit_texture;
+  GLuint scene_texture;
+  GLuint program;
   int width;
   int height;
-} target;
+  bool block_uploaded;  // since set-up: passes_draw_depth_of_field has a pass to draw
+} made;
 
 // The info log as one line: line breaks become "; ", trailing blanks go.
 std::string one_line(std::string log) {
@@ -45,12 +47,12 @@ std::string one_line(std::string log) {
 }
 
 bool create_target(int width, int height, std::string& error) {
-  glGenRenderbuffers(1, &target.colour);
-  glBindRenderbuffer(GL_RENDERBUFFER, target.colour);
+  glGenRenderbuffers(1, &made.colour);
+  glBindRenderbuffer(GL_RENDERBUFFER, made.colour);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-  glGenFramebuffers(1, &target.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.colour);
+  glGenFramebuffers(1, &made.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, made.framebuffer);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, made.colour);
   glDrawBuffer(GL_COLOR_ATTACHMENT0);
   glReadBuffer(GL_COLOR_ATTACHMENT0);
   if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -58,10 +60,41 @@ bool create_target(int width, int height, std::string& error) {
             " RGBA8 framebuffer";
     return false;
   }
-  target.width = width;
-  target.height = height;
+  made.width = width;
+  made.height = height;
   glViewport(0, 0, width, height);
   return true;
+}
+
+// A 2D texture sampled linearly and clamped to the edge; its image comes from the framebuffer
+// (copy_into).
+GLuint create_texture() {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return texture;
+}
+
+// The whole framebuffer, alpha included, as the new image of `texture`, which stays bound to
+// `unit`.
+void copy_into(GLuint texture, GLenum unit) {
+  glActiveTexture(unit);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, made.width, made.height, 0);
+}
+
+// The credit text in white on black, drawn by the fixed-function path into the framebuffer.
+void draw_credit_text(int height) {
+  glUseProgram(0);
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glRasterPos2s(-1, 0);
+  draw_credit(height);
 }
 
 bool build_program(const char* source, std::string& error) {
@@ -82,36 +115,56 @@ bool build_program(const char* source, std::string& error) {
     glDeleteProgram(program);
     return false;
   }
-  program_id = program;
+  made.program = program;
   return true;
+}
+
+// The program in use and each texture on its unit, whatever other code bound in between.
+void bind_for_draw() {
+  glUseProgram(made.program);
+  glActiveTexture(kCreditUnit);
+  glBindTexture(GL_TEXTURE_2D, made.credit_texture);
+  glActiveTexture(kSceneUnit);
+  glBindTexture(GL_TEXTURE_2D, made.scene_texture);
 }
 
 }  // namespace
 
-const unsigned& pid = program_id;
+const unsigned& pid = made.program;
 
 bool passes_setup_source(int width, int height, const char* source, std::string& error) {
-  // The credit text, and the first rectangle after set-up, are drawn by the fixed-function
-  // path: no program may be in use.
-  program_id = 0;
-  glUseProgram(0);
-  if (!create_target(width, height, error)) return false;
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glRasterPos2s(-1, 0);
-  draw_credit(height);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, kCreditTexture);
-  return build_program(source, error);
+  passes_release();
+  const bool ok = [&] {
+    if (!create_target(width, height, error)) return false;
+    draw_credit_text(height);
+    made.credit_texture = create_texture();
+    copy_into(made.credit_texture, kCreditUnit);
+    made.scene_texture = create_texture();
+    return build_program(source, error);
+  }();
+  if (!ok) passes_release();
+  return ok;
 }
 
 bool passes_setup(int width, int height, std::string& error) {
   return passes_setup_source(width, height, shader_source_for(width, height).c_str(), error);
 }
 
+void passes_release() {
+  if (made.program) {
+    glUseProgram(0);  // a program in use would outlive its deletion
+    glDeleteProgram(made.program);
+  }
+  const GLuint textures[] = {made.credit_texture, made.scene_texture};
+  for (const GLuint texture : textures)
+    if (texture) glDeleteTextures(1, &texture);
+  if (made.framebuffer) glDeleteFramebuffers(1, &made.framebuffer);
+  if (made.colour) glDeleteRenderbuffers(1, &made.colour);
+  made = {};
+}
+
 void passes_draw_scene(const float* block) {
-  glUseProgram(pid);
+  bind_for_draw();
   glUniform1fv(kBlockLocation, show::kUniformSlots, block);
   glRects(-1, -1, 1, 1);
   passes_ready_depth_of_field(block);
@@ -121,17 +174,19 @@ void passes_ready_depth_of_field(const float* block) {
   float negated[show::kUniformSlots];
   std::memcpy(negated, block, sizeof negated);
   negated[0] = -negated[0];
-  glUseProgram(pid);
+  glUseProgram(made.program);
   glUniform1fv(kBlockLocation, show::kUniformSlots, negated);
-  glActiveTexture(GL_TEXTURE1);
-  glBindTexture(GL_TEXTURE_2D, kSceneTexture);
+  made.block_uploaded = true;
 }
 
 void passes_draw_depth_of_field() {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, target.width, target.height, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  if (!made.block_uploaded) {
+    glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    return;
+  }
+  bind_for_draw();
+  copy_into(made.scene_texture, kSceneUnit);
   glRects(-1, -1, 1, 1);
 }
 
@@ -142,7 +197,7 @@ void passes_draw_frame(const float* block, frame_pass pass) {
 
 void passes_read_pixels(std::uint8_t* rgba) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(0, 0, target.width, target.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  glReadPixels(0, 0, made.width, made.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
-unsigned passes_framebuffer() { return target.framebuffer; }
+unsigned passes_framebuffer() { return made.framebuffer; }

@@ -1,13 +1,14 @@
 // Digests (FNV-1a, 64 bits) of the rendered song's sound and sync buffer, checked by
-// song_render_test and by the web build's song test (which reads the two values from this
-// file). Regenerate after an intended change of the synthesizer or the song:
+// song_render_test and by the web build's song test, which reads them from the JSON file that
+// the build writes from this header (song_digest_json). Regenerate after an intended change of
+// the synthesizer or the song:
 //   cmake --build build --target song_render_test && build/tests/song/song_render_test
 // and copy the two lines it prints here.
 #pragma once
 #include <cstdint>
 #include <span>
 
-#include "tests/fnv1a.h"
+#include "common/fnv1a.h"
 
 namespace song_test {
 

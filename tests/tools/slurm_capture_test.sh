@@ -3,7 +3,10 @@
 # itself (no systemd, no munge, all state in a folder of its own): a short capture split over 4
 # array tasks and joined is the same, frame for frame and sample for sample, as the capture made
 # in one piece; a failing task cancels the join and leaves no final file; a rerun renders only
-# what is missing, and the join refuses to run while a part is missing.
+# what is missing, and the join refuses to run while a part is missing, moves a part with a
+# frame too few aside, refuses a parts folder holding a link, an OUT that became a folder
+# meanwhile and a joined file that lost a frame, and keeps the parts and writes nothing under OUT
+# each time.
 #   slurm_capture_test.sh INTROTOOL CAPTURE_SCRIPT
 set -euo pipefail
 introtool=$1
@@ -104,7 +107,8 @@ same_capture() {
 }
 field() { scontrol -o show job "$1" | grep -oE "(^| )$2=[^ ]*" | cut -d= -f2-; }
 
-work="$state/out dir"
+# '%a' in the folder: sbatch's log names must keep it as it stands.
+work="$state/out %a dir"
 mkdir -p "$work"
 "$introtool" video "${video[@]}" "$work/whole.mp4" 2>/dev/null
 
@@ -139,8 +143,13 @@ check "no final file after a failed task" test ! -e "$out"
 check "the other parts are kept" test -f "$parts/part_000000.mp4" -a -f "$parts/part_000001.mp4" -a \
   -f "$parts/part_000003.mp4" -a ! -e "$parts/part_000002.mp4"
 
+# Nothing under OUT: no OUT and none of the join's temporary files beside it.
+nothing_under() {
+  [ ! -e "$1" ] && [ -z "$(find "${1%/*}" -maxdepth 1 -name ".${1##*/}.*")" ]
+}
+
 # 3. Task 2 alone resubmitted, with part 1 lost meanwhile: the join refuses to run.
-rm "$parts/part_000001.mp4"
+mv "$parts/part_000001.mp4" "$state/part_1.mp4"
 code=0
 "$capture" --tasks 2 --parts 4 --wait "${video[@]}" "$out" >"$state/run3.out" 2>&1 || code=$?
 check "the resubmitted task renders its part" test -f "$parts/part_000002.mp4"
@@ -148,10 +157,78 @@ check "the join fails with a part missing and --wait says so" \
   test $code -ne 0 -a -z "$(grep "task .*ended" "$state/run3.out")" -a -n "$(grep "join .*FAILED" "$state/run3.out")"
 check "the join's log names the missing part" grep -q "part 1 missing" "$out.join.log"
 check "the retry command names the missing task" grep -q -- "--tasks 1 " "$state/run3.out"
-check "no final file while a part is missing" test ! -e "$out"
+check "no final file while a part is missing" nothing_under "$out"
+
+# 3b. Part 1 back with a frame too few, and task 2 (complete) resubmitted: the join names the
+#     part, moves it aside and names the command that renders it again.
+part_1_frames=$(ffprobe -v error -count_packets -select_streams v:0 -show_entries stream=nb_read_packets \
+  -of csv=p=0 "$state/part_1.mp4")
+ffmpeg -v error -i "$state/part_1.mp4" -map 0 -c copy -strict -2 -frames:v $((part_1_frames - 1)) "$parts/part_000001.mp4"
+code=0
+"$capture" --tasks 2 --parts 4 --wait "${video[@]}" "$out" >"$state/run3b.out" 2>&1 || code=$?
+check "the join fails on a part a frame short" test $code -ne 0
+check "the join's log names the short part" \
+  grep -q "part 1 holds $((part_1_frames - 1)) frames instead of $part_1_frames" "$out.join.log"
+check "the short part is moved aside" test -f "$parts/bad_part_000001.mp4" -a ! -e "$parts/part_000001.mp4"
+check "the other parts are kept" test -f "$parts/part_000000.mp4" -a -f "$parts/part_000002.mp4" -a \
+  -f "$parts/part_000003.mp4"
+check "the retry command renders only the short part" grep -q -- "--tasks 1 --parts 4 " "$state/run3b.out"
+check "nothing under OUT after a short part" nothing_under "$out"
+
+# 3c. A link planted in the parts folder while part 1 renders again, where the join once wrote
+#     its list: the join refuses the folder, writes nothing through the link and keeps the parts.
+cat >"$state/planting_introtool" <<EOF
+#!/bin/sh
+case " \$* " in *" --part 1/4 "*) ln -s "$state/target" "$parts/parts.txt" ;; esac
+exec "$introtool" "\$@"
+EOF
+chmod +x "$state/planting_introtool"
+code=0
+INTROTOOL=$state/planting_introtool "$capture" --tasks 1 --parts 4 --wait "${video[@]}" "$out" >"$state/run3c.out" 2>&1 ||
+  code=$?
+check "the join refuses a parts folder holding a link" \
+  test $code -ne 0 -a -n "$(grep "parts.txt' is not a regular file of yours" "$out.join.log")"
+check "nothing is written through the link" test ! -e "$state/target"
+check "the parts are kept with a link among them" test "$(find "$parts" -name "part_*.mp4" | wc -l)" -eq 4
+check "nothing under OUT with a link among the parts" nothing_under "$out"
+rm "$parts/parts.txt" "$parts/part_000001.mp4"
+
+# 4a. OUT becomes a folder while part 1 renders again: the join refuses to replace it, keeps
+#     every part and puts nothing in the folder.
+cat >"$state/folder_making_introtool" <<EOF
+#!/bin/sh
+case " \$* " in *" --part 1/4 "*) mkdir "$out" ;; esac
+exec "$introtool" "\$@"
+EOF
+chmod +x "$state/folder_making_introtool"
+code=0
+INTROTOOL=$state/folder_making_introtool "$capture" --parts 4 --wait "${video[@]}" "$out" >"$state/run4a.out" 2>&1 ||
+  code=$?
+check "the join refuses an OUT that became a folder" \
+  test $code -ne 0 -a -n "$(grep "is not a regular file of yours" "$out.join.log")"
+check "the folder stays empty" test -d "$out" -a -z "$(ls -A "$out")"
+check "every part is kept" test -f "$parts/part_000000.mp4" -a -f "$parts/part_000001.mp4" -a \
+  -f "$parts/part_000002.mp4" -a -f "$parts/part_000003.mp4"
+check "no temporary file beside OUT" test -z "$(find "$work" -maxdepth 1 -name ".again.mp4.*")"
+rm -rf -- "$out"
+
+# 4b. An ffmpeg whose concat loses the last frame: the join checks the joined file too.
+mkdir "$state/bin"
+cat >"$state/bin/ffmpeg" <<EOF
+#!/bin/bash
+case " \$* " in *" concat "*) exec $(command -v ffmpeg) "\${@:1:\$#-1}" -frames:v $((frames - 1)) "\${@: -1}" ;; esac
+exec $(command -v ffmpeg) "\$@"
+EOF
+chmod +x "$state/bin/ffmpeg"
+code=0
+PATH=$state/bin:$PATH "$capture" --tasks 0 --parts 4 --wait "${video[@]}" "$out" >"$state/run4b.out" 2>&1 || code=$?
+check "the join fails when the joined file lost a frame" \
+  test $code -ne 0 -a -n "$(grep "holds $((frames - 1)) frames instead of $frames" "$out.join.log")"
+check "every part is kept after a short joined file" test "$(find "$parts" -name "part_*.mp4" | wc -l)" -eq 4
+check "nothing under OUT after a short joined file" nothing_under "$out"
 
 # 4. All tasks again, with the introtool that fails task 2: the complete parts are not rendered
-#    again (else task 2 would fail), part 1 is, and the join completes.
+#    again (else task 2 would fail), and the join completes.
 INTROTOOL=$state/failing_introtool "$capture" --parts 4 --wait "${video[@]}" "$out" >"$state/run4.out" 2>&1 ||
   { cat "$state/run4.out" >&2; exit 1; }
 check "the rerun completes and joins the same capture" same_capture "$out" "$work/whole.mp4"

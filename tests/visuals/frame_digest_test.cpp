@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "common/fnv1a.h"
 #include "tests/driver/offscreen_gl.h"
-#include "tests/fnv1a.h"
 #include "tests/visuals/frame_digest.h"
 #include "tools/frame_render.h"
 #include "visuals/passes.h"
@@ -67,8 +67,7 @@ TEST(FrameDigest, SmallFramesMatchTheirGoldenDigests) {
   const std::vector<std::uint64_t> credit = {credit_digest(show::kWidth, show::kHeight),
                                              credit_digest(kWidth, kHeight)};
 
-  // The set-up at 64×36 stays; the first draw fills the credit texture.
-  passes_draw_depth_of_field();
+  // The set-up at 64×36 stays.
   frame_cursor cursor;
   frame_render_song_until(cursor, show::kSongBytes - 1);
   std::vector<std::uint64_t> frames;

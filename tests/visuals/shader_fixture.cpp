@@ -39,9 +39,7 @@ picture setup_passes_source(int width, int height, const char* source) {
   EXPECT_TRUE(passes_setup_source(width, height, source, error)) << error;
   current_width = width;
   current_height = height;
-  picture credit = read_back();
-  passes_draw_depth_of_field();  // fills the credit texture, as the show's first frame does
-  return credit;
+  return read_back();
 }
 
 picture draw_scene(const uniform_block& block) {

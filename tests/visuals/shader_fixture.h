@@ -23,8 +23,8 @@ struct picture {
 // scanline jitter; tests change the slots they are about.
 uniform_block landscape_block();
 
-// Opens the offscreen context (once), sets the passes up at width×height and copies the credit
-// text into the credit texture as the show's first frame does. Returns the credit image.
+// Opens the offscreen context (once) and sets the passes up at width×height. Returns the credit
+// image, as set-up leaves it in the framebuffer.
 picture setup_passes(int width, int height);
 // The same with a fragment shader source of the test's own (null-terminated GLSL).
 picture setup_passes_source(int width, int height, const char* source);

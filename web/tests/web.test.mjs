@@ -3,7 +3,9 @@
 // start, clock and stop, and the message without WebGL2.
 //
 // Environment: SITE (default build-web/site), INTROTOOL (default build/tools/introtool),
-// CHROMIUM (default /usr/bin/chromium); relative paths are taken from the working directory.
+// SONG_DIGESTS (the golden digests as JSON, which the native build writes; default
+// build/tests/song/song_digest.json), CHROMIUM (default /usr/bin/chromium); relative paths are
+// taken from the working directory.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
@@ -16,6 +18,8 @@ import { chromium } from 'playwright-core';
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const site = process.env.SITE ? path.resolve(process.env.SITE) : path.join(root, 'build-web/site');
 const introtool = process.env.INTROTOOL ? path.resolve(process.env.INTROTOOL) : path.join(root, 'build/tools/introtool');
+const songDigests = process.env.SONG_DIGESTS ? path.resolve(process.env.SONG_DIGESTS)
+  : path.join(root, 'build/tests/song/song_digest.json');
 const chromiumPath = process.env.CHROMIUM ?? '/usr/bin/chromium';
 const flags = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync'];
@@ -75,12 +79,12 @@ describe('with WebGL2', () => {
   after(async () => { await browser?.close(); });
 
   test('the song has the native golden digest', { timeout: songTimeout }, async () => {
-    const header = fs.readFileSync(path.join(root, 'tests/song/song_digest.h'), 'utf8');
-    const golden = (name) => new RegExp(`${name} = 0x([0-9a-f]{16})ull`).exec(header)[1];
+    const golden = JSON.parse(fs.readFileSync(songDigests, 'utf8'));
+    for (const digest of [golden.sound, golden.sync]) assert.match(digest, /^[0-9a-f]{16}$/);
     const page = await browser.newPage();
     await page.goto(`${base}/index.html?digest`);
     const title = await settledTitle(page, 'intro', songTimeout);
-    assert.equal(title, `digest ${golden('kSoundDigest')} ${golden('kSyncDigest')}`);
+    assert.equal(title, `digest ${golden.sound} ${golden.sync}`);
     await page.close();
   });
 

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <span>
 
+#include "common/fnv1a.h"
 #include "common/show_constants.h"
 #include "driver/letterbox.h"
 #include "synth/render.h"
 #include "synth/song.h"
 #include "synth/soundbuf.h"
-#include "tests/song/song_digest.h"
 #include "tracks/eval_tracks.h"
 #include "tracks/syncbuf.h"
 #include "visuals/credit_bitmaps.h"
@@ -68,8 +68,8 @@ WEB_EXPORT int web_render_rows(int count) { return vx_render_rows(count); }
 
 // "SOUND SYNC": the digests of the rendered song's sound and sync buffer in hexadecimal.
 WEB_EXPORT const char* web_digests() {
-  const std::uint64_t sound = song_test::digest({soundbuf, std::size_t(show::kSongFrames) * show::kChannels});
-  const std::uint64_t sync = song_test::digest({syncbuf, std::size(syncbuf)});
+  const std::uint64_t sound = fnv1a(std::as_bytes(std::span(soundbuf, std::size_t(show::kSongFrames) * show::kChannels)));
+  const std::uint64_t sync = fnv1a(std::as_bytes(std::span(syncbuf)));
   write_hex(sound, digest_text);
   digest_text[16] = ' ';
   write_hex(sync, digest_text + 17);

@@ -1,4 +1,5 @@
-// FNV-1a, 64 bits: the digest that pins the song's buffers and the small frames.
+// FNV-1a, 64 bits: the digest of the song's buffers (which the web page reports) and of the
+// frames that the tests pin.
 #pragma once
 #include <cstddef>
 #include <cstdint>
