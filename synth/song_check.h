@@ -11,6 +11,7 @@
 
 #include "common/show_constants.h"
 #include "synth/opcodes.h"
+#include "synth/patch_walk.h"
 #include "synth/send_target.h"
 #include "synth/song.h"
 #include "synth/song_tables.h"
@@ -110,51 +111,52 @@ constexpr Fault check_operands(int opcode, const std::uint8_t* op) {
   return Fault::none;
 }
 
-// Walks the patch as the virtual machine does and returns the first fault.
+// Walks the patch as the virtual machine reads it and returns the first fault.
 constexpr Finding check_patch(const vx_song& s, int workspace_records) {
   if (s.voices > vx::kVoiceSlots) return {Fault::too_many_voices, vx::kVoiceSlots, -1};
   const UnitMap map = map_units(s);
-  std::size_t opc = 0, opr = 0;
-  int line_records = 0, syncs = 0;
-  for (int v = 0; v < s.voices; ++v) {
-    int depth = 0;
-    for (int k = 0;; ++k) {
-      if (opc >= s.patch_opcodes.size()) return {Fault::missing_programs, v, k};
-      const std::uint8_t byte = s.patch_opcodes[opc++];
-      const int opcode = byte >> 1;
-      if (opcode == 0) {
-        if (depth != 0) return {Fault::stack_not_empty, v, k - 1};
-        break;
-      }
-      if (k >= vx::kUnitsPerVoice) return {Fault::too_many_units, v, k};
-      if (opcode > vx::kOpcodes) return {Fault::unknown_opcode, v, k};
-      const vx::opcode_info& shape = vx::kOpcodeTable[opcode];
-      if (bool(byte & 1) != shape.stereo) return {Fault::stereo_flag, v, k};
-      const std::size_t count = std::size_t(shape.transformed + shape.raw);
-      if (opr + count > s.patch_operands.size()) return {Fault::operands_short, v, k};
-      const std::uint8_t* op = s.patch_operands.data() + opr;
-      opr += count;
-      if (const Fault f = check_operands(opcode, op); f != Fault::none) return {f, v, k};
-      if (depth < shape.pops) return {Fault::stack_underflow, v, k};
-      int pushes = shape.pushes;
-      if (opcode == vx::kSend) {
-        const int word = op[1] | op[2] << 8;
-        if (const Fault f = check_send_target(map, s, v, word); f != Fault::none) return {f, v, k};
-        if (word & vx::kSendConsume) pushes = 0;
-      }
-      depth += pushes - shape.pops;
-      if (depth > vx::kStackSize) return {Fault::stack_overflow, v, k};
-      if (opcode == vx::kDelay) {
-        const int lines = vx::delay_lines(op[5]);
-        if (op[4] + 2 * lines > int(s.delay_times.size())) return {Fault::delay_lengths, v, k};
-        line_records += 2 * lines;
-        if (line_records > workspace_records) return {Fault::delay_line_records, v, k};
-      }
-      if (opcode == vx::kSync) ++syncs;
+  int line_records = 0, syncs = 0, depth = 0;
+  Finding found;
+  const auto unit = [&](const vx::walked_unit& u) {
+    const int v = u.voice, k = u.index;
+    const std::uint8_t* op = u.operands.data();
+    const vx::opcode_info& shape = vx::kOpcodeTable[u.op];
+    Fault f = bool(u.byte & 1) != shape.stereo ? Fault::stereo_flag : check_operands(u.op, op);
+    if (f == Fault::none && depth < shape.pops) f = Fault::stack_underflow;
+    int pushes = shape.pushes;
+    if (f == Fault::none && u.op == vx::kSend) {
+      const int word = op[1] | op[2] << 8;
+      f = check_send_target(map, s, v, word);
+      if (word & vx::kSendConsume) pushes = 0;
     }
+    depth += pushes - shape.pops;
+    if (f == Fault::none && depth > vx::kStackSize) f = Fault::stack_overflow;
+    if (f == Fault::none && u.op == vx::kDelay) {
+      const int lines = vx::delay_lines(op[5]);
+      line_records += 2 * lines;
+      if (op[4] + 2 * lines > int(s.delay_times.size())) f = Fault::delay_lengths;
+      else if (line_records > workspace_records) f = Fault::delay_line_records;
+    }
+    if (u.op == vx::kSync) ++syncs;
+    found = {f, v, k};
+    return f == Fault::none;
+  };
+  const auto program_end = [&](int v, int units) {
+    if (depth != 0) found = {Fault::stack_not_empty, v, units - 1};
+    depth = 0;
+    return found.fault == Fault::none;
+  };
+  const vx::walk_result walk = vx::walk_patch(s, unit, program_end);
+  switch (walk.end) {
+    case vx::walk_end::complete: break;
+    case vx::walk_end::stopped: return found;
+    case vx::walk_end::missing_programs: return {Fault::missing_programs, walk.voice, walk.index};
+    case vx::walk_end::too_many_units: return {Fault::too_many_units, walk.voice, walk.index};
+    case vx::walk_end::unknown_opcode: return {Fault::unknown_opcode, walk.voice, walk.index};
+    case vx::walk_end::operands_short: return {Fault::operands_short, walk.voice, walk.index};
   }
-  if (opc != s.patch_opcodes.size()) return {Fault::extra_opcode_bytes, s.voices - 1, -1};
-  if (opr != s.patch_operands.size()) return {Fault::extra_operand_bytes, s.voices - 1, -1};
+  if (walk.opcode_bytes != s.patch_opcodes.size()) return {Fault::extra_opcode_bytes, s.voices - 1, -1};
+  if (walk.operand_bytes != s.patch_operands.size()) return {Fault::extra_operand_bytes, s.voices - 1, -1};
   if (line_records != workspace_records) return {Fault::delay_line_records, s.voices - 1, -1};
   if (syncs != show::kSyncUnits) return {Fault::sync_units, s.voices - 1, -1};
   return {};
