@@ -75,16 +75,21 @@ inline constexpr auto kOpcodeTable = [] {
   return std::to_array<opcode_info>({
       // op     transformed raw pops pushes stereo  rests_from   zeros    runs   input_need
       {opcode(0), 0, 0, 0, 0, false, kAwake, unknown, never, none},  // end of program
-      {kEnvelope, 5, 0, 0, 1, false, kEnvelopesRest, rest_any, for_results, none},  // attack, decay, sustain, release, gain
-      {kSend, 1, 2, 1, 1, false, kAwake, passed, accumulates, zero_sign_free},  // amount; target word (2 bytes)
-      {kOscillator, 6, 1, 0, 1, false, kAwake, unknown, for_results, none},  // transpose, detune, phase, color, shape, gain; flags
+      // attack, decay, sustain, release, gain
+      {kEnvelope, 5, 0, 0, 1, false, kEnvelopesRest, rest_any, for_results, none},
+      // amount; target word (2 bytes)
+      {kSend, 1, 2, 1, 1, false, kAwake, passed, accumulates, zero_sign_free},
+      // transpose, detune, phase, color, shape, gain; flags
+      {kOscillator, 6, 1, 0, 1, false, kAwake, unknown, for_results, none},
       {kMulp, 0, 0, 2, 1, false, kAwake, product, for_results, as_results},
       {kNoise, 2, 0, 0, 1, false, kAwake, unknown, noise_step, none},  // shape, gain
-      {kFilter, 2, 1, 1, 1, false, kFiltersRest, rest_plus, for_results, zero_sign_free},  // frequency, resonance; flags
+      // frequency, resonance; flags
+      {kFilter, 2, 1, 1, 1, false, kFiltersRest, rest_plus, for_results, zero_sign_free},
       {kAddp, 0, 0, 2, 1, false, kAwake, sum, for_results, as_results},
       {kPan, 1, 0, 1, 2, false, kAwake, each, for_results, as_results},  // panning
       {kOutaux, 2, 0, 2, 0, true, kAwake, unknown, accumulates, zero_sign_free},  // outgain, auxgain
-      {kDelay, 4, 2, 2, 2, true, kDelaysRest, rest_plus, unless_resting, feedback_signed},  // pregain, dry, feedback, damp; delay index, count byte
+      // pregain, dry, feedback, damp; delay index, count byte
+      {kDelay, 4, 2, 2, 2, true, kDelaysRest, rest_plus, unless_resting, feedback_signed},
       {kSync, 0, 0, 1, 1, false, kAwake, passed, always, exact},
       {kPop, 0, 0, 1, 0, false, kAwake, unknown, never, none},
       {kLoadnote, 0, 0, 0, 1, false, kAwake, unknown, for_results, none},

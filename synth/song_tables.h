@@ -17,7 +17,7 @@ namespace song_build {
 inline constexpr Unit instrument_0[] = {
     envelope(0, 69, 0, 94, 113).as("amplitude"),        // 0 amplitude
     send(95, port_of("amplitude", 4)),                  // 1 feeds its own gain: a sharper knock
-    oscillator(63, 28, 32, 128, 64, 128, kSine).as("body"), // 2 body
+    oscillator(63, 28, 32, 128, 64, 128, kSine).as("body"),  // 2 body
     mulp(),                                             // 3
     envelope(0, 63, 0, 64, 64),                         // 4 pitch sweep
     send(84, port_of("body", 0, kConsume)),             // 5 -> body transpose
