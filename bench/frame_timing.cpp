@@ -6,6 +6,7 @@
 #include <GL/glext.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -32,7 +33,8 @@ void on_one_pixel(Draw draw) {
 
 void block_at_row(float row, float* block) {
   frame_cursor cursor;  // the song is rendered by ready()
-  frame_block_at(cursor, frame_time_at_row(row), block);
+  const uniform_block at_row = frame_block_at(cursor, frame_time_at_row(row));
+  std::copy(at_row.begin(), at_row.end(), block);
 }
 
 // The offscreen context at the show's resolution, the song rendered through the last row timed.
@@ -40,7 +42,7 @@ bool ready() {
   static const bool ok = [] {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // measure real compiles
     std::string error;
-    if (!frame_open(show::kWidth, show::kHeight, error)) {
+    if (frame_open(show::kWidth, show::kHeight, nullptr, error) != frame_open_result::opened) {
       std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
       return false;
     }

@@ -32,10 +32,6 @@ inline constexpr std::uint32_t kSongBytes = kSongFrames * kBytesPerFrame;    // 
 inline constexpr int kTracks = 14;
 inline constexpr int kVoices = 15;
 
-// Keyframe tracks
-inline constexpr int kKeyCount = 187;         // keys of all tracks together
-inline constexpr int kKeytracksBytes = 993;   // the packed keyframe block, cursors first
-
 // Music sync buffer
 inline constexpr int kSyncUnits = 4;
 inline constexpr int kFramesPerSyncRecord = 256;

@@ -9,8 +9,7 @@
 #include "driver/display.h"
 #include "driver/input.h"
 #include "driver/show_exit.h"
-#include "tracks/eval_tracks.h"
-#include "tracks/syncbuf.h"
+#include "tracks/uniform_block.h"
 #include "visuals/passes.h"
 
 bool frame_loop_iteration() {
@@ -19,10 +18,7 @@ bool frame_loop_iteration() {
   input_poll();
 
   const std::uint32_t position = audio_play_position();
-  float block[show::kUniformSlots];
-  eval_tracks(row_position(position), block);
-  read_sync_record(position, block + show::kSyncSlot);
-  passes_draw_scene(block);
+  passes_draw_scene(show_uniform_block_at(position).data());
 
   return !input_end_requested() && position < show::kSongBytes;
 }

@@ -7,11 +7,13 @@
 #include "driver/audio.h"
 #include "driver/display.h"
 #include "driver/frame_loop.h"
+#include "driver/input.h"
 #include "driver/show_exit.h"
 #include "synth/render.h"
 #include "visuals/passes.h"
 
 int main() {
+  input_end_on_hangup();
   std::string error;
   if (!display_open(error)) show_fail(error);
   if (!audio_open(error)) show_fail(error);

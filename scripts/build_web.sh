@@ -14,25 +14,28 @@ done
 # Debian's emscripten finds its JavaScript optimiser's modules only through NODE_PATH.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
-# The credit glyphs are rendered at build time by a native tool (FreeType), as for the show.
+# The credit glyphs (FreeType) and the keyframe block are made at build time by native tools,
+# as for the show.
 cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DSHOW_TESTS=OFF -DSHOW_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps >/dev/null
+cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps keysgen shader_print >/dev/null
 
-emcmake cmake -S web -B "$out/wasm" -DCREDIT_GLYPHS="$PWD/$out/native/visuals/credit_glyphs.cpp" >/dev/null
+emcmake cmake -S web -B "$out/wasm" -DCREDIT_GLYPHS="$PWD/$out/native/visuals/credit_glyphs.cpp" \
+  -DSHOW_HOST_KEYSGEN="$PWD/$out/native/tracks/keysgen" >/dev/null
 cmake --build "$out/wasm" -j"$(nproc)"
 
-# The shader: the one GLSL 4.30 source, with its resolution constant made a pair of
-# specialisation constants (ids 0 and 1; the page sets them per size), to SPIR-V and on to
-# GLSL ES 3.00.
+# The shader: the one GLSL 4.30 source as the show builds it (slot names in place), with its
+# resolution constant made a pair of specialisation constants (ids 0 and 1; the page sets them
+# per size), to SPIR-V and on to GLSL ES 3.00.
 mkdir -p "$out/shader" "$site"
 resolution='vec2(1920, 1080)'
-if [ "$(grep -cF "$resolution" visuals/shader.glsl)" != 1 ]; then
+"$out/native/visuals/shader_print" > "$out/shader/shader.glsl"
+if [ "$(grep -cF "$resolution" "$out/shader/shader.glsl")" != 1 ]; then
   echo "build_web: visuals/shader.glsl must hold \"$resolution\" exactly once" >&2
   exit 1
 fi
 sed -e "s/vec2(1920, 1080)/vec2(resolution_width, resolution_height)/" \
     -e '/^#version 430/a layout(constant_id = 0) const float resolution_width = 1920.;\nlayout(constant_id = 1) const float resolution_height = 1080.;' \
-    visuals/shader.glsl > "$out/shader/shader.frag"
+    "$out/shader/shader.glsl" > "$out/shader/shader.frag"
 glslangValidator -G --auto-map-locations -o "$out/shader/shader.spv" "$out/shader/shader.frag" >"$out/shader/glslang.log" ||
   { cat "$out/shader/glslang.log" >&2; echo "build_web: glslang rejects the shader" >&2; exit 1; }
 spirv-cross --es --version 300 --output "$out/shader/shader.es.glsl" "$out/shader/shader.spv" ||

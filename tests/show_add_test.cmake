@@ -12,7 +12,8 @@
 #                                   ($<TARGET_FILE:...>)
 #     [DEFINITIONS NAME=value...]   more definitions for the sources
 #     [LABELS label...]             cpu: also runs under ASan+UBSan; threads: also under TSan;
-#                                   gl, e2e, slurm, windows, wine_e2e: what else it needs
+#                                   gl, e2e, slurm, windows, wine_e2e: what else it needs;
+#                                   release: the release files of build/release
 #     [ENVIRONMENT VAR=value...]
 #     [TIMEOUT seconds]
 #     [SKIP_RETURN_CODE code]       the exit code by which a command says it was skipped

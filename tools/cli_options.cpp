@@ -5,7 +5,8 @@
 
 #include "tools/cli_report.h"
 
-int cli_split_options(int argc, char** argv, std::span<const cli_option> options, cli_args& args) {
+int cli_split_options(int argc, char** argv, std::span<const cli_option_name> options, const char** values,
+                      cli_args& args) {
   for (int i = 1; i < argc && std::strcmp(argv[i], "--"); ++i) {
     if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
       args.help = true;
@@ -26,9 +27,9 @@ int cli_split_options(int argc, char** argv, std::span<const cli_option> options
     std::size_t k = 0;
     while (k < options.size() && std::strcmp(arg, options[k].name)) ++k;
     if (k == options.size()) return cli_usage_error("unknown option " + cli_quoted(arg));
-    if (args.value[k]) return cli_usage_error(std::string(arg) + " given twice");
+    if (values[k]) return cli_usage_error(std::string(arg) + " given twice");
     if (options[k].takes_value && i + 1 >= argc) return cli_usage_error(std::string(arg) + " needs a value");
-    args.value[k] = options[k].takes_value ? argv[++i] : "";
+    values[k] = options[k].takes_value ? argv[++i] : "";
   }
   return 0;
 }

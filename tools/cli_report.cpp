@@ -68,6 +68,11 @@ int cli_failure(const std::string& message) {
   return 1;
 }
 
+int cli_input_error(const std::string& message) {
+  cli_failure(message);
+  return 2;
+}
+
 int cli_stdout_done() {
   errno = 0;
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return 0;

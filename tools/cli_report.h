@@ -5,6 +5,7 @@
 //
 //   cli_report_command("frame");            // once, in main, before any message
 //   return cli_usage_error("--row wants ..."); // bad arguments: exit code 2
+//   return cli_input_error("keys.txt:3: ..."); // a bad input file: exit code 2
 //   return cli_failure("cannot write ...");    // anything else: exit code 1
 //   print_help(stdout); return cli_stdout_done(); // 0, or 1 when stdout could not be written
 #pragma once
@@ -28,5 +29,7 @@ std::string cli_one_line(std::string_view text);
 int cli_usage_error(const std::string& message);
 // Prints "introtool COMMAND: message" and returns 1.
 int cli_failure(const std::string& message);
+// Prints "introtool COMMAND: message" and returns 2: an input file the user gave is wrong.
+int cli_input_error(const std::string& message);
 // Flushes stdout: 0 when everything printed reached it, otherwise one line naming the reason and 1.
 int cli_stdout_done();

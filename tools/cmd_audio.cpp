@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -19,6 +21,8 @@
 namespace {
 
 constexpr int kRowsPerStep = 16;
+
+enum class sound_format { wav, flac };
 
 void print_help() {
   std::printf(
@@ -46,18 +50,67 @@ void render() {
   progress.finish();
 }
 
-// libsndfile writes through these, so that a failed write keeps the system's reason.
+// A WAV of IEEE floats: RIFF, "fmt ", "fact" and "data" chunks, little-endian. Every size is
+// known before the first sample, since the song's length is fixed, so the file is written
+// straight through and never seeks back: a pipe gets the same bytes as a file.
+static_assert(std::endian::native == std::endian::little, "the sound buffer's floats are written as they are");
+
+void put_u16(std::string& out, std::uint16_t v) { out.append({char(v & 0xff), char(v >> 8)}); }
+void put_u32(std::string& out, std::uint32_t v) {
+  for (int shift = 0; shift < 32; shift += 8) out += char((v >> shift) & 0xff);
+}
+
+std::string wav_header() {
+  constexpr std::uint16_t kIeeeFloat = 3, kBitsPerSample = 32;
+  constexpr std::uint32_t kFrameBytes = show::kChannels * kBitsPerSample / 8;
+  constexpr std::uint32_t kDataBytes = std::uint32_t(show::kSongFrames) * kFrameBytes;
+  std::string h = "RIFF";
+  put_u32(h, 0);  // set below, once the header's length is known
+  h += "WAVEfmt ";
+  put_u32(h, 18);
+  put_u16(h, kIeeeFloat);
+  put_u16(h, show::kChannels);
+  put_u32(h, show::kSampleRate);
+  put_u32(h, show::kSampleRate * kFrameBytes);
+  put_u16(h, kFrameBytes);
+  put_u16(h, kBitsPerSample);
+  put_u16(h, 0);  // no format-specific bytes follow (a format other than PCM must say so)
+  h += "fact";
+  put_u32(h, 4);
+  put_u32(h, std::uint32_t(show::kSongFrames));
+  h += "data";
+  put_u32(h, kDataBytes);
+  std::string riff_size;
+  put_u32(riff_size, std::uint32_t(h.size() - 8 + kDataBytes));
+  h.replace(4, 4, riff_size);
+  return h;
+}
+
+bool write_wav(output_file& out, std::string& error) {
+  const std::string header = wav_header();
+  return output_write(out, header.data(), header.size(), error) &&
+         output_write(out, soundbuf, std::size_t(show::kSongFrames) * show::kChannels * sizeof(float), error);
+}
+
+// libsndfile writes the FLAC through these, so that a failed write keeps the system's reason.
+// Offsets count from where the output stood when opened: a descriptor written in place may
+// already hold something before it. On a pipe every seek fails, and the encoder does without.
 struct sound_sink {
   output_file* out;
-  int failed;  // the first write's error number, 0 while none failed
+  off_t start;  // the output's offset when opened, -1 when it cannot seek
+  int failed;   // the first write's error number, 0 while none failed
 };
 
 sf_count_t sink_length(void* user) {
+  auto* sink = static_cast<sound_sink*>(user);
   struct stat st {};
-  return fstat(static_cast<sound_sink*>(user)->out->fd, &st) == 0 ? sf_count_t(st.st_size) : 0;
+  return sink->start >= 0 && fstat(sink->out->fd, &st) == 0 ? sf_count_t(st.st_size - sink->start) : 0;
 }
 sf_count_t sink_seek(sf_count_t offset, int whence, void* user) {
-  return lseek(static_cast<sound_sink*>(user)->out->fd, off_t(offset), whence);
+  auto* sink = static_cast<sound_sink*>(user);
+  if (sink->start < 0) return -1;
+  const off_t at = lseek(sink->out->fd, off_t(offset) + (whence == SEEK_SET ? sink->start : 0), whence);
+  return at < 0 ? -1 : sf_count_t(at - sink->start);
 }
 sf_count_t sink_read(void* data, sf_count_t bytes, void* user) {
   return read(static_cast<sound_sink*>(user)->out->fd, data, std::size_t(bytes));
@@ -68,20 +121,18 @@ sf_count_t sink_write(const void* data, sf_count_t bytes, void* user) {
   if (failed && !sink->failed) sink->failed = failed;
   return failed ? 0 : bytes;
 }
-sf_count_t sink_tell(void* user) { return lseek(static_cast<sound_sink*>(user)->out->fd, 0, SEEK_CUR); }
+sf_count_t sink_tell(void* user) { return sink_seek(0, SEEK_CUR, user); }
 
-// Encodes the rendered song into `out`; false with `error` set on failure.
-bool encode(output_file& out, int format, std::string& error) {
+bool write_flac(output_file& out, std::string& error) {
   SF_VIRTUAL_IO io = {sink_length, sink_seek, sink_read, sink_write, sink_tell};
-  sound_sink sink{&out, 0};
+  sound_sink sink{&out, lseek(out.fd, 0, SEEK_CUR), 0};
   SF_INFO info{};
   info.samplerate = show::kSampleRate;
   info.channels = show::kChannels;
-  info.format = format;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
   SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
   bool ok = file != nullptr;
   if (ok) {
-    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     ok = sf_writef_float(file, soundbuf, show::kSongFrames) == sf_count_t(show::kSongFrames);
   }
@@ -95,18 +146,18 @@ bool encode(output_file& out, int format, std::string& error) {
 
 int cmd_audio(int argc, char** argv) {
   cli_args args;
-  if (const int code = cli_split_options(argc, argv, {}, args)) return code;
+  if (const int code = cli_split_options(argc, argv, {}, nullptr, args)) return code;
   if (args.help) {
     print_help();
     return cli_stdout_done();
   }
   if (args.operands.size() != 1) return cli_usage_error("expected one output file, OUT.wav or OUT.flac");
   const std::string& path = args.operands[0];
-  int format;
+  sound_format format;
   if (ends_with(path, ".wav"))
-    format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    format = sound_format::wav;
   else if (ends_with(path, ".flac"))
-    format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    format = sound_format::flac;
   else
     return cli_usage_error(cli_quoted(path) + ": the file name must end in .wav or .flac");
   std::string error;
@@ -115,7 +166,7 @@ int cmd_audio(int argc, char** argv) {
   output_file out;
   if (!output_open(out, path, error)) return cli_failure(error);
   render();
-  if (!encode(out, format, error)) {
+  if (!(format == sound_format::wav ? write_wav(out, error) : write_flac(out, error))) {
     output_discard(out);
     return cli_failure(error);
   }

@@ -59,7 +59,7 @@ void print_help() {
 
 int cmd_data(int argc, char** argv) {
   cli_args args;
-  if (const int code = cli_split_options(argc, argv, {}, args)) return code;
+  if (const int code = cli_split_options(argc, argv, {}, nullptr, args)) return code;
   if (args.help) {
     print_help();
     return cli_stdout_done();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/show_constants.h"
+#include "tools/authored_files.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
@@ -15,16 +16,23 @@
 
 namespace {
 
-enum { kRow, kPosition, kSlots, kPass, kSize };
-constexpr cli_option kOptions[] = {
-    {"--row", true}, {"--position", true}, {"--slots", true}, {"--pass", true}, {"--size", true}};
+struct frame_fields {
+  const char *row, *position, *slots, *pass, *size, *keys, *shader;
+};
+constexpr cli_option<frame_fields> kOptions[] = {
+    {"--row", &frame_fields::row},   {"--position", &frame_fields::position}, {"--slots", &frame_fields::slots},
+    {"--pass", &frame_fields::pass}, {"--size", &frame_fields::size},         {"--keys", &frame_fields::keys},
+    {"--shader", &frame_fields::shader}};
+
+// "V0,...,V32" for the uniform block's slots.
+const std::string kSlotList = "V0,...,V" + std::to_string(show::kUniformSlots - 1);
 
 // A slot holds any finite float.
 constexpr number_rule kSlotRule = {-FLT_MAX, FLT_MAX, false};
 
 void print_help() {
   std::printf(
-      "usage: introtool frame (--row R | --position BYTES | --slots V0,...,V32) [OPTIONS] OUT.png\n"
+      "usage: introtool frame (--row R | --position BYTES | --slots %s) [OPTIONS] OUT.png\n"
       "\n"
       "Renders the frame that the show presents at a song position, without a display.\n"
       "\n"
@@ -32,29 +40,34 @@ void print_help() {
       "                      is R x %u bytes\n"
       "  --position BYTES    play position in bytes, 0 to %u; the row position and the\n"
       "                      sync record follow from it as in the show\n"
-      "  --slots V0,...,V32  the whole 33-float uniform block instead of the tracks and the\n"
+      "  --slots %-11s the whole %d-float uniform block instead of the tracks and the\n"
       "                      music (slot 0 as the scene pass sees it); the song is not rendered\n"
       "  --pass PASS         'presented' (default): the depth-of-field picture;\n"
       "                      'scene': the scene pass, with the blur amount in alpha\n"
       "  --size WxH          render at another resolution (default %dx%d)\n"
+      "  --keys FILE         the keyframe tracks from FILE (as tracks/keys.txt) instead of the\n"
+      "                      built-in ones\n"
+      "  --shader FILE       the fragment shader from FILE (as visuals/shader.glsl) instead of\n"
+      "                      the built-in one\n"
       "  --help              show this help\n",
-      show::kRows, unsigned(show::kRowBytes), unsigned(show::kSongBytes), show::kWidth, show::kHeight);
+      kSlotList.c_str(), show::kRows, unsigned(show::kRowBytes), unsigned(show::kSongBytes), kSlotList.c_str(),
+      show::kUniformSlots, show::kWidth, show::kHeight);
 }
 
 struct frame_request {
   frame_time time{};
   bool from_song = true;  // false: the block is given whole by --slots
-  float block[show::kUniformSlots] = {};
+  uniform_block block{};
   frame_pass pass = frame_pass::presented;
   int width = show::kWidth, height = show::kHeight;
   std::string out;
 };
 
 // Returns 0 when the request is complete, otherwise the exit code to leave with.
-int read_request(const cli_args& args, frame_request& request) {
-  const char* row = args.value[kRow];
-  const char* position = args.value[kPosition];
-  const char* slots = args.value[kSlots];
+int read_request(const frame_fields& fields, const cli_args& args, frame_request& request) {
+  const char* row = fields.row;
+  const char* position = fields.position;
+  const char* slots = fields.slots;
   if (int(row != nullptr) + int(position != nullptr) + int(slots != nullptr) != 1)
     return cli_usage_error("give exactly one of --row, --position and --slots");
   if (row) {
@@ -69,19 +82,20 @@ int read_request(const cli_args& args, frame_request& request) {
                              ", not " + cli_quoted(position));
     request.time = frame_time_at_position(std::uint32_t(value));
   } else {
-    if (!parse_number_list(slots, kSlotRule, show::kUniformSlots, request.block))
+    if (fields.keys) return cli_usage_error("--keys and --slots exclude each other");
+    if (!parse_number_list(slots, kSlotRule, show::kUniformSlots, request.block.data()))
       return cli_usage_error("--slots wants " + std::to_string(show::kUniformSlots) +
                              " finite numbers separated by commas");
     request.from_song = false;
   }
-  if (const char* pass = args.value[kPass]) {
+  if (const char* pass = fields.pass) {
     const std::string name = pass;
     if (name == "scene")
       request.pass = frame_pass::scene;
     else if (name != "presented")
       return cli_usage_error("--pass wants 'presented' or 'scene', not " + cli_quoted(name));
   }
-  if (const char* v = args.value[kSize]; v && !parse_size(v, request.width, request.height))
+  if (const char* v = fields.size; v && !parse_size(v, request.width, request.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   if (args.operands.size() > 1)
     return cli_usage_error("one output file only (" + cli_quoted(args.operands[0]) + " and " + cli_quoted(args.operands[1]) +
@@ -95,24 +109,27 @@ int read_request(const cli_args& args, frame_request& request) {
 }  // namespace
 
 int cmd_frame(int argc, char** argv) {
+  frame_fields fields{};
   cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, args)) return code;
+  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
   if (args.help) {
     print_help();
     return cli_stdout_done();
   }
   frame_request request;
-  if (const int code = read_request(args, request)) return code;
+  if (const int code = read_request(fields, args, request)) return code;
+  authored_files files;
+  if (const int code = read_authored_files(fields.keys, fields.shader, files)) return code;
 
-  std::string error;
-  if (!frame_open(request.width, request.height, error)) return cli_failure(error);
+  if (const int code = open_authored_frames(request.width, request.height, files)) return code;
   if (request.from_song) {
-    frame_cursor cursor;
+    frame_cursor cursor = authored_cursor(files);
     frame_render_song_until(cursor, request.time.position);
-    frame_block_at(cursor, request.time, request.block);
+    request.block = frame_block_at(cursor, request.time);
   }
   std::vector<std::uint8_t> rgba(std::size_t(request.width) * std::size_t(request.height) * 4);
-  frame_render(request.block, request.pass, rgba.data());
+  frame_render(request.block.data(), request.pass, rgba.data());
   frame_close();
+  std::string error;
   return write_png(request.out, request.width, request.height, rgba.data(), error) ? 0 : cli_failure(error);
 }

@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/show_constants.h"
 #include "synth/soundbuf.h"
+#include "tools/authored_files.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
@@ -38,19 +40,26 @@ constexpr int kSongRowsPerStep = 16;
 struct container {
   const char* extension;
   const char* ffmpeg_format;
+  bool movie_timescale;  // takes ffmpeg's -movie_timescale
 };
-constexpr container kContainers[] = {{".mp4", "mp4"}, {".mkv", "matroska"}};
+constexpr container kContainers[] = {{".mp4", "mp4", true}, {".mkv", "matroska", false}};
 
-enum { kFps, kSize, kFrom, kTo, kFramesDir, kPart, kListParts };
-constexpr cli_option kOptions[] = {{"--fps", true},        {"--size", true}, {"--from", true},      {"--to", true},
-                                   {"--frames-dir", true}, {"--part", true}, {"--list-parts", true}};
+struct video_fields {
+  const char *fps, *size, *from, *to, *frames_dir, *part, *list_parts, *keys, *shader;
+};
+constexpr cli_option<video_fields> kOptions[] = {
+    {"--fps", &video_fields::fps},   {"--size", &video_fields::size},
+    {"--from", &video_fields::from}, {"--to", &video_fields::to},
+    {"--frames-dir", &video_fields::frames_dir}, {"--part", &video_fields::part},
+    {"--list-parts", &video_fields::list_parts}, {"--keys", &video_fields::keys},
+    {"--shader", &video_fields::shader}};
 
 struct video_options {
   int fps = kDefaultFps;
   int width = show::kWidth;
   int height = show::kHeight;
-  double from = 0;
-  double to = 1e9;
+  exact_decimal from;                     // 0
+  exact_decimal to = {"1", 9};            // past the song's end
   std::string out;
   const container* format = nullptr;
   std::string frames_dir;
@@ -77,6 +86,10 @@ void print_help() {
       "  --part K/N         capture only part K (0 to N-1) of N parts of about equal frame counts\n"
       "  --list-parts N     capture nothing; print the N parts, one line each: K, first frame,\n"
       "                     end frame (exclusive)\n"
+      "  --keys FILE        the keyframe tracks from FILE (as tracks/keys.txt) instead of the\n"
+      "                     built-in ones\n"
+      "  --shader FILE      the fragment shader from FILE (as visuals/shader.glsl) instead of\n"
+      "                     the built-in one\n"
       "  --help             show this help\n"
       "\n"
       "Parts captured with --part (or --from/--to) join into the whole capture with ffmpeg's\n"
@@ -90,22 +103,26 @@ bool ends_with(const std::string& s, const char* suffix) {
 }
 
 // Returns 0 when the options are complete, otherwise the exit code to leave with.
-int read_options(const cli_args& args, video_options& options) {
-  if (const char* v = args.value[kFps]; v && !parse_int(v, 1, kMaxFps, options.fps))
+int read_options(const video_fields& fields, const cli_args& args, video_options& options) {
+  if (const char* v = fields.fps; v && !parse_int(v, 1, kMaxFps, options.fps))
     return cli_usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not " + cli_quoted(v));
-  if (const char* v = args.value[kSize]; v && !parse_size(v, options.width, options.height))
+  if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
-  for (const int k : {kFrom, kTo}) {
-    const char* v = args.value[k];
-    if (v && !parse_number(v, {0, 1e9, false}, k == kFrom ? options.from : options.to))
-      return cli_usage_error(std::string(kOptions[k].name) + " wants a number of seconds, 0 or more, not " +
-                             cli_quoted(v));
+  const struct {
+    const char* name;
+    const char* value;
+    exact_decimal& seconds;
+  } times[] = {{"--from", fields.from, options.from}, {"--to", fields.to, options.to}};
+  for (const auto& t : times) {
+    double seconds = 0;
+    if (t.value && !(parse_number(t.value, {0, 1e9, false}, seconds) && exact_decimal_read(t.value, t.seconds)))
+      return cli_usage_error(std::string(t.name) + " wants a number of seconds, 0 or more, not " + cli_quoted(t.value));
   }
-  if (const char* v = args.value[kFramesDir]) {
+  if (const char* v = fields.frames_dir) {
     if (!*v) return cli_usage_error("--frames-dir wants a folder");
     options.frames_dir = v;
   }
-  if (const char* v = args.value[kPart]) {
+  if (const char* v = fields.part) {
     const std::string_view value = v;
     const std::size_t slash = value.find('/');
     if (slash == std::string_view::npos || !parse_int(value.substr(slash + 1), 1, kMaxParts, options.parts) ||
@@ -113,7 +130,7 @@ int read_options(const cli_args& args, video_options& options) {
       return cli_usage_error("--part wants K/N with N from 1 to " + std::to_string(kMaxParts) +
                              " and K from 0 to N-1, not " + cli_quoted(v));
   }
-  if (const char* v = args.value[kListParts]; v && !parse_int(v, 1, kMaxParts, options.list_parts))
+  if (const char* v = fields.list_parts; v && !parse_int(v, 1, kMaxParts, options.list_parts))
     return cli_usage_error("--list-parts wants a whole number from 1 to " + std::to_string(kMaxParts) + ", not " +
                            cli_quoted(v));
   if (options.parts && options.list_parts) return cli_usage_error("--part and --list-parts exclude each other");
@@ -125,7 +142,7 @@ int read_options(const cli_args& args, video_options& options) {
   const bool output_given = !options.out.empty() || !options.frames_dir.empty();
   if ((!options.out.empty() && !options.frames_dir.empty()) || (!output_given && !options.list_parts))
     return cli_usage_error("give either an output file or --frames-dir DIR");
-  if (options.to <= options.from) return cli_usage_error("--to must be later than --from");
+  if (exact_decimal_compare(options.to, options.from) <= 0) return cli_usage_error("--to must be later than --from");
   if (options.out.empty()) return 0;
   if (options.width % 2 || options.height % 2) return cli_usage_error("a video needs an even width and height");
   for (const container& c : kContainers)
@@ -171,19 +188,37 @@ int write_audio(const std::string& folder, const video_plan& plan, std::string& 
   return fd;
 }
 
+// What makes parts join into exactly the one-piece capture: ffmpeg's concat places each part
+// after the previous one by the container's length of it, so an MP4's movie time scale must
+// hold every part's length exactly (its default, 1000, rounds a part of 7 frames at 60 fps up
+// by 0.33 ms), and the sound's packets must begin where parts may begin, at every frame, so
+// that the joined file holds the same packets at the same times. The latter is possible where
+// a frame lasts a whole number of samples (44100 / fps), as at 10, 25, 30, 50 and 60 fps.
+std::vector<std::string> join_arguments(const video_options& o) {
+  std::vector<std::string> args;
+  if (show::kSampleRate % o.fps == 0) args = {"-frame_size", std::to_string(show::kSampleRate / o.fps)};
+  if (o.format->movie_timescale)
+    args.insert(args.end(), {"-movie_timescale", std::to_string(std::lcm(show::kSampleRate, o.fps))});
+  return args;
+}
+
 // The encoder reads the sound as /dev/fd/3 and writes the video into /dev/fd/4, which is the
-// output's temporary file.
+// output's temporary file (or the file made aside for a descriptor).
 std::vector<std::string> encoder_arguments(const video_options& o) {
   const std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-  return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
-          "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", std::to_string(o.fps),
-          "-i", "pipe:0",
-          "-f", "f32le", "-ar", std::to_string(show::kSampleRate), "-ac", std::to_string(show::kChannels),
-          "-i", "/dev/fd/3",
-          "-map", "0:v", "-map", "1:a",
-          "-c:v", "libx264", "-preset", "medium", "-crf", kVideoQuality, "-pix_fmt", "yuv420p",
-          "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", "-strict", "-2",
-          "-movflags", "+faststart", "-f", o.format->ffmpeg_format, "/dev/fd/4"};
+  std::vector<std::string> args = {
+      "ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",
+      "-f", "rawvideo", "-pix_fmt", "rgba", "-video_size", size, "-framerate", std::to_string(o.fps),
+      "-i", "pipe:0",
+      "-f", "f32le", "-ar", std::to_string(show::kSampleRate), "-ac", std::to_string(show::kChannels),
+      "-i", "/dev/fd/3",
+      "-map", "0:v", "-map", "1:a",
+      "-c:v", "libx264", "-preset", "medium", "-crf", kVideoQuality, "-pix_fmt", "yuv420p",
+      "-c:a", "flac", "-sample_fmt", "s32", "-bits_per_raw_sample", "24", "-strict", "-2"};
+  const std::vector<std::string> join = join_arguments(o);
+  args.insert(args.end(), join.begin(), join.end());
+  args.insert(args.end(), {"-movflags", "+faststart", "-f", o.format->ffmpeg_format, "/dev/fd/4"});
+  return args;
 }
 
 // The last line that is not empty of the log behind `fd`.
@@ -216,11 +251,10 @@ void render_song(frame_cursor& cursor) {
 // Renders the planned frames in order and hands each to `writer`; false when a delivery failed.
 bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& writer) {
   progress_bar progress(plan.end_frame - plan.first_frame, "frames");
-  float block[show::kUniformSlots];
   for (std::int64_t frame = plan.first_frame; frame < plan.end_frame; ++frame) {
     const auto position = std::uint32_t(video_sample_of_frame(frame, plan.fps) * show::kBytesPerFrame);
-    frame_block_at(cursor, frame_time_at_position(position), block);
-    frame_render(block, frame_pass::presented, writer.buffer());
+    frame_render(frame_block_at(cursor, frame_time_at_position(position)).data(), frame_pass::presented,
+                 writer.buffer());
     if (!writer.submit(frame)) break;
     progress.update(frame + 1 - plan.first_frame);
   }
@@ -243,13 +277,19 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
   std::string error;
   output_file out;
   if (!output_open(out, options.out, error)) return cli_failure(error);
-  const int audio = write_audio(folder_of(options.out), plan, error);
+  // The encoder seeks back to put the index first, so an output written in place (a descriptor)
+  // gets the finished video copied in from a file without a name.
+  const bool in_place = out.temp.empty();
+  const std::string scratch_folder = in_place ? temporary_folder() : folder_of(options.out);
+  const int encoded = in_place ? scratch_open(scratch_folder, error) : out.fd;
+  const int audio = encoded < 0 ? -1 : write_audio(scratch_folder, plan, error);
   std::string log_name;
   const int log = audio < 0 ? -1 : log_open("ffmpeg", log_name, error);
   encoder_process encoder;
-  if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, out.fd}, error)) {
+  if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, encoded}, error)) {
     if (audio >= 0) close(audio);
     if (log >= 0) log_close(log, log_name, false);
+    if (in_place && encoded >= 0) close(encoded);
     output_discard(out);
     return cli_failure(error);
   }
@@ -262,7 +302,10 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
     });
     rendered = render_frames(plan, cursor, writer);
   }
-  if (!encoder_finish(encoder, error)) {
+  const bool encoded_well = encoder_finish(encoder, error);
+  const int copy_failed = encoded_well && rendered && in_place ? copy_all(encoded, out.fd) : 0;
+  if (in_place) close(encoded);
+  if (!encoded_well) {
     const std::string said = last_line(log);
     log_close(log, log_name, true);
     output_discard(out);
@@ -274,20 +317,25 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
     output_discard(out);
     return cli_failure("the encoder stopped reading frames");
   }
+  if (copy_failed) {
+    output_discard(out);
+    return cli_failure(output_error(options.out, copy_failed));
+  }
   return output_commit(out, error) ? 0 : cli_failure(error);
 }
 
 }  // namespace
 
 int cmd_video(int argc, char** argv) {
+  video_fields fields{};
   cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, args)) return code;
+  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
   if (args.help) {
     print_help();
     return cli_stdout_done();
   }
   video_options options;
-  if (const int code = read_options(args, options)) return code;
+  if (const int code = read_options(fields, args, options)) return code;
   video_plan plan = video_plan_for(options.fps, options.from, options.to);
   const std::int64_t frames = plan.end_frame - plan.first_frame;
   if (frames == 0) return cli_usage_error("no frame of the show lies in that time range");
@@ -304,10 +352,11 @@ int cmd_video(int argc, char** argv) {
   }
   if (options.parts) plan = video_plan_part(plan, options.part, options.parts);
   if (const int code = check_output(options)) return code;
+  authored_files files;
+  if (const int code = read_authored_files(fields.keys, fields.shader, files)) return code;
 
-  std::string error;
-  if (!frame_open(options.width, options.height, error)) return cli_failure(error);
-  frame_cursor cursor;
+  if (const int code = open_authored_frames(options.width, options.height, files)) return code;
+  frame_cursor cursor = authored_cursor(files);
   render_song(cursor);
   const int code =
       options.frames_dir.empty() ? capture_video(options, plan, cursor) : capture_frames(options, plan, cursor);

@@ -6,3 +6,4 @@ int cmd_data(int argc, char** argv);
 int cmd_audio(int argc, char** argv);
 int cmd_frame(int argc, char** argv);
 int cmd_video(int argc, char** argv);
+int cmd_studio(int argc, char** argv);

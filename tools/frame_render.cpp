@@ -11,6 +11,8 @@
 #include "synth/render.h"
 #include "tracks/syncbuf.h"
 #include "visuals/passes.h"
+#include "visuals/passes_source.h"
+#include "visuals/shader.h"
 
 namespace {
 
@@ -23,12 +25,12 @@ struct {
 
 }  // namespace
 
-bool frame_open(int width, int height, std::string& error) {
+frame_open_result frame_open(int width, int height, const std::string* shader_text, std::string& error) {
   // Without a display: SDL's offscreen driver, unless the caller chose a video driver.
   SDL_setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
-    return false;
+    return frame_open_result::failed;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -38,15 +40,23 @@ bool frame_open(int width, int height, std::string& error) {
   if (!offscreen.context) {
     error = std::string("cannot create a GL 4.3 compatibility context: ") + SDL_GetError();
     frame_close();
-    return false;
+    return frame_open_result::failed;
   }
-  if (!passes_setup(width, height, error)) {
+  if (!passes_setup_source(width, height, nullptr, error)) {
     frame_close();
-    return false;
+    return frame_open_result::failed;
   }
   offscreen.width = width;
   offscreen.height = height;
-  return true;
+  const std::string source =
+      shader_text ? shader_source_from(*shader_text, width, height) : shader_source_for(width, height);
+  std::string log;
+  if (!passes_replace_program(source.c_str(), log)) {
+    error = "the shader does not build: " + shader_log_first_error(log);
+    frame_close();
+    return frame_open_result::shader_fails;
+  }
+  return frame_open_result::opened;
 }
 
 void frame_close() {
@@ -77,9 +87,8 @@ void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {
   if (rows > cursor.rows_rendered) cursor.rows_rendered += vx_render_rows(rows - cursor.rows_rendered);
 }
 
-void frame_block_at(frame_cursor& cursor, frame_time time, float* block) {
-  eval_tracks_at(cursor.tracks, time.row, block);
-  read_sync_record(time.position, block + show::kSyncSlot);
+uniform_block frame_block_at(frame_cursor& cursor, frame_time time) {
+  return uniform_block_at(cursor.tracks, time.position, time.row);
 }
 
 void frame_render(const float* block, frame_pass pass, std::uint8_t* rgba) {

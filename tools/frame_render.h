@@ -7,14 +7,18 @@
 #include <string>
 
 #include "common/show_constants.h"
-#include "tracks/eval_tracks.h"
+#include "tracks/uniform_block.h"
 #include "visuals/passes.h"
 
+// How frame_open ended.
+enum class frame_open_result { opened, failed, shader_fails };
+
 // Opens an offscreen GL 4.3 compatibility context (SDL's offscreen video driver unless
-// SDL_VIDEODRIVER names another) and sets up the passes at width×height (framebuffer, credit
-// texture, shader with its resolution constant at that size). On failure returns false with
-// `error` set.
-bool frame_open(int width, int height, std::string& error);
+// SDL_VIDEODRIVER names another), sets up the passes at width×height (framebuffer, credit
+// texture) and builds the shader with its resolution constant at that size: `shader_text`, or
+// the built-in one when null. On failure closes again and sets `error` to one line; a shader
+// that does not build gives shader_fails, with the driver's first error line.
+frame_open_result frame_open(int width, int height, const std::string* shader_text, std::string& error);
 // Releases the passes, the context and SDL.
 void frame_close();
 
@@ -29,8 +33,9 @@ frame_time frame_time_at_position(std::uint32_t position);
 frame_time frame_time_at_row(float row);
 
 // Where an offline render stands, owned by the caller: how many rows of the built-in song the
-// synthesizer has rendered into the sound and sync buffers, and the track evaluation state.
-// There is one synthesizer, so one cursor at a time: a fresh cursor starts the song again.
+// synthesizer has rendered into the sound and sync buffers, and the track evaluation state (on
+// the built-in keys unless the caller gives it other ones). There is one synthesizer, so one
+// cursor at a time: a fresh cursor starts the song again.
 struct frame_cursor {
   int rows_rendered = -1;  // -1: the song is not begun
   track_cursor tracks;
@@ -40,10 +45,9 @@ struct frame_cursor {
 // sync record under `position` is written, continuing from where `cursor` stands.
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position);
 
-// The uniform block that the show draws for `time`, at any time in any order: slot 0 the row,
-// slots 1–28 the keyframe tracks, slots 29–32 the sync record under the play position (which
-// frame_render_song_until must have written).
-void frame_block_at(frame_cursor& cursor, frame_time time, float* block);
+// The uniform block that the show draws for `time`, at any time in any order (the sync record
+// under the play position must be written by frame_render_song_until).
+uniform_block frame_block_at(frame_cursor& cursor, frame_time time);
 
 // Draws one frame from `block` (slot 0 as the scene pass sees it) with passes_draw_frame and
 // writes width×height RGBA8 pixels, rows top-down, to `rgba`.

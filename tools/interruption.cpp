@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "tools/cli_report.h"
@@ -16,19 +17,42 @@ namespace {
 constexpr int kMaxFiles = 4;
 constexpr int kMaxChildren = 2;
 
+// The signals whose default action ends the process, besides the real-time ones; SIGKILL
+// cannot be caught, and SIGPIPE and SIGXFSZ are ignored instead.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,    SIGTRAP,  SIGABRT, SIGBUS,
+                                  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2,   SIGALRM,  SIGTERM, SIGSTKFLT,
+                                  SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,   SIGSYS};
+
 struct {
   std::mutex lock;
   std::string files[kMaxFiles];  // empty: a free slot
   pid_t children[kMaxChildren];  // 0: a free slot
 } registry;
 
-sigset_t stop_signals() {
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGINT);
-  sigaddset(&set, SIGTERM);
-  sigaddset(&set, SIGHUP);
-  return set;
+// Set once by interruption_begin, before any other thread exists.
+struct {
+  sigset_t taken;              // blocked and waited for by the signal thread
+  sigset_t ignored_at_start;   // left ignored, here and in children
+} signals;
+
+bool ignored_now(int signal_number) {
+  struct sigaction action {};
+  return sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void take_unless_ignored(int signal_number) {
+  if (ignored_now(signal_number))
+    sigaddset(&signals.ignored_at_start, signal_number);
+  else
+    sigaddset(&signals.taken, signal_number);
+}
+
+// "SIGTERM", "SIGRTMIN+2".
+std::string signal_name(int signal_number) {
+  if (const char* abbreviation = sigabbrev_np(signal_number)) return std::string("SIG") + abbreviation;
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX)
+    return "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
+  return "signal " + std::to_string(signal_number);
 }
 
 [[noreturn]] void clean_up_and_stop(int signal_number) {
@@ -44,8 +68,8 @@ sigset_t stop_signals() {
     file.clear();
   }
   // A progress bar may be on the terminal's last line: end it first.
-  std::fprintf(stderr, "%s%s: interrupted by SIG%s\n", isatty(STDERR_FILENO) ? "\n" : "", cli_report_prefix().c_str(),
-               sigabbrev_np(signal_number));
+  std::fprintf(stderr, "%s%s: interrupted by %s\n", isatty(STDERR_FILENO) ? "\n" : "", cli_report_prefix().c_str(),
+               signal_name(signal_number).c_str());
   std::fflush(stderr);
   // End by the signal itself, so that the parent sees why.
   signal(signal_number, SIG_DFL);
@@ -58,9 +82,8 @@ sigset_t stop_signals() {
 }
 
 void wait_for_signals() {
-  const sigset_t set = stop_signals();
   int signal_number = 0;
-  while (sigwait(&set, &signal_number) != 0) {
+  while (sigwait(&signals.taken, &signal_number) != 0) {
   }
   clean_up_and_stop(signal_number);
 }
@@ -68,10 +91,15 @@ void wait_for_signals() {
 }  // namespace
 
 void interruption_begin() {
-  const sigset_t set = stop_signals();
-  pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  // A reader that goes away shows as a failed write, not as a signal.
+  sigemptyset(&signals.taken);
+  sigemptyset(&signals.ignored_at_start);
+  for (const int signal_number : kEndingSignals) take_unless_ignored(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) take_unless_ignored(signal_number);
+  if (ignored_now(SIGPIPE)) sigaddset(&signals.ignored_at_start, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &signals.taken, nullptr);
+  // A reader that goes away, or a file grown past the size limit, shows as a failed write.
   signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   std::thread(wait_for_signals).detach();
 }
 
@@ -105,9 +133,10 @@ void interruption_forget_child(pid_t pid) {
 }
 
 void interruption_child_attributes(posix_spawnattr_t* attributes) {
-  sigset_t none, defaults = stop_signals();
+  // SIGXFSZ stays ignored: the child then reports a file grown too large as a write error.
+  sigset_t none, defaults = signals.taken;
   sigemptyset(&none);
-  sigaddset(&defaults, SIGPIPE);
+  if (!sigismember(&signals.ignored_at_start, SIGPIPE)) sigaddset(&defaults, SIGPIPE);
   posix_spawnattr_setsigmask(attributes, &none);
   posix_spawnattr_setsigdefault(attributes, &defaults);
   posix_spawnattr_setflags(attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);

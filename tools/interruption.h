@@ -1,7 +1,12 @@
-// What happens when introtool is interrupted: SIGINT, SIGTERM and SIGHUP, in any phase of any
-// command, stop the child processes and remove the temporary files registered here, print one
-// line, and end the process by that signal. The signals are blocked in every thread and taken
-// by a thread of their own, so the cleanup runs as ordinary code under a lock; whatever creates
+// What happens when introtool is interrupted: every signal whose default action ends a process
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, the real-time signals, ...; all
+// but SIGKILL, which cannot be caught), in any phase of any command, stops the child processes
+// and removes the temporary files registered here, prints one line, and ends the process by
+// that signal. A signal that was ignored when introtool started (nohup, trap '' HUP) stays
+// ignored, for introtool and its children. SIGPIPE and SIGXFSZ are ignored, so that a reader
+// that goes away or a file size limit shows as a failed write (EPIPE, EFBIG) and is reported.
+// The signals are blocked in every thread and taken by a thread of their own, so the cleanup
+// runs as ordinary code under a lock; whatever creates
 // or removes a temporary file, or starts or reaps a child, does so under that lock, so that an
 // interruption sees either the whole step or none of it. An output file renamed into place
 // under the lock is never removed: it is complete.
@@ -29,8 +34,8 @@
 #include <mutex>
 #include <string>
 
-// Blocks the three signals in the calling thread (and so in every thread started later) and
-// starts the thread that waits for them.
+// Blocks the signals in the calling thread (and so in every thread started later) and starts
+// the thread that waits for them.
 void interruption_begin();
 
 // Holds the cleanup off while alive.
@@ -48,6 +53,6 @@ void interruption_forget_file(const std::string& path);
 void interruption_track_child(pid_t pid);
 void interruption_forget_child(pid_t pid);
 
-// Fills `attributes` so that a child starts with no signal blocked and the default action for
-// the signals that introtool blocks or ignores.
+// Fills `attributes` so that a child starts with no signal blocked, the default action for the
+// signals that introtool takes and for SIGPIPE, and the signals ignored at start still ignored.
 void interruption_child_attributes(posix_spawnattr_t* attributes);

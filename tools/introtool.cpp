@@ -19,6 +19,7 @@ constexpr subcommand kSubcommands[] = {
     {"audio", "render the soundtrack to a WAV or FLAC file", cmd_audio},
     {"frame", "render one frame of the show to a PNG file", cmd_frame},
     {"video", "capture the whole show (or part of it) as a video", cmd_video},
+    {"studio", "play the show in a window, reloading its keys and shader on save", cmd_studio},
 };
 
 void print_usage() {
@@ -29,7 +30,7 @@ void print_usage() {
                "\n"
                "Commands:\n");
   for (const subcommand& c : kSubcommands) std::printf("  %-6s %s\n", c.name, c.summary);
-  std::printf("\nRun 'introtool COMMAND --help' for a command's options.\n");
+  std::printf("\nRun 'introtool COMMAND --help' for a command's options, 'introtool --version' for the version.\n");
 }
 
 }  // namespace
@@ -46,6 +47,10 @@ int main(int argc, char** argv) {
   if (argc < 2) return cli_usage_error("no command given");
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     print_usage();
+    return cli_stdout_done();
+  }
+  if (!std::strcmp(argv[1], "--version")) {
+    std::printf("introtool %s\n", SHOW_VERSION);
     return cli_stdout_done();
   }
   return cli_usage_error("unknown command " + cli_quoted(argv[1]));

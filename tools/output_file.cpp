@@ -2,8 +2,11 @@
 #include "tools/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <linux/magic.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +22,8 @@ namespace {
 constexpr std::size_t kNameBytesKept = 40;
 constexpr int kRandomChars = 8;
 constexpr int kCreateAttempts = 64;
+// As the kernel's limit on symbolic links followed while resolving one name.
+constexpr int kMaxLinkHops = 40;
 
 std::string folder_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -29,6 +34,78 @@ std::string folder_of(const std::string& path) {
 std::string name_of(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// An output name that leads, through symbolic links, into a process's descriptor folder on
+// /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N, or a link to any of them).
+struct descriptor_name {
+  std::string link;  // the entry in the descriptor folder
+  bool own = false;  // in this process's folder: the descriptor is used itself
+  int fd = -1;       // its number, -1 when the entry's name is not one
+};
+
+bool is_descriptor_folder(const std::string& folder) {
+  struct statfs fs {};
+  return statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC && name_of(folder) == "fd";
+}
+
+// Follows `path`'s symbolic links, one at a time, while none leads into a descriptor folder.
+bool names_descriptor(std::string path, descriptor_name& out) {
+  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+    char* resolved = realpath(folder_of(path).c_str(), nullptr);
+    if (!resolved) return false;
+    const std::string folder = resolved;
+    std::free(resolved);
+    const std::string name = name_of(path);
+    if (is_descriptor_folder(folder)) {
+      out.link = folder + "/" + name;
+      out.own = folder.rfind("/proc/" + std::to_string(getpid()) + "/", 0) == 0;
+      const bool number = !name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos;
+      out.fd = number ? std::atoi(name.c_str()) : -1;
+      return true;
+    }
+    char target[PATH_MAX];
+    const ssize_t length = readlink(path.c_str(), target, sizeof target);
+    if (length <= 0 || length == ssize_t(sizeof target)) return false;  // not a link: an ordinary name
+    const std::string next(target, std::size_t(length));
+    path = next[0] == '/' ? next : folder + "/" + next;
+  }
+  return false;
+}
+
+// Whether the descriptor that `path` names can take the output.
+bool check_descriptor(const std::string& path, const descriptor_name& d, std::string& error) {
+  if (d.fd < 0) {
+    error = cli_quoted(path) + " names no descriptor";
+    return false;
+  }
+  const std::string what = cli_quoted(path) + " (descriptor " + std::to_string(d.fd) + ")";
+  struct stat st {};
+  if (d.own) {
+    const int flags = fcntl(d.fd, F_GETFL);
+    if (flags < 0 || fstat(d.fd, &st) != 0) {
+      error = what + " is not open";
+      return false;
+    }
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+      error = what + " is open for reading only";
+      return false;
+    }
+  } else if (stat(d.link.c_str(), &st) != 0) {
+    error = what + " is not open: " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// Whether a rename over the existing name `path` is allowed in its folder, described by
+// `folder_st`: in a sticky folder (mode 1777, as /tmp) only the owner of the file or of the
+// folder may replace a file.
+bool sticky_rule_allows(const std::string& path, const struct stat& folder_st) {
+  struct stat st {};
+  if (!(folder_st.st_mode & S_ISVTX) || lstat(path.c_str(), &st) != 0) return true;
+  const uid_t user = geteuid();
+  return user == 0 || st.st_uid == user || folder_st.st_uid == user;
 }
 
 // The first bytes of `name`, not cutting a UTF-8 sequence.
@@ -93,6 +170,7 @@ bool output_check(const std::string& path, output_kind kind, std::string& error)
     error = cli_quoted(path) + " names a folder, not a file";
     return false;
   }
+  if (descriptor_name d; names_descriptor(path, d)) return check_descriptor(path, d, error);
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (S_ISDIR(st.st_mode)) {
@@ -114,12 +192,30 @@ bool output_check(const std::string& path, output_kind kind, std::string& error)
     error = "cannot write into the folder " + cli_quoted(folder) + ": " + std::strerror(errno);
     return false;
   }
+  const long name_max = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name_max > 0 && name_of(path).size() > std::size_t(name_max)) {
+    error = cli_quoted(path) + ": the file name is longer than " + std::to_string(name_max) + " bytes";
+    return false;
+  }
+  if (!sticky_rule_allows(path, st)) {
+    error = "cannot replace " + cli_quoted(path) +
+            ": it belongs to another user, in a folder where only a file's owner may replace it";
+    return false;
+  }
   return true;
 }
 
 bool output_open(output_file& out, const std::string& path, std::string& error) {
   out = output_file{};
   out.path = path;
+  if (descriptor_name d; names_descriptor(path, d)) {
+    if (d.own)
+      out.fd = d.fd < 0 ? -1 : fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
+    else
+      out.fd = open(d.link.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (out.fd < 0) error = output_error(path, d.fd < 0 ? EBADF : errno);
+    return out.fd >= 0;
+  }
   struct stat st {};
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
@@ -199,9 +295,27 @@ int scratch_open(const std::string& folder, std::string& error) {
   return fd;
 }
 
-int log_open(const std::string& purpose, std::string& name, std::string& error) {
+std::string temporary_folder() {
   const char* tmpdir = std::getenv("TMPDIR");
-  const std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+  return tmpdir && *tmpdir ? tmpdir : "/tmp";
+}
+
+int copy_all(int from, int to) {
+  char buffer[1 << 16];
+  off_t at = 0;
+  for (ssize_t n; (n = pread(from, buffer, sizeof buffer, at)) != 0; at += n) {
+    if (n < 0 && errno == EINTR) {
+      n = 0;
+      continue;
+    }
+    if (n < 0) return errno;
+    if (const int failed = write_all(to, buffer, std::size_t(n))) return failed;
+  }
+  return 0;
+}
+
+int log_open(const std::string& purpose, std::string& name, std::string& error) {
+  const std::string folder = temporary_folder();
   const int fd =
       create_exclusive(folder, "introtool-" + purpose + "-", ".log", 0600, new_name::removed_on_interruption, name);
   if (fd < 0) error = "cannot create a log file in " + cli_quoted(folder) + ": " + std::strerror(errno);

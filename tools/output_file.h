@@ -8,6 +8,10 @@
 //   if (!output_commit(out, error)) return cli_failure(error);  // or output_discard(out)
 //
 // How OUT is written depends on what the name holds (symbolic links are followed to decide):
+// - a process's open descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N, or
+//   a link to one): written in place, whatever the descriptor holds (a file, a pipe, a
+//   terminal); this process's own descriptor is used itself, at its offset. Output that needs
+//   a regular file to be made (a video, whose index goes first) is made aside and copied in.
 // - nothing, or a regular file: a new file is created in OUT's folder under a short random name
 //   (".NAME.XXXXXXXX", NAME cut to a few dozen bytes), exclusively and without following a link
 //   planted there, and renamed over OUT once it is complete and on disk. It takes the permission
@@ -21,7 +25,8 @@
 #include <cstddef>
 #include <string>
 
-// What a command can write: a video must go to a regular file, other outputs also to a device.
+// What a command can write: a video must go to a regular file or a descriptor, other outputs
+// also to a device.
 enum class output_kind { any, regular_file };
 
 struct output_file {
@@ -31,8 +36,10 @@ struct output_file {
 };
 
 // The checks that can be made before any work: OUT is not a folder (nor, for regular_file, a
-// device or the like), and its folder exists and can be written to. On failure `error` holds
-// the reason in one line.
+// device or the like); a descriptor it names, whatever it holds, is open for writing; otherwise its folder exists
+// and can be written to, its name fits the folder's name length limit, and an existing OUT may
+// be replaced there (in a sticky folder such as /tmp, only its owner or the folder's may). On
+// failure `error` holds the reason in one line.
 bool output_check(const std::string& path, output_kind kind, std::string& error);
 // Opens OUT for writing as described above.
 bool output_open(output_file& out, const std::string& path, std::string& error);
@@ -48,6 +55,13 @@ void output_discard(output_file& out);
 int write_all(int fd, const void* data, std::size_t bytes);
 // "cannot write 'OUT': REASON" for the system error `error_number`.
 std::string output_error(const std::string& path, int error_number);
+
+// The folder for temporary files: $TMPDIR, else /tmp.
+std::string temporary_folder();
+
+// Copies everything in the file behind `from`, from its start, to `to`; 0, or the error number
+// of the failed read or write.
+int copy_all(int from, int to);
 
 // A scratch file in `folder` that has no name: created exclusively under a random name and
 // unlinked at once, so that nothing of it can remain. Returns its descriptor (read and write),

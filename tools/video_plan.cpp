@@ -2,7 +2,6 @@
 #include "tools/video_plan.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "common/show_constants.h"
 
@@ -16,23 +15,13 @@ std::int64_t video_frames_in_show(int fps) {
   return (limit + show::kSampleRate - 1) / show::kSampleRate;
 }
 
-namespace {
-
-// First frame whose time i / fps is at or after `seconds`.
-std::int64_t first_frame_at(double seconds, int fps, std::int64_t frames) {
-  if (!(seconds > 0)) return 0;
-  const double frame = std::ceil(seconds * fps);
-  return frame >= double(frames) ? frames : std::int64_t(frame);
-}
-
-}  // namespace
-
-video_plan video_plan_for(int fps, double from_seconds, double to_seconds) {
+video_plan video_plan_for(int fps, const exact_decimal& from_seconds, const exact_decimal& to_seconds) {
   const std::int64_t frames = video_frames_in_show(fps);
   video_plan plan{};
   plan.fps = fps;
-  plan.first_frame = first_frame_at(from_seconds, fps, frames);
-  plan.end_frame = std::max(plan.first_frame, first_frame_at(to_seconds, fps, frames));
+  // The first frame whose time i / fps is at or after t is ⌈t × fps⌉.
+  plan.first_frame = exact_decimal_ceil_times(from_seconds, fps, frames);
+  plan.end_frame = std::max(plan.first_frame, exact_decimal_ceil_times(to_seconds, fps, frames));
   plan.first_sample = video_sample_of_frame(plan.first_frame, fps);
   plan.end_sample = video_sample_of_frame(plan.end_frame, fps);
   return plan;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "tools/exact_decimal.h"
+
 struct video_plan {
   int fps;
   std::int64_t first_frame;   // index of the first frame captured
@@ -23,8 +25,10 @@ std::int64_t video_frames_in_show(int fps);
 // Sample frame (not byte) at which frame i of a capture at fps stands.
 std::int64_t video_sample_of_frame(std::int64_t frame, int fps);
 
-// The plan for the part [from_seconds, to_seconds) of the show, clamped to the show.
-video_plan video_plan_for(int fps, double from_seconds, double to_seconds);
+// The plan for the part [from_seconds, to_seconds) of the show, clamped to the show. The bounds
+// are exact: the first frame is the first whose time i / fps is at or after from_seconds, to
+// the last digit of its text.
+video_plan video_plan_for(int fps, const exact_decimal& from_seconds, const exact_decimal& to_seconds);
 
 // Part `part` (0 to parts - 1) of `whole`: frames [first + ⌊part × F / parts⌋,
 // first + ⌊(part + 1) × F / parts⌋) of its F frames, with their audio. Consecutive parts join

@@ -8,7 +8,10 @@
 //   - the tools': eval_tracks_at(cursor, row, block) on a track_cursor that the caller owns,
 //     at any row in any order.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "common/show_constants.h"
 #include "tracks/keytracks_data.h"
@@ -37,9 +40,14 @@ extern const std::int32_t (&rowbases)[show::kTrackCount];
 void eval_tracks(float row, float* block);
 
 // An evaluation state owned by its caller: a keyframe block of its own (cursors first, then
-// the track data, which a caller may change) and its row bases. Starts as the show's state does.
+// the track data, which a caller may change), where each track's keys start, and its row bases.
+// Starts as the show's state does, on the built-in keys or on a block packed from other keys.
 struct track_cursor {
-  tracks::keytracks_block keytracks = tracks::keytracks_initial;
+  track_cursor();
+  explicit track_cursor(std::span<const std::uint8_t> block);  // as pack_keys gives it
+
+  std::vector<std::uint8_t> keytracks;
+  std::array<int, show::kTrackCount + 1> track_starts{};  // first key of each track, then the key count
   std::int32_t rowbases[show::kTrackCount] = {};
   float last_row = 0.0f;  // the row of the previous call
 };

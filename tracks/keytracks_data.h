@@ -1,64 +1,55 @@
-// The keyframe block as built: the choreography packed into its 993 bytes at compile time,
-// with the figures every track set must keep checked here.
+// The keyframe block as built from tracks/keys.txt (by keysgen, at build time), its key count
+// and sizes derived from it, and its keys decoded per track for whoever reads them by name.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "common/show_constants.h"
+#include "tracks/keytracks_builtin.h"
 #include "tracks/keytracks_format.h"
-#include "tracks/track_keys.h"
+#include "tracks/slot_names.h"
 
 namespace tracks {
 
-using keytracks_block = std::array<std::uint8_t, show::kKeytracksBytes>;
+inline constexpr int kKeyCount = kBuiltinKeyCount;  // keys of all tracks together
+inline constexpr int kKeytracksBytes = block_bytes(kKeyCount);
+static_assert(sizeof kBuiltinKeytracks == kKeytracksBytes);
 
-constexpr keytracks_block pack_keytracks() {
+using keytracks_block = std::array<std::uint8_t, kKeytracksBytes>;
+
+inline constexpr keytracks_block keytracks_initial = [] {
   keytracks_block b{};
-  int k = 0;
-  for (int i = 0; i < show::kTrackCount; ++i) {
-    store_u16(&b[kCursorsOffset + 2 * i], std::uint16_t(k));
-    for (const key& e : kTracks[i].keys) {
-      store_u16(&b[kDeltasOffset + 2 * k], std::uint16_t(e.delta));
-      b[kTypesOffset + k] = e.type;
-      store_u16(&b[kValuesOffset + 2 * k], std::uint16_t(e.value));
-      ++k;
-    }
-  }
-  // The trailing value after the last key stays 0.
+  for (int i = 0; i < kKeytracksBytes; ++i) b[std::size_t(i)] = kBuiltinKeytracks[i];
   return b;
-}
+}();
 
-constexpr int count_keys() {
-  int n = 0;
-  for (const track& t : kTracks) n += int(t.keys.size());
-  return n;
-}
+// The built-in keys in block order.
+inline constexpr std::array<key, kKeyCount> kBuiltinKeys = [] {
+  std::array<key, kKeyCount> keys{};
+  for (int k = 0; k < kKeyCount; ++k)
+    keys[std::size_t(k)] = {load_i16(&kBuiltinKeytracks[kDeltasOffset + 2 * k]),
+                            key_type(kBuiltinKeytracks[types_offset(kKeyCount) + k]),
+                            load_i16(&kBuiltinKeytracks[values_offset(kKeyCount) + 2 * k])};
+  return keys;
+}();
 
-constexpr int count_keys_of_type(key_type type) {
-  int n = 0;
-  for (const track& t : kTracks)
-    for (const key& e : t.keys) n += e.type == type;
-  return n;
-}
+struct track {
+  std::string_view name;
+  std::span<const key> keys;
+};
 
-// Every track starts with a key, never stays on a key for less than 2 rows, and ends in a
-// step key that holds for kHoldRows: the evaluator relies on it to end a track.
-constexpr bool tracks_well_formed() {
-  for (const track& t : kTracks) {
-    if (t.keys.empty()) return false;
-    for (const key& e : t.keys.first(t.keys.size() - 1))
-      if (e.delta < 2 || e.type > kRamp) return false;
-    if (t.keys.back().delta != kHoldRows || t.keys.back().type != kStep) return false;
+// The built-in tracks in slot order: track i lands in uniform slot i + 1.
+inline constexpr std::array<track, show::kTrackCount> kTracks = [] {
+  std::array<track, show::kTrackCount> tracks{};
+  for (int i = 0; i < show::kTrackCount; ++i) {
+    const int first = load_u16(&kBuiltinKeytracks[kCursorsOffset + 2 * i]);
+    const int end = i + 1 < show::kTrackCount ? load_u16(&kBuiltinKeytracks[kCursorsOffset + 2 * (i + 1)]) : kKeyCount;
+    tracks[std::size_t(i)] = {kTrackNames[std::size_t(i)],
+                              std::span<const key>(kBuiltinKeys).subspan(std::size_t(first), std::size_t(end - first))};
   }
-  return true;
-}
-
-static_assert(count_keys() == show::kKeyCount);
-static_assert(count_keys_of_type(kStep) == 98);
-static_assert(count_keys_of_type(kLinear) == 35);
-static_assert(count_keys_of_type(kSmooth) == 54);
-static_assert(tracks_well_formed());
-
-inline constexpr keytracks_block keytracks_initial = pack_keytracks();
+  return tracks;
+}();
 
 }  // namespace tracks

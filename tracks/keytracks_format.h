@@ -1,5 +1,6 @@
-// Layout of the packed keyframe block: where its four arrays start, the interpolation types,
-// and little-endian accessors that assume no alignment (the value array starts at an odd offset).
+// Layout of the packed keyframe block: where its four arrays start for a given key count, the
+// interpolation types, and little-endian accessors that assume no alignment (the value array
+// starts at an odd offset).
 #pragma once
 #include <cstdint>
 
@@ -12,9 +13,14 @@ namespace tracks {
 //   int16 value per key (1/256 steps) plus one trailing value read only by the very last key.
 inline constexpr int kCursorsOffset = 0;
 inline constexpr int kDeltasOffset = kCursorsOffset + 2 * show::kTrackCount;  // 56
-inline constexpr int kTypesOffset = kDeltasOffset + 2 * show::kKeyCount;      // 430
-inline constexpr int kValuesOffset = kTypesOffset + show::kKeyCount;          // 617
-static_assert(kValuesOffset + 2 * (show::kKeyCount + 1) == show::kKeytracksBytes);
+constexpr int types_offset(int key_count) { return kDeltasOffset + 2 * key_count; }
+constexpr int values_offset(int key_count) { return types_offset(key_count) + key_count; }
+constexpr int block_bytes(int key_count) { return values_offset(key_count) + 2 * (key_count + 1); }
+// The key count of a block of this many bytes, or -1 when no key count gives that size.
+constexpr int block_key_count(int bytes) {
+  const int rest = bytes - kDeltasOffset - 2;
+  return rest >= 0 && rest % 5 == 0 ? rest / 5 : -1;
+}
 
 // How a key moves from its value to the next key's value; any other byte behaves as a step.
 enum key_type : std::uint8_t {
@@ -22,6 +28,13 @@ enum key_type : std::uint8_t {
   kLinear = 1,  // t
   kSmooth = 2,  // t * t * (3 - 2t)
   kRamp = 3,    // t * t
+};
+
+// One key: {rows to the next key of its track, how it moves there, value in 1/256 steps}.
+struct key {
+  std::int16_t delta;
+  key_type type;
+  std::int16_t value;
 };
 
 // Row delta of every track's last key: it holds its value far beyond the song's end.

@@ -97,22 +97,30 @@ void draw_credit_text(int height) {
   draw_credit(height);
 }
 
-bool build_program(const char* source, std::string& error) {
-  const GLuint program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
+// Compiles and links `source` into `program`; on failure returns false with the driver's log.
+bool compile_program(const char* source, GLuint& program, std::string& log) {
+  program = glCreateShaderProgramv(GL_FRAGMENT_SHADER, 1, &source);
   if (program == 0) {
-    error = "the shader program could not be created";
+    log = "the shader program could not be created";
     return false;
   }
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(std::size_t(length > 0 ? length : 1), '\0');
-    glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
-    log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+  if (linked) return true;
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  log.assign(std::size_t(length > 0 ? length : 1), '\0');
+  glGetProgramInfoLog(program, GLsizei(log.size()), nullptr, log.data());
+  log.resize(log.find('\0') == std::string::npos ? log.size() : log.find('\0'));
+  glDeleteProgram(program);
+  return false;
+}
+
+bool build_program(const char* source, std::string& error) {
+  GLuint program = 0;
+  std::string log;
+  if (!compile_program(source, program, log)) {
     error = "the shader does not build: " + one_line(log);
-    glDeleteProgram(program);
     return false;
   }
   made.program = program;
@@ -140,10 +148,21 @@ bool passes_setup_source(int width, int height, const char* source, std::string&
     made.credit_texture = create_texture();
     copy_into(made.credit_texture, kCreditUnit);
     made.scene_texture = create_texture();
-    return build_program(source, error);
+    return !source || build_program(source, error);
   }();
   if (!ok) passes_release();
   return ok;
+}
+
+bool passes_replace_program(const char* source, std::string& log) {
+  GLuint program = 0;
+  if (!compile_program(source, program, log)) return false;
+  if (made.program) {
+    glUseProgram(0);  // a program in use would outlive its deletion
+    glDeleteProgram(made.program);
+  }
+  made.program = program;
+  return true;
 }
 
 bool passes_setup(int width, int height, std::string& error) {

@@ -4,16 +4,15 @@
 // colour plus the blur amount in alpha. With slot 0 below zero it is the depth-of-field pass:
 // a spiral blur of the scene texture, gamma-corrected, which is the picture shown.
 //
-// Uniform slots: 0 row position (negated for the depth-of-field pass), 1 cam#x, 2 cam#y,
-// 3 cam#yz, 4 cam#xz, 5 fracselect, 6 height, 7 zoom, 8 julia#cx, 9 julia#cy,
-// 10 henge#shift, 11 henge#rot, 12 henge#height, 13 henge#color, 14 dof#depth, 15 dof#blur,
-// 16 light#x, 17 light#y, 18 color#r, 19 color#g, 20 color#b, 21 color#mult, 22 color#fade,
-// 23 kale#scale, 24 kale#rot, 25 kale#height, 26 kale#color, 27 fog, 28 cam#xy,
-// 29-32 the music's sync record (light, jitter, height, unused).
+// The uniform slots are read by name. The line `#pragma slot_names` below becomes one #define
+// per slot when the shader is built: ROW (the row position, negated for the depth-of-field
+// pass); the keyframe tracks by their names in capitals with '_' for '#', CAM_X ... CAM_XY; and
+// the music's sync record, SYNC_LIGHT, SYNC_JITTER, SYNC_HEIGHT and SYNC_UNUSED.
 
 layout(location = 0) uniform sampler2D credit;
 layout(location = 1, binding = 1) uniform sampler2D scene;
 layout(location = 2) uniform float slot[39];
+#pragma slot_names
 
 out vec4 color;
 
@@ -33,7 +32,7 @@ float hash(vec2 p) {
 // Julia set: (distance estimate bent into +-pi/20, smooth escape count).
 vec2 julia(vec2 q) {
   vec2 z = q / 2.;
-  vec2 c = vec2(slot[8], slot[9]);
+  vec2 c = vec2(JULIA_CX, JULIA_CY);
   float d = 1.;
   float f = dot(z, z);
   int n = 0;
@@ -51,36 +50,36 @@ vec2 julia(vec2 q) {
 vec2 henge(vec2 q) {
   vec2 acc = vec2(0);
   for (int i = 0; i < 10; i++) {
-    q.x = cos(4. * q.x + slot[10]);
+    q.x = cos(4. * q.x + HENGE_SHIFT);
     acc = 1.3 * acc + q;
-    q = q.yx * rot(slot[11]);
+    q = q.yx * rot(HENGE_ROT);
   }
-  return acc / pow(1.3, 10.) * vec2(slot[12], slot[13]);
+  return acc / pow(1.3, 10.) * vec2(HENGE_HEIGHT, HENGE_COLOR);
 }
 
 // Absolute-value kaleidoscope.
 vec2 kale(vec2 q) {
-  for (int i = 0; i < 20; i++) q = (abs(q) - 1.) * rot(slot[24]) * slot[23];
-  return q * vec2(slot[25], slot[26]);
+  for (int i = 0; i < 20; i++) q = (abs(q) - 1.) * rot(KALE_ROT) * KALE_SCALE;
+  return q * vec2(KALE_HEIGHT, KALE_COLOR);
 }
 
 // Layer k of the zoom stack at p: (signed gap to the surface, colour index).
 vec2 layer(vec3 p, float k) {
   k = clamp(k, 0., 107.);
-  float s = exp(k - slot[7]);
+  float s = exp(k - ZOOM);
   vec2 r = p.xy * rot(k * k) * s;
-  vec2 q = r - vec2(slot[1], slot[2]);
-  float w = slot[5];
+  vec2 q = r - vec2(CAM_X, CAM_Y);
+  float w = FRACSELECT;
   vec2 pattern = w > 1. ? mix(henge(q), kale(q), w - 1.) : mix(julia(q), henge(q), w);
   // The deepest layer carries the credit text, cut into its colour.
   if (k == 107.) pattern.y *= 1. - textureLod(credit, r * vec2(1, 1.8) + vec2(.33, .55), 0.).r;
-  pattern.x = pattern.x / s * (slot[6] + slot[31] / 3.) - p.z;
+  pattern.x = pattern.x / s * (HEIGHT + SYNC_HEIGHT / 3.) - p.z;
   return pattern;
 }
 
 // The landscape: the two layers whose scales bracket the point's distance, blended.
 vec2 field(vec3 p) {
-  float a = slot[7] - log(length(p));
+  float a = ZOOM - log(length(p));
   float k = floor(a);
   return mix(layer(p, k), layer(p, k + 1.), mod(a, 1.));
 }
@@ -88,12 +87,12 @@ vec2 field(vec3 p) {
 // Scene pass: camera, march, shading. Returns the colour; m receives the marched distance.
 vec3 scene_pass(vec3 dir, out float m) {
   vec3 o = vec3(0, 0, -2);
-  dir.xz *= rot(slot[4]);
-  o.xz *= rot(slot[4]);
-  dir.yz *= rot(slot[3]);
-  o.yz *= rot(slot[3]);
-  dir.xy *= rot(slot[28]);
-  o.xy *= rot(slot[28]);
+  dir.xz *= rot(CAM_XZ);
+  o.xz *= rot(CAM_XZ);
+  dir.yz *= rot(CAM_YZ);
+  o.yz *= rot(CAM_YZ);
+  dir.xy *= rot(CAM_XY);
+  o.xy *= rot(CAM_XY);
 
   m = 0.;
   for (int i = 0; i < 99; i++) {
@@ -107,17 +106,17 @@ vec3 scene_pass(vec3 dir, out float m) {
   vec3 normal = normalize(f.x - vec3(field(o - vec3(.04, 0, 0)).x,
                                      field(o - vec3(0, .04, 0)).x,
                                      field(o - vec3(0, 0, .04)).x));
-  vec3 light = normalize(vec3(slot[16], slot[17], -1));
-  vec3 col = .5 + .5 * sin(f.y * slot[21] + vec3(slot[18], slot[19], slot[20]));
+  vec3 light = normalize(vec3(LIGHT_X, LIGHT_Y, -1));
+  vec3 col = .5 + .5 * sin(f.y * COLOR_MULT + vec3(COLOR_R, COLOR_G, COLOR_B));
   col = mix(col, vec3(0), isnan(col));
-  float lit = max(dot(light, normal), 0.) + slot[29] / 2.;
-  float fog = exp(-m / slot[27]);
-  return atan(col * lit * fog * slot[22]);
+  float lit = max(dot(light, normal), 0.) + SYNC_LIGHT / 2.;
+  float fog = exp(-m / FOG);
+  return atan(col * lit * fog * COLOR_FADE);
 }
 
 // Depth-of-field pass: 80 taps on a spiral sized by the blur amount, then gamma 0.45.
 vec3 dof_pass(vec2 t) {
-  vec2 offset = vec2(0, texture(scene, t).a * slot[15] * .001);
+  vec2 offset = vec2(0, texture(scene, t).a * DOF_BLUR * .001);
   float y = 1.;
   vec3 sum = vec3(0);
   for (int i = 0; i < 80; i++) {
@@ -130,12 +129,12 @@ vec3 dof_pass(vec2 t) {
 
 void main() {
   vec2 u = (2. * gl_FragCoord.xy - resolution) / resolution.y;
-  u.x += hash(u.yy) * slot[30] / 3.;
+  u.x += hash(u.yy) * SYNC_JITTER / 3.;
   vec3 dir = normalize(vec3(u, 1.4));
   float m = 0.;
   vec3 c;
   vec2 dither;
-  if (slot[0] < 0.) {
+  if (ROW < 0.) {
     vec2 t = gl_FragCoord.xy / resolution;
     c = dof_pass(t);
     dither = t;
@@ -143,5 +142,5 @@ void main() {
     c = scene_pass(dir, m);
     dither = u;
   }
-  color = vec4(c - hash(dither) / 256., abs(slot[14] - m) / 4.);
+  color = vec4(c - hash(dither) / 256., abs(DOF_DEPTH - m) / 4.);
 }

@@ -1,9 +1,20 @@
-// The fragment shader of the show: one GLSL 4.30 text built into the executable.
+// The fragment shader of the show: one GLSL 4.30 text built into the executable, made ready to
+// compile at a given resolution; the same for an author's copy of it.
 #pragma once
 #include <string>
+#include <string_view>
 
-// The source, null-terminated, with the resolution constant at 1920×1080.
+// The source as built in, null-terminated, unchanged (not yet ready to compile).
 extern const char* const shader;
 
-// The same source with its one resolution constant set to width×height.
+// A shader text made ready to compile at width×height: the line "#pragma slot_names" replaced
+// by the slots' #define lines (tracks/slot_names.h), and its one resolution constant set to
+// that size.
+std::string shader_source_from(std::string_view text, int width, int height);
+
+// The built-in text made ready at width×height.
 std::string shader_source_for(int width, int height);
+
+// The first line of a driver's info log that reports an error (else its first line that is not
+// blank), without surrounding blanks.
+std::string shader_log_first_error(std::string_view log);

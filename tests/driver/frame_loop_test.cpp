@@ -94,21 +94,20 @@ TEST(FrameLoop, EachIterationUploadsTheToolsBlockThenItsNegationAndPresentsTheFr
     ASSERT_EQ(fake.presented.size(), 1u);
     EXPECT_EQ(fake.presented[0], expected_presented);
 
-    float block[show::kUniformSlots];
-    frame_block_at(tools, frame_time_at_position(position), block);
+    uniform_block block = frame_block_at(tools, frame_time_at_position(position));
     ASSERT_EQ(fake.uploads.size(), 2u);
     EXPECT_EQ(fake.uploads[0].location, 2);
-    EXPECT_TRUE(same_bits(fake.uploads[0].values, block)) << "the scene pass's block";
+    EXPECT_TRUE(same_bits(fake.uploads[0].values, block.data())) << "the scene pass's block";
     EXPECT_EQ(fake.uploads[1].location, 2);
     block[0] = -block[0];
-    EXPECT_TRUE(same_bits(fake.uploads[1].values, block)) << "the depth-of-field pass's block";
+    EXPECT_TRUE(same_bits(fake.uploads[1].values, block.data())) << "the depth-of-field pass's block";
     EXPECT_LT(fake.uploads[1].values[0], 0.0f);
 
     // What the next iteration presents: the tools' presented frame for this position.
     block[0] = -block[0];
-    passes_draw_frame(block, frame_pass::presented);
+    passes_draw_frame(block.data(), frame_pass::presented);
     expected_presented = framebuffer_pixels();
-    passes_draw_scene(block);  // the state the iteration left, as it left it
+    passes_draw_scene(block.data());  // the state the iteration left, as it left it
     fake.uploads.clear();
   }
 }

@@ -149,6 +149,8 @@ bool show_process::running() {
   return false;
 }
 
+bool show_process::send(int signal_number) { return running() && kill(pid_, signal_number) == 0; }
+
 exit_status show_process::wait(double limit) {
   while (running() && seconds_since_start() < limit)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

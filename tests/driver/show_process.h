@@ -43,6 +43,8 @@ class show_process {
   explicit show_process(const std::vector<std::string>& environment);
   ~show_process();
   bool running();
+  // Sends `signal_number` to the show; false if it has ended.
+  bool send(int signal_number);
   // Waits up to `limit` seconds for the exit; kills the show if it has not ended by then.
   exit_status wait(double limit);
   double seconds_since_start() const;

@@ -4,6 +4,8 @@
 // device, and ends in one line when another X client destroys its window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdint>
 #include <sstream>
@@ -102,6 +104,23 @@ TEST(Show, WithoutASoundDevicePresentsFramesFittedToTheScreenAndEndsOnEscape) {
   EXPECT_NE(status.errors.find("intro: no sound device"), std::string::npos) << status.errors;
   EXPECT_NE(status.errors.find("the show plays silently."), std::string::npos) << status.errors;
   std::printf("Escape to exit: %.1f s\n", status.seconds - pressed);
+}
+
+// A closed terminal (SIGHUP) ends the show as SIGTERM does: by its own way out, with the display
+// mode given back and exit code 0, not killed by the signal. The signal comes as soon as the
+// window is up, long before the first frame is drawn.
+TEST(Show, EndsOnSighupWithExitCode0) {
+  virtual_screen screen("640x480x24");
+  ASSERT_TRUE(screen.ok());
+  show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=dummy"});
+  ASSERT_TRUE(screen.on_show_window(""));
+  ASSERT_TRUE(show.send(SIGHUP));
+  const double sent = show.seconds_since_start();
+  const exit_status status = show.wait(sent + kIterationLimit);
+  ASSERT_TRUE(status.exited) << status.how;
+  EXPECT_EQ(status.code, 0);
+  EXPECT_EQ(status.errors, "");
+  std::printf("SIGHUP to exit: %.1f s\n", status.seconds - sent);
 }
 
 // Another X client destroys the show's window, or cuts its connection, at different moments of

@@ -99,15 +99,21 @@ TEST(CliValues, SizesAndLists) {
 }
 
 // The splitter on "cmd" + `words`; returns the exit code and fills `args`.
-int split(const std::vector<std::string>& words, cli_args& args) {
-  static constexpr cli_option kOptions[] = {{"--row", true}, {"--fast", false}};
+struct split_fields {
+  const char* row = nullptr;
+  const char* fast = nullptr;
+};
+int split(const std::vector<std::string>& words, cli_args& args, split_fields& fields) {
+  static constexpr cli_option<split_fields> kOptions[] = {{"--row", &split_fields::row},
+                                                          {"--fast", &split_fields::fast, false}};
   static std::vector<std::string> kept;  // the values in `args` point into these texts
   kept = words;
   kept.insert(kept.begin(), "cmd");
   std::vector<char*> argv;
   for (std::string& w : kept) argv.push_back(w.data());
   args = cli_args{};
-  return cli_split(int(argv.size()), argv.data(), kOptions, args);
+  fields = split_fields{};
+  return cli_split(int(argv.size()), argv.data(), kOptions, fields, args);
 }
 
 TEST(CliOptions, EachOptionOnceWithItsValue) {
@@ -115,33 +121,37 @@ TEST(CliOptions, EachOptionOnceWithItsValue) {
     std::vector<std::string> words;
     int code;
     const char* row;  // the value of --row when split, nullptr for none
+    bool fast;        // --fast given
     std::vector<std::string> operands;
   } cases[] = {
-      {{"--row", "5", "out"}, 0, "5", {"out"}},
-      {{"out", "--row", "-5"}, 0, "-5", {"out"}},  // a value may start with '-'
-      {{"--fast", "a", "b"}, 0, nullptr, {"a", "b"}},
-      {{"--", "--row", "-x"}, 0, nullptr, {"--row", "-x"}},
-      {{"-"}, 0, nullptr, {"-"}},
-      {{"--row", "1", "--row", "2"}, 2, nullptr, {}},
-      {{"--fast", "--fast"}, 2, nullptr, {}},
-      {{"--row"}, 2, nullptr, {}},
-      {{"--bogus"}, 2, nullptr, {}},
-      {{"--row=5"}, 2, nullptr, {}},
-      {{"-x"}, 2, nullptr, {}},
+      {{"--row", "5", "out"}, 0, "5", false, {"out"}},
+      {{"out", "--row", "-5"}, 0, "-5", false, {"out"}},  // a value may start with '-'
+      {{"--fast", "a", "b"}, 0, nullptr, true, {"a", "b"}},
+      {{"--", "--row", "-x"}, 0, nullptr, false, {"--row", "-x"}},
+      {{"-"}, 0, nullptr, false, {"-"}},
+      {{"--row", "1", "--row", "2"}, 2, nullptr, false, {}},
+      {{"--fast", "--fast"}, 2, nullptr, false, {}},
+      {{"--row"}, 2, nullptr, false, {}},
+      {{"--bogus"}, 2, nullptr, false, {}},
+      {{"--row=5"}, 2, nullptr, false, {}},
+      {{"-x"}, 2, nullptr, false, {}},
   };
   for (const auto& c : cases) {
     std::string shown;
     for (const auto& w : c.words) shown += " " + w;
     cli_args args;
-    ASSERT_EQ(split(c.words, args), c.code) << shown;
+    split_fields fields;
+    ASSERT_EQ(split(c.words, args, fields), c.code) << shown;
     if (c.code != 0) continue;
-    EXPECT_EQ(std::string(args.value[0] ? args.value[0] : "(none)"), std::string(c.row ? c.row : "(none)")) << shown;
+    EXPECT_EQ(std::string(fields.row ? fields.row : "(none)"), std::string(c.row ? c.row : "(none)")) << shown;
+    EXPECT_EQ(fields.fast != nullptr, c.fast) << shown;
     EXPECT_EQ(args.operands, c.operands) << shown;
   }
   cli_args args;
-  EXPECT_EQ(split({"--row", "1", "--row", "--help"}, args), 0) << "help wins over every other fault";
+  split_fields fields;
+  EXPECT_EQ(split({"--row", "1", "--row", "--help"}, args, fields), 0) << "help wins over every other fault";
   EXPECT_TRUE(args.help);
-  EXPECT_EQ(split({"--", "--help"}, args), 0);
+  EXPECT_EQ(split({"--", "--help"}, args, fields), 0);
   EXPECT_FALSE(args.help) << "after --, --help is a file name";
 }
 

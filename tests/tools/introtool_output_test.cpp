@@ -1,16 +1,21 @@
-// How introtool writes its output files, for every command that writes one: devices are written
-// in place and never replaced, a full device is a reported failure, a replaced file keeps its
-// mode, a long name still works, the encoder's messages stay out of the terminal, and an
-// interruption in any phase leaves nothing behind.
+// How introtool writes its output files, for every command that writes one: devices and
+// descriptors (/dev/stdout, /proc/self/fd/N, pipes) are written in place and never replaced, a
+// full device or a file size limit is a reported failure, a replaced file keeps its mode, a long
+// name still works, names that cannot be written are refused before any work, a file planted at
+// the temporary name is never touched, the encoder's messages stay out of the terminal, and any
+// ending signal in any phase leaves nothing behind, unless it was ignored at start.
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -62,7 +67,7 @@ class IntrotoolOutput : public testing::Test {
   std::vector<std::string> listing() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::recursive_directory_iterator(dir_))
-      names.push_back(fs::relative(entry.path(), dir_).string());
+      names.push_back(entry.path().lexically_relative(dir_).string());
     std::sort(names.begin(), names.end());
     return names;
   }
@@ -71,6 +76,13 @@ class IntrotoolOutput : public testing::Test {
 };
 
 int lines(const std::string& s) { return int(std::count(s.begin(), s.end(), '\n')); }
+
+// A shell script that runs introtool as "$0", with its arguments as "$1", "$2", ...
+std::vector<std::string> shell(const std::string& script, const std::vector<std::string>& args = {}) {
+  std::vector<std::string> argv = {"sh", "-c", script, INTROTOOL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
 
 std::string file_text(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
@@ -165,10 +177,10 @@ TEST_F(IntrotoolOutput, EncoderFailureIsOneLineNamingItsLog) {
   EXPECT_EQ(lines(file_text(log)), 6);
 }
 
-// Whether process `pid` blocks SIGINT, SIGTERM and SIGHUP (its SigBlk mask in /proc), waiting
-// up to 30 s for it.
-bool stop_signals_taken(pid_t pid) {
-  const unsigned long long wanted = (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+// Whether process `pid` blocks `signals` (its SigBlk mask in /proc), waiting up to 30 s for it.
+bool signals_blocked(pid_t pid, std::initializer_list<int> signals) {
+  unsigned long long wanted = 0;
+  for (const int s : signals) wanted |= 1ull << (s - 1);
   for (int i = 0; i < 3000; ++i) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
     std::string line;
@@ -205,7 +217,7 @@ TEST_F(IntrotoolOutput, InterruptionInAnyPhaseLeavesNothing) {
         } else {
           // Once the stop signals are blocked, the tool takes them on its own thread; before
           // that a signal would end it before its first line of code, which says nothing.
-          ASSERT_TRUE(stop_signals_taken(program.pid)) << "the tool never took its stop signals";
+          ASSERT_TRUE(signals_blocked(program.pid, {SIGINT, SIGTERM, SIGHUP})) << "the tool never took its stop signals";
           std::this_thread::sleep_for(std::chrono::milliseconds(300));
         }
         kill(program.pid, signal_number);
@@ -217,6 +229,255 @@ TEST_F(IntrotoolOutput, InterruptionInAnyPhaseLeavesNothing) {
       }
     }
   }
+}
+
+// A name that leads into this process's descriptors writes to that descriptor in place, here
+// standard output redirected to a file or a pipe: the same PNG as under a name, no temporary
+// file, and the links left as they were.
+TEST_F(IntrotoolOutput, DescriptorNamesAreWrittenInPlace) {
+  ASSERT_EQ(run_program(command(kWriters[0], path("named.png"))).exit_code, 0);
+  const std::string expected = file_text(path("named.png"));
+  ASSERT_EQ(expected.rfind("\x89PNG", 0), 0u);
+  fs::create_symlink("/proc/self/fd/1", path("link.png"));
+  fs::create_symlink("/proc/self/fd", path("fds"));
+  const struct {
+    std::string name;
+    bool pipe;
+  } cases[] = {{"/proc/self/fd/1", false}, {path("link.png"), false}, {path("fds/1"), false}, {path("link.png"), true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + (c.pipe ? " into a pipe" : " into a file"));
+    std::ofstream(path("stdout"));
+    std::vector<std::string> argv = command(kWriters[0], c.name);
+    if (c.pipe) argv = shell("\"$0\" \"$@\" | cat", {argv.begin() + 1, argv.end()});
+    const run_result r = run_program(argv, {path("stdout")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(file_text(path("stdout")) == expected);
+    EXPECT_TRUE(fs::is_symlink(path("link.png")));
+    EXPECT_EQ(listing(), (std::vector<std::string>{"fds", "link.png", "named.png", "stdout", "tmp"}));
+  }
+  // A descriptor that is not open, or open for reading only, is refused before any work.
+  for (const char* name : {"/proc/self/fd/9", "/proc/self/fd/0", "/proc/self/fd/x.png"}) {
+    const run_result r = run_program(command(kWriters[0], name));
+    EXPECT_EQ(r.exit_code, 2) << name;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+  }
+}
+
+// A video needs a file it can seek in while it is made: for a descriptor it is made aside in
+// TMPDIR and then copied in, so a pipe, or a file that already holds text, gets the same video
+// as a name does, and nothing remains.
+TEST_F(IntrotoolOutput, VideoThroughADescriptorIsCopiedIn) {
+  const writer& video = kWriters[2];
+  ASSERT_EQ(run_program(command(video, path("named.mp4"))).exit_code, 0);
+  const std::string expected = file_text(path("named.mp4"));
+  ASSERT_GT(expected.size(), 1000u);
+  fs::create_symlink("/proc/self/fd/1", path("link.mp4"));
+  std::vector<std::string> args = command(video, path("link.mp4"));
+  args.erase(args.begin());
+  std::vector<std::string> piped_args = args;
+  piped_args.insert(piped_args.begin(), path("piped.mp4"));
+  const run_result piped = run_program(shell("out=$1; shift; \"$0\" \"$@\" | cat > \"$out\"", piped_args));
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  std::ofstream(path("after_text"));
+  const run_result after = run_program(shell("printf text; exec \"$0\" \"$@\"", args), {path("after_text")});
+  EXPECT_EQ(after.exit_code, 0) << after.err;
+  EXPECT_TRUE(file_text(path("after_text")) == "text" + expected);
+  EXPECT_TRUE(file_text(path("piped.mp4")) == expected);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"after_text", "link.mp4", "named.mp4", "piped.mp4", "tmp"}));
+}
+
+// /dev/stdout and /dev/fd/1 in a private mount namespace with a /dev of its own, where root may
+// write into /dev: the descriptor is written, and /dev keeps its links and holds nothing more.
+TEST_F(IntrotoolOutput, DevStdoutInAWritableDevIsWrittenInPlace) {
+  if (run_program({"unshare", "--mount", "--propagation", "private", "true"}).exit_code != 0)
+    GTEST_SKIP() << "no private mount namespace here (needs root)";
+  ASSERT_EQ(run_program(command(kWriters[0], path("named.png"))).exit_code, 0);
+  const std::string expected = file_text(path("named.png"));
+  for (const char* name : {"/dev/stdout", "/dev/fd/1"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(path("stdout"));
+    std::vector<std::string> argv = {"unshare", "--mount", "--propagation", "private"};
+    const std::vector<std::string> script = shell(
+        "mount -t tmpfs tmpfs /dev && ln -s /proc/self/fd/1 /dev/stdout && ln -s /proc/self/fd /dev/fd &&"
+        " \"$0\" \"$@\" && [ -L /dev/stdout ] && [ \"$(ls -A /dev | tr '\\n' ' ')\" = 'fd stdout ' ] ||"
+        " { echo \"/dev now holds: $(ls -lA /dev)\" >&2; exit 9; }",
+        {"frame", "--row", "5", "--size", "16x16", name});
+    argv.insert(argv.end(), script.begin(), script.end());
+    const run_result r = run_program(argv, {path("stdout")});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_TRUE(file_text(path("stdout")) == expected);
+  }
+}
+
+// Decoded samples of a sound file, as 32-bit integers.
+std::string decoded_sound(const std::string& file) {
+  return run_program({"ffmpeg", "-v", "error", "-i", file, "-f", "s32le", "-"}).out;
+}
+
+// The song written through a descriptor: into a pipe, and into a file that already holds text.
+// A WAV gets the same bytes as under a name (its sizes are known up front; it never seeks); a
+// FLAC after text gets the same bytes after that text, and through a pipe the same samples.
+TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
+  for (const char* extension : {".wav", ".flac"}) {
+    SCOPED_TRACE(extension);
+    const std::string named = path(std::string("named") + extension), link = path(std::string("link") + extension);
+    ASSERT_EQ(run_program({INTROTOOL_PATH, "audio", named}).exit_code, 0);
+    const std::string expected = file_text(named);
+    fs::create_symlink("/proc/self/fd/1", link);
+    const run_result piped = run_program(shell("\"$0\" audio \"$1\" | cat > \"$2\"", {link, path("piped")}));
+    EXPECT_EQ(piped.exit_code, 0) << piped.err;
+    std::ofstream(path("after_text"));
+    const run_result after = run_program(shell("printf text; exec \"$0\" audio \"$1\"", {link}), {path("after_text")});
+    EXPECT_EQ(after.exit_code, 0) << after.err;
+    EXPECT_TRUE(file_text(path("after_text")) == "text" + expected);
+    if (std::string(extension) == ".wav") {
+      EXPECT_TRUE(file_text(path("piped")) == expected);
+      // The chunks' sizes: RIFF the file less 8 bytes, data the samples' bytes (2 floats a frame).
+      const std::string wav = file_text(path("piped"));
+      ASSERT_GT(wav.size(), 58u);
+      auto u32 = [&](std::size_t at) {
+        return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
+               std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24;
+      };
+      EXPECT_EQ(wav.substr(0, 4) + wav.substr(8, 8) + wav.substr(38, 4) + wav.substr(50, 4), "RIFFWAVEfmt factdata");
+      EXPECT_EQ(u32(4), wav.size() - 8);
+      EXPECT_EQ(u32(54), wav.size() - 58);
+      EXPECT_EQ(u32(46), u32(54) / 8) << "the fact chunk's sample frames";
+    } else {
+      const std::string samples = decoded_sound(named);
+      EXPECT_GT(samples.size(), 1000000u);
+      EXPECT_TRUE(decoded_sound(path("piped")) == samples);
+    }
+    fs::remove(named);
+    fs::remove(link);
+    fs::remove(path("piped"));
+    fs::remove(path("after_text"));
+  }
+  EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
+}
+
+// Names that cannot be written are refused with exit code 2 before any work: one longer than
+// the folder allows, and a file of another user's in a sticky folder (mode 1777, as /tmp),
+// which the rename at the end could not replace.
+TEST_F(IntrotoolOutput, NamesThatCannotBeReplacedAreRefusedBeforeAnyWork) {
+  const bool root = geteuid() == 0;
+  if (root) {
+    fs::create_directory(path("sticky"));
+    fs::permissions(path("sticky"), fs::perms::all | fs::perms::sticky_bit);
+    fs::permissions(dir_, fs::perms::others_exec, fs::perm_options::add);
+  }
+  for (const writer& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    const run_result long_name = run_program(command(w, path(std::string(256 - std::strlen(w.extension), 'n') + w.extension)));
+    EXPECT_EQ(long_name.exit_code, 2);
+    EXPECT_EQ(lines(long_name.err), 1) << long_name.err;
+    EXPECT_NE(long_name.err.find("longer than 255 bytes"), std::string::npos) << long_name.err;
+    if (!root) continue;  // another user's file and another user to run as need root
+    const std::string theirs = path(std::string("sticky/theirs") + w.extension);
+    std::ofstream(theirs) << "theirs";
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    std::vector<std::string> argv = {"setpriv", "--reuid", "65533", "--regid", "65533", "--clear-groups"};
+    const std::vector<std::string> run = command(w, theirs);
+    argv.insert(argv.end(), run.begin(), run.end());
+    const run_result sticky = run_program(argv);
+    EXPECT_EQ(sticky.exit_code, 2) << sticky.err;
+    EXPECT_EQ(lines(sticky.err), 1) << sticky.err;
+    EXPECT_EQ(file_text(theirs), "theirs");
+    fs::remove(theirs);
+  }
+  EXPECT_EQ(listing(), (root ? std::vector<std::string>{"sticky", "tmp"} : std::vector<std::string>{"tmp"}));
+}
+
+// A file put at the temporary name before the tool creates it (the name made predictable by
+// preloading a getrandom that gives zeros) is never written through: the exclusive creation
+// fails, the file stays as it was, and the failure is reported.
+TEST_F(IntrotoolOutput, FileAtTheTemporaryNameIsLeftAlone) {
+  const std::string planted = path(".out.png.aaaaaaaa");
+  std::ofstream(planted) << "planted";
+  setenv("LD_PRELOAD", FIXED_RANDOM_PATH, 1);
+  const run_result r = run_program(command(kWriters[0], path("out.png")));
+  unsetenv("LD_PRELOAD");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("File exists"), std::string::npos) << r.err;
+  EXPECT_EQ(file_text(planted), "planted");
+  EXPECT_EQ(listing(), (std::vector<std::string>{".out.png.aaaaaaaa", "tmp"}));
+}
+
+// A file size limit (ulimit -f, here 1000 blocks of 512 or 1024 bytes, far below the song's
+// 38 MB) makes the write fail with "File too large", reported in one line with nothing left,
+// rather than ending the tool by SIGXFSZ.
+TEST_F(IntrotoolOutput, FileSizeLimitIsAReportedWriteError) {
+  const run_result r = run_program(shell("ulimit -f 1000 && exec \"$0\" \"$@\"", {"audio", path("out.wav")}));
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(lines(r.err), 1) << r.err;
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
+  EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
+}
+
+// The processes whose parent is `pid`, from /proc.
+std::vector<pid_t> children_of(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  std::vector<pid_t> children;
+  for (pid_t child; in >> child;) children.push_back(child);
+  return children;
+}
+
+bool gone(pid_t pid) {
+  for (int i = 0; i < 100; ++i) {
+    if (kill(pid, 0) != 0 && errno == ESRCH) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string signal_name(int signal_number) {
+  if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
+  return std::string("SIG") + sigabbrev_np(signal_number);
+}
+
+// Other signals whose default action ends a process, sent while a capture runs (its temporary
+// output, the encoder's log and the encoder itself all exist): the same cleanup as SIGINT, and
+// the encoder does not outlive the tool.
+TEST_F(IntrotoolOutput, EveryEndingSignalCleansUpAndStopsTheEncoder) {
+  const rlimit no_core = {0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);  // SIGQUIT and SIGXCPU would dump a core
+  const writer slow_video = {"video", {"--size", "64x36", "--to", "100"}, ".mp4"};
+  for (const int signal_number : {SIGQUIT, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
+    SCOPED_TRACE(signal_name(signal_number));
+    running_program program;
+    ASSERT_TRUE(program_start(program, command(slow_video, path("out.mp4"))));
+    std::vector<pid_t> encoder;
+    for (int i = 0; i < 1200 && (encoder.empty() || listing().size() < 3); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      encoder = children_of(program.pid);
+    }
+    ASSERT_EQ(encoder.size(), 1u) << "the encoder never started";
+    ASSERT_EQ(listing().size(), 3u) << "expected the temporary output, tmp and the encoder's log in it";
+    kill(program.pid, signal_number);
+    const run_result r = program_wait(program);
+    EXPECT_EQ(r.signal, signal_number) << r.err;
+    EXPECT_EQ(r.err, "introtool video: interrupted by " + signal_name(signal_number) + "\n");
+    EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
+    EXPECT_TRUE(gone(encoder[0])) << "the encoder outlived the tool";
+  }
+}
+
+// Signals ignored when the tool starts (nohup, trap '' HUP INT) stay ignored: they neither end
+// it nor clean anything up, and the output is complete.
+TEST_F(IntrotoolOutput, SignalsIgnoredAtStartStayIgnored) {
+  running_program program;
+  ASSERT_TRUE(program_start(program, shell("trap '' HUP INT; exec \"$0\" \"$@\"", {"audio", path("out.wav")})));
+  ASSERT_TRUE(signals_blocked(program.pid, {SIGTERM})) << "the tool never took its signals";
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  kill(program.pid, SIGHUP);
+  kill(program.pid, SIGINT);
+  const run_result r = program_wait(program);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GT(fs::file_size(path("out.wav")), 38000000u);
+  EXPECT_EQ(listing(), (std::vector<std::string>{"out.wav", "tmp"}));
 }
 
 }  // namespace

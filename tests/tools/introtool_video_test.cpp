@@ -94,13 +94,34 @@ std::string decoded_audio(const std::string& file) {
   return run_program({"ffmpeg", "-v", "error", "-i", file, "-map", "0:a", "-f", "s32le", "-"}).out;
 }
 
+// Each decoded frame of a file, picture and sound, in order: its stream, timestamp and length.
+std::string frame_times(const std::string& file) {
+  const std::string csv = run_program({"ffprobe", "-v", "error", "-show_entries", "frame=media_type,pts,pkt_duration",
+                                       "-of", "csv=p=0", file})
+                              .out;
+  std::istringstream lines(csv);
+  std::string line, times;
+  while (std::getline(lines, line)) {
+    // Only the three fields asked for: a part's first picture also carries the encoder's notes.
+    std::size_t end = 0;
+    for (int field = 0; field < 3 && end != std::string::npos; ++field) end = line.find(',', end ? end + 1 : 0);
+    if (line.rfind("video,", 0) == 0 || line.rfind("audio,", 0) == 0) times += line.substr(0, end) + "\n";
+  }
+  return times;
+}
+
+// Three parts of 10 frames (1/6 s, not a whole number of milliseconds), two cut by --part and
+// one by time, joined by concat without re-encoding: as many frames, the same sound, and every
+// picture and sound frame at the same time as in the capture made in one piece (the pictures
+// themselves differ in the encoder's losses, since each part is encoded on its own).
 TEST_F(IntrotoolVideo, PartsJoinedWithConcatMakeTheWholeCapture) {
-  // One part cut by --part, the other by time: 15 frames each.
   const std::vector<std::string> size = {"--size", "64x36", "--fps", "60"};
-  ASSERT_EQ(video(size, {"--from", "60", "--to", "60.5", "--part", "0/2", path("p1.mp4")}).exit_code, 0);
-  ASSERT_EQ(video(size, {"--from", "60.25", "--to", "60.5", path("p2.mp4")}).exit_code, 0);
+  ASSERT_EQ(video(size, {"--from", "60", "--to", "60.5", "--part", "0/3", path("p1.mp4")}).exit_code, 0);
+  ASSERT_EQ(video(size, {"--from", "60", "--to", "60.5", "--part", "1/3", path("p2.mp4")}).exit_code, 0);
+  ASSERT_EQ(video(size, {"--from", "60.33333", "--to", "60.5", path("p3.mp4")}).exit_code, 0);
   ASSERT_EQ(video(size, {"--from", "60", "--to", "60.5", path("whole.mp4")}).exit_code, 0);
-  std::ofstream(path("list.txt")) << "file '" << path("p1.mp4") << "'\nfile '" << path("p2.mp4") << "'\n";
+  std::ofstream(path("list.txt")) << "file '" << path("p1.mp4") << "'\nfile '" << path("p2.mp4") << "'\nfile '"
+                                  << path("p3.mp4") << "'\n";
   ASSERT_EQ(run_program({"ffmpeg", "-v", "error", "-f", "concat", "-safe", "0", "-i", path("list.txt"), "-c", "copy",
                          "-strict", "-2", path("joined.mp4")})
                 .exit_code,
@@ -110,6 +131,9 @@ TEST_F(IntrotoolVideo, PartsJoinedWithConcatMakeTheWholeCapture) {
   const std::string audio = decoded_audio(path("joined.mp4"));
   EXPECT_EQ(audio.size(), 22050u * 2 * 4);
   EXPECT_TRUE(audio == decoded_audio(path("whole.mp4"))) << "the joined sound track differs from the whole one";
+  const std::string whole_times = frame_times(path("whole.mp4"));
+  EXPECT_EQ(std::count(whole_times.begin(), whole_times.end(), '\n'), 2 * kFrames) << "a sound packet per frame";
+  EXPECT_EQ(frame_times(path("joined.mp4")), whole_times);
 }
 
 TEST_F(IntrotoolVideo, FramesDirMatchesIntrotoolFrameAtTheSamePlayPositions) {
@@ -144,6 +168,8 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
   fs::create_directory(path("folder.mp4"));
   fs::create_directory(path("frames"));
   std::ofstream(path("file")) << "x";
+  std::ofstream(path("broken.glsl")) << "#version 430\nvoid main() { undeclared = 1; }\n";
+  std::ofstream(path("broken.txt")) << "zoom 0 1 step\n";  // the other 27 tracks have no keys
   const std::vector<std::vector<std::string>> cases = {
       {},
       {"--fps", "0", path("x.mp4")},
@@ -180,6 +206,10 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
       {"--part", "0/2", "--list-parts", "2", path("x.mp4")},
       {"--fps", "30", "--to", "1", "--list-parts", "31"},
       {"--list-parts", "2", path("x.png")},
+      {"--to", "1", "--shader", path("broken.glsl"), path("x.mp4")},
+      {"--to", "1", "--shader", path("broken.glsl"), "--frames-dir", path("frames")},
+      {"--to", "1", "--keys", path("broken.txt"), path("x.mp4")},
+      {"--to", "1", "--keys", path("missing.txt"), path("x.mp4")},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -191,7 +221,7 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"file", "folder.mp4", "frames"}));
+  EXPECT_EQ(left, (std::vector<std::string>{"broken.glsl", "broken.txt", "file", "folder.mp4", "frames"}));
   EXPECT_TRUE(fs::is_empty(path("frames")));
 }
 

@@ -140,6 +140,13 @@ TEST_F(OutputFile, ChecksBeforeAnyWork) {
   fs::create_directory(path("folder"));
   std::ofstream(path("file")) << "x";
   ASSERT_EQ(mknod(path("device").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+  // Descriptors named through /proc: open for writing (a pipe: not a regular file, and still
+  // taken), open for reading only, and closed.
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  const int read_only = pipe_ends[0], written = pipe_ends[1];
+  const int closed = dup(written);
+  close(closed);
   const struct {
     std::string out;
     output_kind kind;
@@ -154,6 +161,11 @@ TEST_F(OutputFile, ChecksBeforeAnyWork) {
       {path("missing/new.png"), output_kind::any, false},
       {path("file/new.png"), output_kind::any, false},
       {"", output_kind::any, false},
+      {path(std::string(255, 'n')), output_kind::any, true},
+      {path(std::string(256, 'n')), output_kind::any, false},
+      {"/proc/self/fd/" + std::to_string(written), output_kind::regular_file, true},
+      {"/proc/self/fd/" + std::to_string(read_only), output_kind::any, false},
+      {"/proc/self/fd/" + std::to_string(closed), output_kind::any, false},
   };
   for (const auto& c : cases) {
     std::string error;
@@ -161,6 +173,8 @@ TEST_F(OutputFile, ChecksBeforeAnyWork) {
     EXPECT_EQ(error.empty(), c.fine) << c.out;
     EXPECT_EQ(error.find('\n'), std::string::npos);
   }
+  close(read_only);
+  close(written);
 }
 
 }  // namespace

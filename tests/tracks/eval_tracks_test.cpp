@@ -3,6 +3,7 @@
 // tools' evaluation in any order; the show's own state and its contract for a decreasing row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <type_traits>
 
 #include "tracks/eval_tracks.h"
+#include "tracks/keytracks_data.h"
 
 namespace {
 
@@ -241,7 +243,7 @@ TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) 
     eval_tracks_at(tools, row, expected.data());
     ASSERT_EQ(std::memcmp(show.data(), expected.data(), sizeof show), 0) << row;
   }
-  ASSERT_EQ(keytracks, tools.keytracks);
+  ASSERT_TRUE(std::ranges::equal(keytracks, tools.keytracks));
 
   // Back to row 300: every track stays on the key it holds at row 500, whatever row that key
   // starts at; the zoom's linear key runs from row 48 (-2) to row 928 (108).

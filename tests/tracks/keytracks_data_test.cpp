@@ -16,6 +16,9 @@ namespace {
 constexpr int kDeltas = 56, kTypes = 430, kValues = 617;
 const auto& kBlock = tracks::keytracks_initial;
 
+// The keys the block holds, from its size alone: 56 bytes of cursors, 5 bytes per key, 2 trailing.
+const int kKeysInBlock = (int(kBlock.size()) - 56 - 2) / 5;
+
 int u16(int off) { return kBlock[off] | kBlock[off + 1] << 8; }
 int i16(int off) { return std::int16_t(u16(off)); }
 int cursor(int track) { return u16(2 * track); }
@@ -78,7 +81,7 @@ TEST(KeytracksData, EveryTrackKeepsItsFigures) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(tracks::kTracks[t].name, f.name);
     EXPECT_EQ(cursor(t), f.first);
-    const int end = t + 1 < 28 ? kTable[t + 1].first : 187;
+    const int end = t + 1 < 28 ? kTable[t + 1].first : kKeysInBlock;
     EXPECT_EQ(end - f.first, f.keys);
 
     double lo = 1e9, hi = -1e9;
@@ -94,8 +97,11 @@ TEST(KeytracksData, EveryTrackKeepsItsFigures) {
     EXPECT_EQ(types, f.types);
     EXPECT_EQ(start, f.last_row) << "start row of the last key";
   }
-  EXPECT_EQ(kTable[27].first + kTable[27].keys, show::kKeyCount);
-  EXPECT_EQ(i16(kValues + 2 * show::kKeyCount), 0) << "trailing value";
+  // The design's 187 keys fill the block exactly: no key lies beyond the last track's.
+  EXPECT_EQ(kKeysInBlock, 187);
+  EXPECT_EQ(int(kBlock.size()), 56 + 5 * kKeysInBlock + 2);
+  EXPECT_EQ(kTable[27].first + kTable[27].keys, kKeysInBlock);
+  EXPECT_EQ(i16(kValues + 2 * kKeysInBlock), 0) << "trailing value";
 }
 
 TEST(KeytracksData, ZoomKeys) {

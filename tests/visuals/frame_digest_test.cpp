@@ -72,9 +72,7 @@ TEST(FrameDigest, SmallFramesMatchTheirGoldenDigests) {
   frame_render_song_until(cursor, show::kSongBytes - 1);
   std::vector<std::uint64_t> frames;
   for (const pinned_frame& f : kFrames) {
-    float block[show::kUniformSlots];
-    frame_block_at(cursor, frame_time_at_row(f.row), block);
-    passes_draw_frame(block, f.pass);
+    passes_draw_frame(frame_block_at(cursor, frame_time_at_row(f.row)).data(), f.pass);
     frames.push_back(framebuffer_digest(kWidth, kHeight));
   }
 

@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "tests/tools/run_program.h"
+#include "tracks/slot_names.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using tracks::track_slot;
 
 run_result introtool_frame(std::vector<std::string> args) {
   args.insert(args.begin(), {INTROTOOL_PATH, "frame"});
@@ -44,7 +48,7 @@ image read_png(const fs::path& path) {
 }
 
 std::string slots(std::vector<std::pair<int, float>> changes) {
-  float block[33] = {};
+  float block[show::kUniformSlots] = {};
   for (auto [slot, value] : changes) block[slot] = value;
   std::string text;
   for (float v : block) text += (text.empty() ? "" : ",") + std::to_string(v);
@@ -148,7 +152,8 @@ TEST_F(IntrotoolFrame, AcceptsEveryPlainDecimal) {
 // farther away. With dof#depth 0 the scene pass's alpha is the distance / 4.
 TEST_F(IntrotoolFrame, ScenePassRowsRunTopDown) {
   const fs::path out = dir_ / "scene.png";
-  ASSERT_EQ(run_frame({"--slots", slots({{0, 1}, {3, 0.5f}, {22, 1}, {27, 1.89f}}), "--pass", "scene", "--size",
+  ASSERT_EQ(run_frame({"--slots", slots({{tracks::kRowSlot, 1}, {track_slot("cam#yz"), 0.5f}, {track_slot("color#fade"), 1},
+                                        {track_slot("fog"), 1.89f}}), "--pass", "scene", "--size",
                        "64x36", out.string()}),
             0);
   const image png = read_png(out);
@@ -185,6 +190,56 @@ TEST_F(IntrotoolFrame, PositionAndRowMeet) {
   ASSERT_EQ(a.width, 64);
   EXPECT_EQ(a.rgba, b.rgba);
   EXPECT_NE(a.rgba, c.rgba);
+}
+
+// --keys and --shader: the source files themselves give the built-in frame, an edited key gives
+// another, and a bad file is refused in one line, exit code 2 and no output.
+TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
+  const std::string keys = SOURCE_DIR "/tracks/keys.txt", shader = SOURCE_DIR "/visuals/shader.glsl";
+  const fs::path built_in = dir_ / "built_in.png", from_sources = dir_ / "sources.png", edited = dir_ / "edited.png";
+  ASSERT_EQ(run_frame({"--row", "402", "--size", "64x36", built_in.string()}), 0);
+  ASSERT_EQ(run_frame({"--row", "402", "--size", "64x36", "--keys", keys, "--shader", shader, from_sources.string()}), 0);
+  EXPECT_EQ(read_png(built_in).rgba, read_png(from_sources).rgba);
+
+  std::ifstream keys_in(keys);
+  std::string keys_text((std::istreambuf_iterator<char>(keys_in)), std::istreambuf_iterator<char>());
+  const std::size_t zoom = keys_text.find("\nzoom            48       -2  linear");
+  ASSERT_NE(zoom, std::string::npos);
+  keys_text.replace(keys_text.find("-2", zoom), 2, "-1");
+  const fs::path edited_keys = dir_ / "edited_keys.txt";
+  std::ofstream(edited_keys) << keys_text;
+  ASSERT_EQ(run_frame({"--row", "402", "--size", "64x36", "--keys", edited_keys.string(), edited.string()}), 0);
+  EXPECT_NE(read_png(built_in).rgba, read_png(edited).rgba);
+
+  std::ifstream shader_in(shader);
+  std::string shader_text((std::istreambuf_iterator<char>(shader_in)), std::istreambuf_iterator<char>());
+  shader_text.replace(shader_text.find("out vec4 color;"), 15, "out vec4 colour;");
+  const fs::path broken_shader = dir_ / "broken.glsl", broken_keys = dir_ / "broken_keys.txt";
+  std::ofstream(broken_shader) << shader_text;
+  std::ofstream(broken_keys) << keys_text << "zoom 900 1 step\n";  // line 238
+  const fs::path out = dir_ / "out.png";
+  const struct {
+    std::vector<std::string> args;
+    std::string says;  // part of the one line on stderr
+  } refusals[] = {
+      {{"--shader", broken_shader.string()}, broken_shader.string() + ": the shader does not build: "},
+      {{"--keys", broken_keys.string()},
+       broken_keys.string() + ":238: row 900 of zoom is not after its previous key's row 928"},
+      {{"--keys", (dir_ / "missing.txt").string()}, "cannot read " + (dir_ / "missing.txt").string()},
+      {{"--shader", dir_.string()}, "cannot read " + dir_.string()},
+  };
+  for (const auto& r : refusals) {
+    std::vector<std::string> args = {"--row", "402", "--size", "64x36"};
+    args.insert(args.end(), r.args.begin(), r.args.end());
+    args.push_back(out.string());
+    const run_result result = introtool_frame(args);
+    EXPECT_EQ(result.exit_code, 2) << r.says;
+    EXPECT_NE(result.err.find(r.says), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fs::exists(out)) << r.says;
+  }
+  const run_result broken = introtool_frame({"--row", "1", "--shader", broken_shader.string(), out.string()});
+  EXPECT_NE(broken.err.find("error"), std::string::npos) << "the driver's first error line: " << broken.err;
 }
 
 }  // namespace

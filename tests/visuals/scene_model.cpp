@@ -5,8 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "tracks/slot_names.h"
+
 namespace scene_model {
 namespace {
+
+using tracks::kRowSlot;
+using tracks::sync_slot;
+using tracks::track_slot;
 
 struct vec2 {
   float x, y;
@@ -58,7 +64,7 @@ struct model {
 
   vec2 julia(vec2 q) const {
     vec2 z = q * 0.5f;
-    const vec2 c{slot[8], slot[9]};
+    const vec2 c{slot[track_slot("julia#cx")], slot[track_slot("julia#cy")]};
     float d = 1, f = z.x * z.x + z.y * z.y;
     int n = 0;
     for (; n < 199; ++n) {
@@ -74,45 +80,46 @@ struct model {
   vec2 henge(vec2 v) const {
     vec2 acc{0, 0};
     for (int i = 0; i < 10; ++i) {
-      v.x = std::cos(4 * v.x + slot[10]);
+      v.x = std::cos(4 * v.x + slot[track_slot("henge#shift")]);
       acc = acc * 1.3f + v;
-      v = turned(vec2{v.y, v.x}, slot[11]);
+      v = turned(vec2{v.y, v.x}, slot[track_slot("henge#rot")]);
     }
     const float norm = std::pow(1.3f, 10.0f);
-    return {acc.x / norm * slot[12], acc.y / norm * slot[13]};
+    return {acc.x / norm * slot[track_slot("henge#height")], acc.y / norm * slot[track_slot("henge#color")]};
   }
 
   vec2 kale(vec2 v) const {
-    for (int i = 0; i < 20; ++i) v = turned(vec2{std::fabs(v.x) - 1, std::fabs(v.y) - 1}, slot[24]) * slot[23];
-    return {v.x * slot[25], v.y * slot[26]};
+    for (int i = 0; i < 20; ++i)
+      v = turned(vec2{std::fabs(v.x) - 1, std::fabs(v.y) - 1}, slot[track_slot("kale#rot")]) * slot[track_slot("kale#scale")];
+    return {v.x * slot[track_slot("kale#height")], v.y * slot[track_slot("kale#color")]};
   }
 
   vec2 layer(vec3 p, float k) const {
     k = std::clamp(k, 0.0f, 107.0f);
-    const float s = std::exp(k - slot[7]);
+    const float s = std::exp(k - slot[track_slot("zoom")]);
     const vec2 r = turned(vec2{p.x, p.y}, k * k) * s;
-    const vec2 q = r - vec2{slot[1], slot[2]};
-    const float w = slot[5];
+    const vec2 q = r - vec2{slot[track_slot("cam#x")], slot[track_slot("cam#y")]};
+    const float w = slot[track_slot("fracselect")];
     vec2 pattern = w > 1 ? mix(henge(q), kale(q), w - 1) : mix(julia(q), henge(q), w);
     if (k == 107) pattern.y *= 1 - credit_red(r.x + 0.33f, 1.8f * r.y + 0.55f);
-    pattern.x = pattern.x / s * (slot[6] + slot[31] / 3) - p.z;
+    pattern.x = pattern.x / s * (slot[track_slot("height")] + slot[sync_slot("height")] / 3) - p.z;
     return pattern;
   }
 
   vec2 field(vec3 p) const {
-    const float a = slot[7] - std::log(std::sqrt(dot(p, p)));
+    const float a = slot[track_slot("zoom")] - std::log(std::sqrt(dot(p, p)));
     const float k = std::floor(a);
     return mix(layer(p, k), layer(p, k + 1), a - k);
   }
 
   pixel shade(vec3 dir) const {
     vec3 o{0, 0, -2};
-    turn(dir.x, dir.z, slot[4]);
-    turn(o.x, o.z, slot[4]);
-    turn(dir.y, dir.z, slot[3]);
-    turn(o.y, o.z, slot[3]);
-    turn(dir.x, dir.y, slot[28]);
-    turn(o.x, o.y, slot[28]);
+    turn(dir.x, dir.z, slot[track_slot("cam#xz")]);
+    turn(o.x, o.z, slot[track_slot("cam#xz")]);
+    turn(dir.y, dir.z, slot[track_slot("cam#yz")]);
+    turn(o.y, o.z, slot[track_slot("cam#yz")]);
+    turn(dir.x, dir.y, slot[track_slot("cam#xy")]);
+    turn(o.x, o.y, slot[track_slot("cam#xy")]);
 
     float m = 0;
     for (int i = 0; i < 99; ++i) {
@@ -124,14 +131,14 @@ struct model {
     const vec2 f = field(o);
     const vec3 normal = normalize(vec3{f.x - field(o - vec3{0.04f, 0, 0}).x, f.x - field(o - vec3{0, 0.04f, 0}).x,
                                        f.x - field(o - vec3{0, 0, 0.04f}).x});
-    const vec3 light = normalize(vec3{slot[16], slot[17], -1});
-    const float lit = std::max(dot(light, normal), 0.0f) + slot[29] / 2;
-    const float fog = std::exp(-m / slot[27]);
+    const vec3 light = normalize(vec3{slot[track_slot("light#x")], slot[track_slot("light#y")], -1});
+    const float lit = std::max(dot(light, normal), 0.0f) + slot[sync_slot("light")] / 2;
+    const float fog = std::exp(-m / slot[track_slot("fog")]);
     float c[3];
     for (int i = 0; i < 3; ++i) {
-      float col = 0.5f + 0.5f * std::sin(f.y * slot[21] + slot[18 + i]);
+      float col = 0.5f + 0.5f * std::sin(f.y * slot[track_slot("color#mult")] + slot[track_slot("color#r") + i]);
       if (std::isnan(col)) col = 0;
-      c[i] = std::atan(col * lit * fog * slot[22]);
+      c[i] = std::atan(col * lit * fog * slot[track_slot("color#fade")]);
     }
     return {c[0], c[1], c[2], m};
   }

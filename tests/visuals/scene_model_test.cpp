@@ -13,6 +13,10 @@
 
 namespace {
 
+using tracks::kRowSlot;
+using tracks::sync_slot;
+using tracks::track_slot;
+
 struct slot_change {
   int slot;
   float value;
@@ -66,7 +70,7 @@ comparison compare_with_model(const uniform_block& block, const picture& gpu, co
             << "channel " << c << " at " << x << "," << y;
       }
       result.black += colour[0] == 0 && colour[1] == 0 && colour[2] == 0;
-      const float amount = std::min(std::fabs(block[14] - model.m) / 4, 1.0f);
+      const float amount = std::min(std::fabs(block[track_slot("dof#depth")] - model.m) / 4, 1.0f);
       EXPECT_NEAR(actual[3], amount * 255, 1.5f) << "blur amount at " << x << "," << y << ", m " << model.m;
     }
   return result;
@@ -93,15 +97,17 @@ TEST_P(SceneModel, StablePixelsMatchTheFormulas) {
 INSTANTIATE_TEST_SUITE_P(
     Landscapes, SceneModel,
     ::testing::Values(landscape_case{"henge_kale_blend", {}, 0},
-                      landscape_case{"julia_henge_blend", {{5, 0.5f}}, 0},
-                      landscape_case{"julia_alone", {{5, 0.0f}, {8, 0.4f}}, 0},
-                      landscape_case{"kale_extrapolated", {{5, 2.5f}}, 0},
+                      landscape_case{"julia_henge_blend", {{track_slot("fracselect"), 0.5f}}, 0},
+                      landscape_case{"julia_alone", {{track_slot("fracselect"), 0.0f}, {track_slot("julia#cx"), 0.4f}}, 0},
+                      landscape_case{"kale_extrapolated", {{track_slot("fracselect"), 2.5f}}, 0},
                       // fracselect 1 still evaluates the Julia set: with c = 0, points that never
                       // escape have no finite colour index and shade black.
-                      landscape_case{"julia_at_weight_zero", {{5, 1.0f}, {8, 0.0f}}, 21},
-                      landscape_case{"below_layer_zero", {{7, -0.5f}, {6, 2.5f}}, 0},
-                      landscape_case{"facing_away_music_light", {{16, 4.0f}, {29, 1.0f}}, 0},
-                      landscape_case{"flat", {{6, 0.0f}, {31, 0.0f}}, 0}),
+                      landscape_case{"julia_at_weight_zero",
+                                     {{track_slot("fracselect"), 1.0f}, {track_slot("julia#cx"), 0.0f}}, 21},
+                      landscape_case{"below_layer_zero", {{track_slot("zoom"), -0.5f}, {track_slot("height"), 2.5f}}, 0},
+                      landscape_case{"facing_away_music_light",
+                                     {{track_slot("light#x"), 4.0f}, {sync_slot("light"), 1.0f}}, 0},
+                      landscape_case{"flat", {{track_slot("height"), 0.0f}, {sync_slot("height"), 0.0f}}, 0}),
     [](const ::testing::TestParamInfo<landscape_case>& info) { return std::string(info.param.name); });
 
 // At zoom 108 the camera looks into layer 107, where the credit text zeroes the colour index:
@@ -110,15 +116,15 @@ TEST(CreditCut, DeepestLayerShowsTheGlyphs) {
   constexpr int w = 192, h = 108;
   const picture credit_picture = setup_passes(w, h);
   uniform_block block{};
-  block[0] = 900;
-  block[5] = 0;      // Julia alone,
-  block[8] = 1000;   // escaping at once: colour index about -3.79 everywhere
-  block[6] = 0;      // a flat plane
-  block[7] = 108;    // zoom
-  block[14] = 2;
-  block[21] = 1;     // color#mult
-  block[22] = 1;     // color#fade
-  block[27] = 10;    // fog
+  block[kRowSlot] = 900;
+  block[track_slot("fracselect")] = 0;  // Julia alone,
+  block[track_slot("julia#cx")] = 1000;  // escaping at once: colour index about -3.79 everywhere
+  block[track_slot("height")] = 0;  // a flat plane
+  block[track_slot("zoom")] = 108;
+  block[track_slot("dof#depth")] = 2;
+  block[track_slot("color#mult")] = 1;
+  block[track_slot("color#fade")] = 1;
+  block[track_slot("fog")] = 10;
   const picture gpu = draw_scene(block);
 
   const scene_model::credit_image credit{credit_picture.rgba.data(), w, h};

@@ -24,9 +24,27 @@ picture read_back() {
 }  // namespace
 
 uniform_block landscape_block() {
-  return {100,   0.3f,  -0.2f, 0.3f, 0.2f,   1.5f, 0.8f,  2.0f, 0.27f,  -0.6f, 0.5f,
-          0.4f,  -0.04f, 20,   2,    2,      0.3f, -0.5f, 0,    0.6f,   1.2f,  0.1f,
-          2,     1.078f, 0.2f, 0.3f, 64,     1.89f, 0.5f, 0.4f, 0,      0.3f,  0};
+  using tracks::sync_slot;
+  using tracks::track_slot;
+  uniform_block block{};
+  const struct {
+    int slot;
+    float value;
+  } values[] = {
+      {tracks::kRowSlot, 100},          {track_slot("cam#x"), 0.3f},        {track_slot("cam#y"), -0.2f},
+      {track_slot("cam#yz"), 0.3f},     {track_slot("cam#xz"), 0.2f},       {track_slot("fracselect"), 1.5f},
+      {track_slot("height"), 0.8f},     {track_slot("zoom"), 2.0f},         {track_slot("julia#cx"), 0.27f},
+      {track_slot("julia#cy"), -0.6f},  {track_slot("henge#shift"), 0.5f},  {track_slot("henge#rot"), 0.4f},
+      {track_slot("henge#height"), -0.04f}, {track_slot("henge#color"), 20}, {track_slot("dof#depth"), 2},
+      {track_slot("dof#blur"), 2},      {track_slot("light#x"), 0.3f},      {track_slot("light#y"), -0.5f},
+      {track_slot("color#r"), 0},       {track_slot("color#g"), 0.6f},      {track_slot("color#b"), 1.2f},
+      {track_slot("color#mult"), 0.1f}, {track_slot("color#fade"), 2},      {track_slot("kale#scale"), 1.078f},
+      {track_slot("kale#rot"), 0.2f},   {track_slot("kale#height"), 0.3f},  {track_slot("kale#color"), 64},
+      {track_slot("fog"), 1.89f},       {track_slot("cam#xy"), 0.5f},       {sync_slot("light"), 0.4f},
+      {sync_slot("jitter"), 0},         {sync_slot("height"), 0.3f},        {sync_slot("unused"), 0},
+  };
+  for (const auto& v : values) block[std::size_t(v.slot)] = v.value;
+  return block;
 }
 
 picture setup_passes(int width, int height) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "common/show_constants.h"
-
-using uniform_block = std::array<float, show::kUniformSlots>;
+#include "tracks/slot_names.h"
+#include "tracks/uniform_block.h"
 
 // An RGBA8 picture as GL reads it: rows bottom-up.
 struct picture {

@@ -13,6 +13,10 @@
 
 namespace {
 
+using tracks::kRowSlot;
+using tracks::sync_slot;
+using tracks::track_slot;
+
 constexpr int kWidth = 64, kHeight = 36;
 
 bool same_pixels(const picture& a, const picture& b) { return a.rgba == b.rgba; }
@@ -30,11 +34,11 @@ class ShaderPasses : public ::testing::Test {
 
 TEST_F(ShaderPasses, SignOfSlotZeroSelectsThePass) {
   uniform_block block = landscape_block();
-  block[0] = 0.0f;
+  block[kRowSlot] = 0.0f;
   const picture at_zero = draw_scene(block);
-  block[0] = -0.0f;
+  block[kRowSlot] = -0.0f;
   const picture at_minus_zero = draw_scene(block);
-  block[0] = 517.25f;
+  block[kRowSlot] = 517.25f;
   const picture at_row = draw_scene(block);
   EXPECT_TRUE(same_pixels(at_zero, at_minus_zero)) << "-0 must draw the scene pass";
   EXPECT_TRUE(same_pixels(at_zero, at_row)) << "only the sign of slot 0 may matter";
@@ -43,7 +47,7 @@ TEST_F(ShaderPasses, SignOfSlotZeroSelectsThePass) {
 
   // A negative slot 0 gives the depth-of-field pass, whose alpha is |dof#depth| / 4 everywhere.
   for (float depth : {2.0f, -2.0f, 6.0f}) {
-    block[14] = depth;
+    block[track_slot("dof#depth")] = depth;
     draw_scene(block);
     const picture blurred = draw_depth_of_field(block);
     const int expected = int(std::lround(std::min(std::fabs(depth) / 4, 1.0f) * 255));
@@ -53,15 +57,15 @@ TEST_F(ShaderPasses, SignOfSlotZeroSelectsThePass) {
 
 TEST_F(ShaderPasses, BlurAmountSaturatesFarFromTheFocus) {
   uniform_block block = landscape_block();
-  block[14] = 1000;
+  block[track_slot("dof#depth")] = 1000;
   const std::set<int> alphas = alpha_values(draw_scene(block));
   EXPECT_EQ(alphas, std::set<int>{255});
 }
 
 TEST_F(ShaderPasses, ZeroFadeIsBlackHoweverBrightTheLight) {
   uniform_block block = landscape_block();
-  block[22] = 0;   // color#fade
-  block[29] = 4;   // music light
+  block[track_slot("color#fade")] = 0;
+  block[sync_slot("light")] = 4;
   const picture p = draw_scene(block);
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
@@ -75,7 +79,7 @@ TEST_F(ShaderPasses, ZeroFadeIsBlackHoweverBrightTheLight) {
 // (-1/256, 0], and the other channels as without the NaN.
 TEST_F(ShaderPasses, NanPaletteChannelIsZeroInThatChannelOnly) {
   std::string source = shader_source_for(kWidth, kHeight);
-  const std::string tone_curve = "return atan(col * lit * fog * slot[22]);";
+  const std::string tone_curve = "return atan(col * lit * fog * COLOR_FADE);";
   const std::size_t at = source.find(tone_curve);
   ASSERT_NE(at, std::string::npos);
   source.replace(at, tone_curve.size(), "return col;");
@@ -83,7 +87,7 @@ TEST_F(ShaderPasses, NanPaletteChannelIsZeroInThatChannelOnly) {
 
   uniform_block block = landscape_block();
   const std::vector<float> reference = draw_scene_float(block);
-  block[18] = std::numeric_limits<float>::quiet_NaN();  // color#r
+  block[track_slot("color#r")] = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> guarded = draw_scene_float(block);
   setup_passes(kWidth, kHeight);  // the show's shader again, for the other tests
 
@@ -101,7 +105,7 @@ TEST_F(ShaderPasses, JitterMovesTheSceneButNotTheDepthOfField) {
   uniform_block block = landscape_block();
   const picture steady = draw_scene(block);
   const picture steady_blur = draw_depth_of_field(block);
-  block[30] = 3;
+  block[sync_slot("jitter")] = 3;
   const picture jittered = draw_scene(block);
   int rows_moved = 0;
   for (int y = 0; y < kHeight; ++y)
@@ -173,7 +177,7 @@ TEST_F(ShaderPasses, DepthOfFieldGathersTheSpiral) {
   for (const blur_case& bc : {blur_case{1.0f, 0.4f, 4}, blur_case{0.0f, 0.0f, 4}, blur_case{1.0f, 1.0f, 0}}) {
     fill_checkerboard(bc.left_alpha, bc.right_alpha);
     uniform_block block = landscape_block();
-    block[15] = bc.blur;
+    block[track_slot("dof#blur")] = bc.blur;
     const picture p = draw_depth_of_field(block);
     int mixed = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -195,7 +199,7 @@ TEST_F(ShaderPasses, DepthOfFieldGathersTheSpiral) {
 TEST_F(ShaderPasses, BlackSceneStaysBlack) {
   fill(0, 0, 0, 1);
   uniform_block block = landscape_block();
-  block[15] = 4;
+  block[track_slot("dof#blur")] = 4;
   const picture p = draw_depth_of_field(block);
   for (std::size_t i = 0; i < p.rgba.size(); i += 4)
     ASSERT_TRUE(p.rgba[i] == 0 && p.rgba[i + 1] == 0 && p.rgba[i + 2] == 0) << "pixel " << i / 4;

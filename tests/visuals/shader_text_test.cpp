@@ -1,9 +1,10 @@
-// The shader text as built in: its first line, and the resolution standing in one place only,
-// so that an offline size changes that constant and nothing else.
+// The shader text as built in: its first line, its slots read by name only, and the resolution
+// standing in one place only, so that an offline size changes that constant and nothing else.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "tracks/slot_names.h"
 #include "visuals/shader.h"
 
 namespace {
@@ -16,11 +17,27 @@ int count(const std::string& text, const std::string& word) {
 
 TEST(ShaderText, BeginsWithTheVersionLine) { EXPECT_EQ(std::string(shader).rfind("#version 430\n", 0), 0u); }
 
+// The text reads no slot by number: the one "slot[" is the block's declaration, and the names
+// come in at the line that asks for them, one #define per uploaded slot.
+TEST(ShaderText, SlotsAreReadByName) {
+  const std::string text = shader;
+  EXPECT_EQ(count(text, "slot["), 1);
+  EXPECT_EQ(count(text, "#pragma slot_names\n"), 1);
+  const std::string source = shader_source_for(show::kWidth, show::kHeight);
+  EXPECT_EQ(count(source, "#pragma slot_names\n"), 0);
+  EXPECT_EQ(count(source, "#define "), show::kUniformSlots);
+  const struct {
+    const char* line;
+  } names[] = {{"#define ROW slot[0]\n"}, {"#define CAM_X slot[1]\n"}, {"#define HENGE_HEIGHT slot[12]\n"},
+               {"#define CAM_XY slot[28]\n"}, {"#define SYNC_LIGHT slot[29]\n"}, {"#define SYNC_UNUSED slot[32]\n"}};
+  for (const auto& n : names) EXPECT_EQ(count(source, n.line), 1) << n.line;
+}
+
 TEST(ShaderText, ResolutionStandsInOnePlace) {
-  const std::string source = shader;
+  const std::string source = shader_source_for(1920, 1080);
   EXPECT_EQ(count(source, "1920"), 1);
   EXPECT_EQ(count(source, "1080"), 1);
-  EXPECT_EQ(shader_source_for(1920, 1080), source);
+  EXPECT_EQ(shader_source_from(shader, 1920, 1080), source);
 
   const std::string small = shader_source_for(64, 36);
   EXPECT_EQ(count(small, "1920"), 0);
@@ -31,6 +48,21 @@ TEST(ShaderText, ResolutionStandsInOnePlace) {
   const std::size_t tail = source.size() - source.find("1080") - 4;
   EXPECT_EQ(small.compare(small.size() - tail, tail, source, source.size() - tail, tail), 0);
   EXPECT_EQ(small.substr(at, small.size() - tail - at), "64, 36");
+}
+
+// The first error line of a driver's log, whatever comes before it.
+TEST(ShaderText, FirstErrorLineOfALog) {
+  const struct {
+    const char* log;
+    const char* line;
+  } cases[] = {
+      {"0:12(3): error: syntax error\n0:13(1): error: another\n", "0:12(3): error: syntax error"},
+      {"0:1(1): warning: unused\n  0:7(2): error: `x' undeclared  \n", "0:7(2): error: `x' undeclared"},
+      {"\n\nlinker says no\n", "linker says no"},
+      {"ERROR: 0:3: 'x' : undeclared identifier\r\n", "ERROR: 0:3: 'x' : undeclared identifier"},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shader_log_first_error(c.log), c.line) << c.log;
 }
 
 }  // namespace

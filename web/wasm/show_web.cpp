@@ -12,7 +12,7 @@
 #include "synth/render.h"
 #include "synth/song.h"
 #include "synth/soundbuf.h"
-#include "tracks/eval_tracks.h"
+#include "tracks/uniform_block.h"
 #include "tracks/syncbuf.h"
 #include "visuals/credit_bitmaps.h"
 
@@ -21,7 +21,7 @@
 namespace {
 
 track_cursor tracks_cursor;
-float block[show::kUniformSlots];
+uniform_block block;
 screen_rect picture_rect;
 std::uint8_t credit_rgba[std::size_t(show::kWidth) * show::kHeight * 4];
 char digest_text[2 * 16 + 2];
@@ -81,9 +81,8 @@ WEB_EXPORT const char* web_digests() {
 // row position, the keyframe tracks there and the sync record under the position. A show that
 // starts again simply asks for earlier positions.
 WEB_EXPORT const float* web_uniform_block(std::uint32_t position) {
-  eval_tracks_at(tracks_cursor, row_position(position), block);
-  read_sync_record(position, block + show::kSyncSlot);
-  return block;
+  block = uniform_block_at(tracks_cursor, position);
+  return block.data();
 }
 
 // The credit texture at width×height (at most the show's size), rows bottom-up; null when the

@@ -1,0 +1,163 @@
+// The keys file's parser: what good lines give, one case per error class with the line it
+// names, and the source tree's keys.txt packing into exactly the built-in block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/fnv1a.h"
+#include "tracks/keys_text.h"
+#include "tracks/keytracks_data.h"
+
+namespace {
+
+using tracks::key_table;
+
+// Every track but `skip` with one holding key at row 0: lines 1 to 27 or 28.
+std::string one_key_per_track(std::string_view skip = "") {
+  std::string text;
+  for (std::string_view name : tracks::kTrackNames)
+    if (name != skip) text += std::string(name) + " 0 0 step\n";
+  return text;
+}
+
+struct parsed {
+  bool ok;
+  key_table keys;
+  std::string error;
+};
+parsed parse(const std::string& text) {
+  parsed p;
+  p.ok = tracks::parse_keys(text, "k.txt", p.keys, p.error);
+  return p;
+}
+
+const std::vector<tracks::key>& zoom_keys(const parsed& p) { return p.keys[std::size_t(tracks::track_index("zoom"))]; }
+
+TEST(KeysText, GoodLines) {
+  struct expected_key {
+    int delta, type, value;
+  };
+  struct good_case {
+    const char* what;
+    std::string lines;  // zoom's keys and whatever else, after the other tracks' keys
+    std::vector<expected_key> zoom;
+  } cases[] = {
+      {"one key holds", "zoom 0 -2 step\n", {{32767, 0, -512}}},
+      {"rows give deltas; every curve", "zoom 0 1 linear\nzoom 10 2 smooth\nzoom 12 3 ramp\nzoom 1008 4 step\n",
+       {{10, 1, 256}, {2, 2, 512}, {996, 3, 768}, {32767, 0, 1024}}},
+      {"tabs, CRLF, blank lines and comments", "\n  # a comment\n\tzoom\t0\t0.5\tstep # held\r\n\r\n", {{32767, 0, 128}}},
+      {"a '#' inside a word is part of it", "zoom 0 1 step#x\n", {}},
+      {"rounded to the nearest 1/256, halves away from zero", "zoom 0 0.001953125 linear\nzoom 5 -0.001953125 step\n",
+       {{5, 1, 1}, {32767, 0, -1}}},
+      {"the ends of the stored range", "zoom 0 -128 linear\nzoom 1 127.99609375 step\n", {{1, 1, -32768}, {32767, 0, 32767}}},
+      {"plain decimals in other spellings", "zoom 0 .5 linear\nzoom 2 -0. linear\nzoom 3 007 step\n",
+       {{2, 1, 128}, {1, 1, 0}, {32767, 0, 1792}}},
+      {"no newline at the end", "zoom 0 2 step", {{32767, 0, 512}}},
+  };
+  for (const good_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const parsed p = parse(one_key_per_track("zoom") + c.lines);
+    if (c.zoom.empty()) {  // the case must fail on the curve word
+      EXPECT_FALSE(p.ok);
+      EXPECT_EQ(p.error, "k.txt:28: curve 'step#x' is not step, linear, smooth or ramp");
+      continue;
+    }
+    ASSERT_TRUE(p.ok) << p.error;
+    ASSERT_EQ(zoom_keys(p).size(), c.zoom.size());
+    for (std::size_t i = 0; i < c.zoom.size(); ++i) {
+      EXPECT_EQ(zoom_keys(p)[i].delta, c.zoom[i].delta) << "key " << i;
+      EXPECT_EQ(zoom_keys(p)[i].type, c.zoom[i].type) << "key " << i;
+      EXPECT_EQ(zoom_keys(p)[i].value, c.zoom[i].value) << "key " << i;
+    }
+  }
+}
+
+TEST(KeysText, TracksMayInterleave) {
+  const parsed p = parse("fog 0 1 linear\n" + one_key_per_track("fog") + "fog 16 2 step\n");
+  ASSERT_TRUE(p.ok) << p.error;
+  const auto& fog = p.keys[std::size_t(tracks::track_index("fog"))];
+  ASSERT_EQ(fog.size(), 2u);
+  EXPECT_EQ(fog[0].delta, 16);
+  EXPECT_EQ(fog[1].value, 512);
+}
+
+TEST(KeysText, EachErrorNamesItsLine) {
+  const std::string head = one_key_per_track("zoom");  // lines 1 to 27
+  struct bad_case {
+    std::string text;
+    const char* error;
+  } cases[] = {
+      {head + "zoom 0 1\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 3 words"},
+      {head + "zoom 0 1 step extra\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 5 words"},
+      {head + "zoom 0 1 step# no space before the '#'\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 9 words"},
+      {head + "\n# c\nzom 0 1 step\n", "k.txt:30: unknown track 'zom'"},
+      {head + "Zoom 0 1 step\n", "k.txt:28: unknown track 'Zoom'"},
+      {head + "zoom 1009 1 step\n", "k.txt:28: row '1009' is not a whole number from 0 to 1008"},
+      {head + "zoom -1 1 step\n", "k.txt:28: row '-1' is not a whole number from 0 to 1008"},
+      {head + "zoom 1.5 1 step\n", "k.txt:28: row '1.5' is not a whole number from 0 to 1008"},
+      {head + "zoom 00000 1 step\n", "k.txt:28: row '00000' is not a whole number from 0 to 1008"},
+      {head + "zoom 0 1e3 step\n", "k.txt:28: value '1e3' is not a plain decimal"},
+      {head + "zoom 0 +1 step\n", "k.txt:28: value '+1' is not a plain decimal"},
+      {head + "zoom 0 1.2.3 step\n", "k.txt:28: value '1.2.3' is not a plain decimal"},
+      {head + "zoom 0 - step\n", "k.txt:28: value '-' is not a plain decimal"},
+      {head + "zoom 0 nan step\n", "k.txt:28: value 'nan' is not a plain decimal"},
+      {head + "zoom 0 127.999 step\n", "k.txt:28: value 127.999 is outside -128 to 127.99609375"},
+      {head + "zoom 0 -128.002 step\n", "k.txt:28: value -128.002 is outside -128 to 127.99609375"},
+      {head + "zoom 0 99999999999999999999999 step\n", "k.txt:28: value 99999999999999999999999 is outside -128 to 127.99609375"},
+      {head + "zoom 0 1 Step\n", "k.txt:28: curve 'Step' is not step, linear, smooth or ramp"},
+      {head + "zoom 4 1 step\n", "k.txt:28: the first key of zoom must be at row 0"},
+      {head + "zoom 0 1 linear\nzoom 8 1 linear\nzoom 8 1 step\n", "k.txt:30: row 8 of zoom is not after its previous key's row 8"},
+      {head + "zoom 0 1 linear\nzoom 8 1 linear\nzoom 7 1 step\n", "k.txt:30: row 7 of zoom is not after its previous key's row 8"},
+      {head + "zoom 0 1 linear\nzoom 8 1 ramp\n# end\n", "k.txt:29: the last key of zoom must be a step: it holds to the end"},
+      {head, "k.txt: track zoom has no keys"},
+      {"", "k.txt: track cam#x has no keys"},
+  };
+  for (const bad_case& c : cases) {
+    SCOPED_TRACE(c.error);
+    const parsed p = parse(c.text);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.error, c.error);
+  }
+}
+
+TEST(KeysText, FilesThatCannotBeRead) {
+  key_table keys;
+  std::string error;
+  EXPECT_FALSE(tracks::read_keys_file("/nonexistent/keys.txt", keys, error));
+  EXPECT_EQ(error, "cannot read /nonexistent/keys.txt: No such file or directory");
+  EXPECT_FALSE(tracks::read_keys_file("/", keys, error));
+  EXPECT_EQ(error.rfind("cannot read /: ", 0), 0u) << error;  // a folder is not a keys file
+}
+
+// Packing puts each track's cursor at its first key and the keys in track order, whatever the
+// order of the lines.
+TEST(KeysText, PackingOrdersKeysByTrack) {
+  const parsed p = parse("fog 0 1 linear\n" + one_key_per_track("fog") + "fog 16 2 step\n");
+  ASSERT_TRUE(p.ok) << p.error;
+  const std::vector<std::uint8_t> block = tracks::pack_keys(p.keys);
+  ASSERT_EQ(block.size(), std::size_t(tracks::block_bytes(29)));
+  const int fog = tracks::track_index("fog");
+  EXPECT_EQ(tracks::load_u16(&block[2 * std::size_t(fog)]), fog);
+  EXPECT_EQ(tracks::load_u16(&block[2 * std::size_t(fog + 1)]), fog + 2);
+  EXPECT_EQ(tracks::load_i16(&block[std::size_t(tracks::kDeltasOffset + 2 * fog)]), 16);
+  EXPECT_EQ(block[std::size_t(tracks::types_offset(29) + fog)], tracks::kLinear);
+  EXPECT_EQ(tracks::load_i16(&block[std::size_t(tracks::values_offset(29) + 2 * (fog + 1))]), 512);
+  EXPECT_EQ(tracks::load_i16(&block[std::size_t(tracks::values_offset(29) + 2 * 29)]), 0) << "trailing value";
+}
+
+// The source tree's keys.txt, read at run time, packs into the block built into the show, and
+// that block is still the one the show was choreographed with (its digest from before the keys
+// became a text file).
+TEST(KeysText, KeysFileGivesTheBuiltInBlock) {
+  key_table keys;
+  std::string error;
+  ASSERT_TRUE(tracks::read_keys_file(KEYS_TXT, keys, error)) << error;
+  const std::vector<std::uint8_t> block = tracks::pack_keys(keys);
+  EXPECT_TRUE(std::ranges::equal(block, tracks::keytracks_initial));
+  EXPECT_EQ(fnv1a(std::as_bytes(std::span(tracks::keytracks_initial))), 0xdde2d8f9c94ef15bull);
+}
+
+}  // namespace

@@ -1,0 +1,41 @@
+// Reading authors' keys and shader files for the offline commands.
+#include "tools/authored_files.h"
+
+#include "common/read_text_file.h"
+#include "tools/cli_report.h"
+#include "tracks/keys_text.h"
+
+int read_authored_files(const char* keys_path, const char* shader_path, authored_files& files) {
+  std::string error;
+  if (keys_path) {
+    tracks::key_table keys;
+    if (!tracks::read_keys_file(keys_path, keys, error)) return cli_input_error(error);
+    files.keytracks = tracks::pack_keys(keys);
+  }
+  if (shader_path) {
+    std::string text;
+    if (!read_text_file(shader_path, text, error)) return cli_input_error(error);
+    files.shader_text = std::move(text);
+    files.shader_path = shader_path;
+  }
+  return 0;
+}
+
+int open_authored_frames(int width, int height, const authored_files& files) {
+  std::string error;
+  const std::string* shader_text = files.shader_text ? &*files.shader_text : nullptr;
+  switch (frame_open(width, height, shader_text, error)) {
+    case frame_open_result::opened: return 0;
+    case frame_open_result::shader_fails:
+      if (shader_text) return cli_input_error(files.shader_path + ": " + error);
+      return cli_failure(error);
+    case frame_open_result::failed: return cli_failure(error);
+  }
+  return cli_failure(error);
+}
+
+frame_cursor authored_cursor(const authored_files& files) {
+  frame_cursor cursor;
+  if (files.keytracks) cursor.tracks = track_cursor(*files.keytracks);
+  return cursor;
+}

@@ -1,0 +1,19 @@
+// Formats the studio's window title.
+#include "tools/studio_title.h"
+
+#include <cstdio>
+
+namespace {
+std::string two_decimals(float value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", double(value));
+  return text;
+}
+}  // namespace
+
+std::string studio_title(const studio_title_state& state) {
+  std::string title = "studio: row " + two_decimals(state.row) + (state.playing ? " playing" : " paused");
+  if (state.looping) title += " loop " + two_decimals(state.loop_start) + "-" + two_decimals(state.loop_end);
+  if (!state.error.empty()) title += " error: " + state.error;
+  return title;
+}

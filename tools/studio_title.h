@@ -1,0 +1,15 @@
+// The studio's window title, which tests read: "studio: row R playing" or "studio: row R paused"
+// with R to two decimals, then " loop A-B" while a loop is set, then " error: TEXT" while a file
+// has an error.
+#pragma once
+#include <string>
+
+struct studio_title_state {
+  float row = 0;
+  bool playing = false;
+  bool looping = false;
+  float loop_start = 0, loop_end = 0;
+  std::string error;  // empty: no file has an error
+};
+
+std::string studio_title(const studio_title_state& state);

@@ -1,0 +1,18 @@
+// Composes the uniform block from the track evaluation and the sync record.
+#include "tracks/uniform_block.h"
+
+#include "tracks/syncbuf.h"
+
+uniform_block uniform_block_at(track_cursor& cursor, std::uint32_t position, float row) {
+  uniform_block block;
+  eval_tracks_at(cursor, row, block.data());
+  read_sync_record(position, block.data() + show::kSyncSlot);
+  return block;
+}
+
+uniform_block show_uniform_block_at(std::uint32_t position) {
+  uniform_block block;
+  eval_tracks(row_position(position), block.data());
+  read_sync_record(position, block.data() + show::kSyncSlot);
+  return block;
+}

@@ -1,0 +1,24 @@
+// The uniform block a frame is drawn with, composed in one place for the show, the tools, the
+// web page and the studio: slot 0 the row position, slots 1-28 the keyframe tracks at that row,
+// slots 29-32 the music's sync record under the play position.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "common/show_constants.h"
+#include "tracks/eval_tracks.h"
+
+using uniform_block = std::array<float, show::kUniformSlots>;
+
+// The block at a play position (bytes) and row position, on a cursor the caller owns (any
+// position, in any order). The sync record under the position must be written.
+uniform_block uniform_block_at(track_cursor& cursor, std::uint32_t position, float row);
+
+// The same at the play position's own row position, as the show's clock gives it.
+inline uniform_block uniform_block_at(track_cursor& cursor, std::uint32_t position) {
+  return uniform_block_at(cursor, position, row_position(position));
+}
+
+// The show's block at a play position, on the show's own track state (eval_tracks): positions
+// never decrease from one call to the next.
+uniform_block show_uniform_block_at(std::uint32_t position);
