@@ -31,7 +31,7 @@ std::uint64_t digest() {
 
 void render_song(benchmark::State& state, vx_engine engine) {
   for (auto _ : state) {
-    vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf), engine);
+    vx_begin_builtin_song(engine);
     vx_render_rows(show::kRows);
     benchmark::ClobberMemory();
   }

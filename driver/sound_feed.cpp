@@ -28,7 +28,7 @@ void sound_feed(std::uint8_t* out, int bytes) {
   const std::uint32_t start = feed_state.handed;
   const std::uint32_t copied = std::min(std::uint32_t(bytes), show::kSoundBufferBytes - start);
   for (std::uint32_t i = 0; i < copied / 4; ++i) {
-    const float v = std::atomic_ref<float>(soundbuf[start / 4 + i]).load(std::memory_order_relaxed);
+    const float v = soundbuf_load(start / 4 + i);
     std::memcpy(out + 4 * i, &v, 4);
   }
   std::memset(out + copied, 0, std::size_t(bytes) - copied);

@@ -34,8 +34,11 @@ bool unit_at_rest(int index, std::uint32_t n) {
     case kEnvelope: return kernel::envelope_at_rest(work);
     case kFilter: return kernel::filter_at_rest(work, u.raw);
     case kDelay: return delay_at_rest(fast.delays[index], u, n);
-    default: return false;
+    case kSend: case kOscillator: case kMulp: case kNoise: case kAddp: case kPan: case kOutaux:
+    case kSync: case kPop: case kLoadnote: case kIn: case kOut:
+      return false;  // never a rest unit (no rests_from in the opcode table)
   }
+  return false;
 }
 
 struct frame_stack {
@@ -61,7 +64,7 @@ void run_unit(int index, float* voice, frame_stack& st) {
     case kLoadnote: s[sp++] = kernel::loadnote(load_int(voice + kNoteWord)); break;
     case kSend:
       kernel::send(synth_object[u.target], p[0], s[sp - 1]);
-      if (u.word & 8) --sp;
+      sp -= u.pops - u.pushes;  // a send that consumes its input pushes nothing
       break;
     case kMulp: --sp; s[sp - 1] = s[sp - 1] * s[sp]; break;
     case kAddp: --sp; s[sp - 1] = s[sp - 1] + s[sp]; break;
@@ -84,14 +87,13 @@ void run_unit(int index, float* voice, frame_stack& st) {
     case kSync: kernel::sync(s[sp - 1]); break;
     case kFilter: s[sp - 1] = kernel::filter(work, u.raw, p, s[sp - 1]); break;
     case kDelay: delay_unit(fast.delays[index], u, p, s[sp - 1], s[sp - 2], render_state.sample_counter); break;
-    default: break;
   }
 }
 
 // A unit left out of a rest plan: its inputs go, +0 stands for its outputs. A send that is
 // left out does nothing, so a value it keeps stays as it is.
 void skip_unit(const decoded_unit& u, frame_stack& st) {
-  if (u.op == kSend) {
+  if (kOpcodeTable[u.op].zeros == zeros::passed) {
     st.n -= u.pops - u.pushes;
     return;
   }
@@ -168,5 +170,7 @@ bool vx_fast_begin(const vx_song& song) {
 }
 
 void vx_fast_voice_reset(int v) { vx::fast.level[v] = vx::kAwake; }
+
+int vx_fast_rest_level(int v) { return vx::fast.level[v]; }
 
 void vx_fast_run_frame(std::uint32_t n) { vx::run_frame_generic(n); }

@@ -14,3 +14,5 @@ bool vx_fast_begin(const vx_song& song);
 void vx_fast_run_frame(std::uint32_t n);
 // Tells the engine that voice v was reset by a new note.
 void vx_fast_voice_reset(int v);
+// Voice v's rest level (0, awake, up to 3).
+int vx_fast_rest_level(int v);

@@ -1,15 +1,16 @@
 // The opcode table: every fact about an opcode that a reader of the patch streams needs (the
 // parameter bytes the virtual machine transforms, the raw operand bytes the unit reads itself,
 // the values it takes from and leaves on the signal stack, whether its opcode byte carries the
-// stereo flag), the flags bytes of the oscillator and the filter, the signal stack's capacity
-// and the delay's line count from its count byte. The interpreter, the fast engine's decoder,
+// stereo flag, how it takes part in the plan of a resting voice), the flags bytes of the
+// oscillator and the filter, the signal stack's capacity and the delay's line count from its
+// count byte. The interpreter, the fast engine's decoder,
 // the song check, the song's builders and the tests all read these facts from here.
 #pragma once
+#include <array>
 #include <cstdint>
 
 namespace vx {
 
-inline constexpr int kOpcodes = 15;
 inline constexpr int kStackSize = 8;  // signal stack capacity
 
 enum opcode : std::uint8_t {
@@ -17,40 +18,107 @@ enum opcode : std::uint8_t {
   kSync, kPop, kLoadnote, kIn, kOut,
 };
 
+// Rest levels of a voice (sleep_plan.h), each implying the ones before it.
+enum rest_level : std::uint8_t {
+  kAwake = 0,
+  kEnvelopesRest = 1,  // every envelope at level 0 in sustain, release or done
+  kFiltersRest = 2,    // and the filters fed by their zeros rest (give +0 and keep their state)
+  kDelaysRest = 3,     // and the delays fed by those zeros hold only zeros
+};
+inline constexpr int kRestLevels = 4;
+
+// How a unit takes part in the plan of a resting voice (sleep_plan.h says why each holds).
+enum class zeros : std::uint8_t {  // what its results are when its inputs are zeros
+  unknown,     // never known to be zeros
+  product,     // a zero when either input is one; +0 when both are +0
+  sum,         // a zero when both inputs are; +0 when both are +0
+  each,        // every result a zero when its input is one
+  passed,      // it leaves its input on the stack as it was
+  rest_any,    // once the unit rests, a zero of either sign
+  rest_plus,   // once the unit rests, which takes zeros as inputs, +0
+};
+enum class runs : std::uint8_t {  // when a resting voice must still run it
+  for_results,     // where one of its results is needed
+  noise_step,      // the same; where not, the shared noise state still advances
+  accumulates,     // adds into ports or outputs: where an input is not a zero and its target runs
+  always,          // what it stores always matters (a sync record, the in unit's cleared pair)
+  never,           // it only drops its input
+  unless_resting,  // it keeps a state of its own: always, except while it rests
+};
+enum class input_need : std::uint8_t {  // how exactly its inputs must be computed when it runs
+  none,             // not at all
+  as_results,       // as exactly as its results are needed
+  zero_sign_free,   // exactly, except for the sign of a zero
+  exact,            // exactly
+  feedback_signed,  // as zero_sign_free while its feedback is positive and unmodulated, else exact
+};
+
 struct opcode_info {
+  opcode op;                 // the row's own opcode, so that a row cannot land on another's number
   std::uint8_t transformed;  // parameter bytes, transformed by the virtual machine into p0, p1, ...
   std::uint8_t raw;          // operand bytes after them that the unit reads itself
   std::uint8_t pops;         // values it takes from the signal stack
   std::uint8_t pushes;       // values it leaves there (a send that consumes its input leaves none)
   bool stereo;               // works on a pair: its opcode byte has the stereo flag (bit 0) set
+  rest_level rests_from;     // the voice's rest level from which the unit itself can rest
+  vx::zeros zeros;
+  vx::runs runs;
+  vx::input_need input_need;
 };
 
-// Indexed by opcode number; entry 0 is the end byte of a program.
-inline constexpr opcode_info kOpcodeTable[kOpcodes + 1] = {
-    {0, 0, 0, 0, false},  // 0: end of program
-    {5, 0, 0, 1, false},  // envelope: attack, decay, sustain, release, gain
-    {1, 2, 1, 1, false},  // send: amount; target word (2 bytes)
-    {6, 1, 0, 1, false},  // oscillator: transpose, detune, phase, color, shape, gain; flags
-    {0, 0, 2, 1, false},  // mulp
-    {2, 0, 0, 1, false},  // noise: shape, gain
-    {2, 1, 1, 1, false},  // filter: frequency, resonance; flags
-    {0, 0, 2, 1, false},  // addp
-    {1, 0, 1, 2, false},  // pan: panning
-    {2, 0, 2, 0, true},   // outaux: outgain, auxgain
-    {4, 2, 2, 2, true},   // delay: pregain, dry, feedback, damp; delay index, count byte
-    {0, 0, 1, 1, false},  // sync
-    {0, 0, 1, 0, false},  // pop
-    {0, 0, 0, 1, false},  // loadnote
-    {0, 1, 0, 2, true},   // in: channel byte
-    {1, 0, 2, 0, true},   // out: gain
-};
+// Indexed by opcode number; entry 0 is the end byte of a program. A new unit is a new row here
+// (synth/README.md, "Adding a unit").
+inline constexpr auto kOpcodeTable = [] {
+  using enum zeros;
+  using enum runs;
+  using enum input_need;
+  return std::to_array<opcode_info>({
+      // op     transformed raw pops pushes stereo  rests_from   zeros    runs   input_need
+      {opcode(0), 0, 0, 0, 0, false, kAwake, unknown, never, none},  // end of program
+      // attack, decay, sustain, release, gain
+      {kEnvelope, 5, 0, 0, 1, false, kEnvelopesRest, rest_any, for_results, none},
+      // amount; target word (2 bytes)
+      {kSend, 1, 2, 1, 1, false, kAwake, passed, accumulates, zero_sign_free},
+      // transpose, detune, phase, color, shape, gain; flags
+      {kOscillator, 6, 1, 0, 1, false, kAwake, unknown, for_results, none},
+      {kMulp, 0, 0, 2, 1, false, kAwake, product, for_results, as_results},
+      {kNoise, 2, 0, 0, 1, false, kAwake, unknown, noise_step, none},  // shape, gain
+      // frequency, resonance; flags
+      {kFilter, 2, 1, 1, 1, false, kFiltersRest, rest_plus, for_results, zero_sign_free},
+      {kAddp, 0, 0, 2, 1, false, kAwake, sum, for_results, as_results},
+      {kPan, 1, 0, 1, 2, false, kAwake, each, for_results, as_results},  // panning
+      {kOutaux, 2, 0, 2, 0, true, kAwake, unknown, accumulates, zero_sign_free},  // outgain, auxgain
+      // pregain, dry, feedback, damp; delay index, count byte
+      {kDelay, 4, 2, 2, 2, true, kDelaysRest, rest_plus, unless_resting, feedback_signed},
+      {kSync, 0, 0, 1, 1, false, kAwake, passed, always, exact},
+      {kPop, 0, 0, 1, 0, false, kAwake, unknown, never, none},
+      {kLoadnote, 0, 0, 0, 1, false, kAwake, unknown, for_results, none},
+      {kIn, 0, 1, 0, 2, true, kAwake, unknown, always, none},  // channel byte
+      {kOut, 1, 0, 2, 0, true, kAwake, unknown, accumulates, zero_sign_free},  // gain
+  });
+}();
+inline constexpr int kOpcodes = int(kOpcodeTable.size()) - 1;
 
 inline constexpr int kMaxParams = 6;  // the most parameters any unit has transformed
 
+// The rows agree with their numbers and with each other: the rest columns fit the stack effects
+// (a rule about zero inputs needs those inputs; a unit rests from a level exactly when its
+// results at rest are given), and the raw bytes that readers take apart are where they expect.
 consteval bool table_holds_together() {
-  for (int op = 1; op <= kOpcodes; ++op) {
+  for (int op = 0; op <= kOpcodes; ++op) {
     const opcode_info& i = kOpcodeTable[op];
-    if (i.transformed > kMaxParams || i.pops > 2 || i.pushes > 2) return false;
+    if (i.op != op || i.transformed > kMaxParams || i.pops > 2 || i.pushes > 2) return false;
+    if (op > 0 && i.transformed + i.raw + i.pops + i.pushes == 0) return false;
+    const bool rests = i.zeros == zeros::rest_any || i.zeros == zeros::rest_plus;
+    if (rests != (i.rests_from != kAwake)) return false;
+    if (i.zeros == zeros::rest_any && i.pops != 0) return false;  // a rest that needs no zero inputs
+    if (i.zeros == zeros::rest_plus && i.input_need != input_need::zero_sign_free &&
+        i.input_need != input_need::feedback_signed)
+      return false;  // +0 whatever the sign of its zero inputs
+    if ((i.zeros == zeros::product || i.zeros == zeros::sum) && (i.pops != 2 || i.pushes != 1)) return false;
+    if ((i.zeros == zeros::passed || i.zeros == zeros::each) && i.pops != 1) return false;
+    if (i.runs == runs::unless_resting && !rests) return false;
+    if ((i.input_need == input_need::none) != (i.pops == 0) && i.runs != runs::never) return false;
   }
   return kOpcodeTable[kSend].raw == 2 && kOpcodeTable[kDelay].raw == 2;  // target word; index, count
 }

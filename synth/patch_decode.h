@@ -3,7 +3,8 @@
 // check that a patch is within the fast engine's limits (valid opcodes, oscillators with one
 // waveform, in units on channel 0 or 2, stack use, send targets that are ports of units or the
 // output words, delay lines that fit). A patch outside them is played by the interpreter.
-// Usable at compile time.
+// Usable at compile time. It reads the streams through the walk it shares with the song check
+// (patch_walk.h).
 //
 // The song check (song_check.h) accepts the same send targets. It asks more of a song than this
 // decoder asks of a patch (operand values that keep the units' arithmetic defined, one sync unit
@@ -15,9 +16,11 @@
 #include <cstdint>
 
 #include "synth/opcodes.h"
+#include "synth/patch_walk.h"
 #include "synth/send_target.h"
 #include "synth/song.h"
 #include "synth/synth_object.h"
+#include "synth/unit_constants.h"
 
 namespace vx {
 
@@ -25,7 +28,7 @@ inline constexpr int kMaxUnits = kVoiceSlots * kUnitsPerVoice;
 inline constexpr int kMaxDelayLines = 8;
 
 struct decoded_unit {
-  std::uint8_t op = 0;
+  opcode op{};
   std::uint8_t raw = 0;             // oscillator or filter flags byte, in channel byte
   std::uint8_t params = 0;          // transformed parameters
   std::uint8_t modulated = 0;       // bit i: some send reaches port i
@@ -52,17 +55,6 @@ struct decoded_patch {
 
 namespace decode_detail {
 
-struct reader {
-  std::span<const std::uint8_t> bytes;
-  std::size_t pos = 0;
-  bool overrun = false;
-  constexpr std::uint8_t next() {
-    if (pos < bytes.size()) return bytes[pos++];
-    overrun = true;
-    return 0;
-  }
-};
-
 // Marks the port a send reaches; false when the target is neither an output word nor a port
 // below the transform count of an existing unit.
 constexpr bool locate_target(decoded_patch& p, decoded_unit& u, int sender) {
@@ -85,55 +77,53 @@ constexpr bool locate_target(decoded_patch& p, decoded_unit& u, int sender) {
 
 constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
   p = decoded_patch{};
-  decode_detail::reader ops{song.patch_opcodes}, args{song.patch_operands};
-  bool ok = song.voices >= 1 && song.voices <= kVoiceSlots;
-  p.voices = ok ? song.voices : 0;
-  int n = 0, delay_records = 0;
-  for (int v = 0; v < p.voices && ok; ++v) {
-    p.first[v] = n;
-    int depth = 0, k = 0;
-    for (std::uint8_t byte = ops.next(); (byte >> 1) != 0 && ok; byte = ops.next(), ++k) {
-      const int op = byte >> 1;
-      if (op > kOpcodes || k >= kUnitsPerVoice) {
-        ok = false;
-        break;
+  if (song.voices < 1 || song.voices > kVoiceSlots) return;
+  p.voices = song.voices;
+  int n = 0, delay_records = 0, depth = 0;
+  const auto unit = [&](const walked_unit& w) {
+    if (w.index == 0) p.first[w.voice] = n;
+    decoded_unit& u = p.units[n++];
+    const opcode_info& info = kOpcodeTable[w.op];
+    const std::uint8_t* const bytes = w.operands.data();
+    u.op = w.op;
+    u.params = info.transformed;
+    u.pops = info.pops;
+    u.pushes = info.pushes;
+    u.depth = std::uint8_t(depth);
+    u.work = voice_offset(w.voice) + std::size_t(w.index + 1) * kBlockFloats;
+    for (int i = 0; i < u.params; ++i) u.base[i] = float(bytes[i] * double(constant_float(kParamScale)));
+    bool ok = true;
+    if (w.op == kSend) {
+      u.word = std::uint16_t(bytes[1] | bytes[2] << 8);
+      u.target = send_target_offset(u.word, w.voice);
+      u.pushes = (u.word & kSendConsume) ? 0 : 1;
+    } else if (w.op == kDelay) {
+      const int first_time = bytes[4];
+      u.lines = std::uint8_t(delay_lines(bytes[5]));
+      ok = std::size_t(first_time + 2 * u.lines) <= song.delay_times.size() && u.lines <= kMaxDelayLines &&
+           delay_records + 2 * u.lines <= kLineRecords;
+      for (int c = 0; c < 2 && ok; ++c) {
+        u.first_record[c] = std::uint16_t(delay_records + c * u.lines);
+        for (int i = 0; i < u.lines; ++i) u.lengths[c][i] = song.delay_times[first_time + c * u.lines + i];
       }
-      decoded_unit& u = p.units[n++];
-      u.op = std::uint8_t(op);
-      const opcode_info& info = kOpcodeTable[op];
-      u.params = info.transformed;
-      u.pops = info.pops;
-      u.pushes = info.pushes;
-      u.depth = std::uint8_t(depth);
-      u.work = voice_offset(v) + std::size_t(k + 1) * kBlockFloats;
-      for (int i = 0; i < u.params; ++i) u.base[i] = float(args.next() * double(std::bit_cast<float>(0x3C000000u)));
-      if (op == kSend) {
-        const std::uint8_t lo = args.next();
-        u.word = std::uint16_t(lo | args.next() << 8);
-        u.target = send_target_offset(u.word, v);
-        u.pushes = (u.word & kSendConsume) ? 0 : 1;
-      } else if (op == kDelay) {
-        const int first_time = args.next();
-        u.lines = std::uint8_t(delay_lines(args.next()));
-        ok = ok && std::size_t(first_time + 2 * u.lines) <= song.delay_times.size() &&
-             u.lines <= kMaxDelayLines && delay_records + 2 * u.lines <= kLineRecords;
-        for (int c = 0; c < 2 && ok; ++c) {
-          u.first_record[c] = std::uint16_t(delay_records + c * u.lines);
-          for (int i = 0; i < u.lines; ++i) u.lengths[c][i] = song.delay_times[first_time + c * u.lines + i];
-        }
-        delay_records += 2 * u.lines;
-      } else if (info.raw == 1) {
-        u.raw = args.next();
-      }
-      if (op == kOscillator) ok = ok && std::popcount(unsigned(u.raw & kWaveformBits)) == 1;
-      if (op == kIn) ok = ok && (u.raw == 0 || u.raw == 2);
-      ok = ok && depth >= u.pops && depth - u.pops + u.pushes <= kStackSize;
-      depth += u.pushes - u.pops;
+      delay_records += 2 * u.lines;
+    } else if (info.raw == 1) {
+      u.raw = bytes[info.transformed];
     }
-    ok = ok && depth == 0;
-  }
+    if (w.op == kOscillator) ok = ok && std::popcount(unsigned(u.raw & kWaveformBits)) == 1;
+    if (w.op == kIn) ok = ok && (u.raw == 0 || u.raw == 2);
+    ok = ok && depth >= u.pops && depth - u.pops + u.pushes <= kStackSize;
+    depth += u.pushes - u.pops;
+    return ok;
+  };
+  const auto program_end = [&](int v, int units) {
+    if (units == 0) p.first[v] = n;
+    const bool empty_stack = depth == 0;
+    depth = 0;
+    return empty_stack;
+  };
+  bool ok = walk_patch(song, unit, program_end).end == walk_end::complete;
   p.first[p.voices] = n;
-  ok = ok && !ops.overrun && !args.overrun;
   for (int v = 0; v < p.voices && ok; ++v)
     for (int i = p.first[v]; i < p.first[v + 1] && ok; ++i)
       if (p.units[i].op == kSend) ok = decode_detail::locate_target(p, p.units[i], v);

@@ -8,7 +8,8 @@
 #include "synth/object_pages.h"
 #include "synth/song_engine.h"
 #include "synth/soundbuf.h"
-#include "synth/synth_object.h"
+#include "synth/render_state.h"
+#include "synth/state_for_tests.h"
 #include "synth/vm.h"
 #include "tracks/syncbuf.h"
 
@@ -29,14 +30,12 @@ vx_frame_path choose_frame_path(const vx_song& song, vx_engine engine) {
                                                                  : vx_frame_path::generic;
 }
 
-constexpr std::uint8_t kRelease = 0, kHold = 1;
-
 // A note code; a track or pattern past the end of its table reads as a release.
 std::uint8_t note_code(const vx_song& song, int track, int row) {
   const std::size_t order = std::size_t(track) * song.order_positions + row / show::kRowsPerPattern;
-  if (order >= song.tracks.size()) return kRelease;
+  if (order >= song.tracks.size()) return vx::kNoteRelease;
   const std::size_t at = std::size_t(song.tracks[order]) * show::kRowsPerPattern + row % show::kRowsPerPattern;
-  return at < song.patterns.size() ? song.patterns[at] : kRelease;
+  return at < song.patterns.size() ? song.patterns[at] : vx::kNoteRelease;
 }
 
 void store_relaxed(float* to, float v) { std::atomic_ref<float>(*to).store(v, std::memory_order_relaxed); }
@@ -49,14 +48,14 @@ void vx_update_voices(int row) {
   for (int t = 0; t < tracks; ++t) {
     const std::uint8_t code = note_code(song, t, row);
     float* const voice = vx::voice_base(t);
-    if (code == kHold) continue;
-    if (code == kRelease) {
+    if (code == vx::kNoteHold) continue;
+    if (code == vx::kNoteRelease) {
       vx::store_int(voice + vx::kSustainWord, 0);
       continue;
     }
     vx::store_int(voice + vx::kNoteWord, code);
     vx::store_int(voice + vx::kSustainWord, code);
-    std::memset(voice + 2, 0, vx::kVoiceBytes - 8);
+    std::memset(voice + vx::kNoteClearedFloat, 0, (vx::kVoiceFloats - vx::kNoteClearedFloat) * sizeof(float));
     if (current_path != vx_frame_path::interpreter) vx_fast_voice_reset(t);
   }
 }
@@ -99,7 +98,18 @@ int vx_render_rows(int count) {
   return done;
 }
 
-void vx_render_song(float* out) {
-  vx_begin_song(vx_builtin_song(), out, syncbuf, std::size(syncbuf));
+void vx_begin_builtin_song(vx_engine engine) {
+  const std::span<float> sync = syncbuf_writer();
+  vx_begin_song(vx_builtin_song(), soundbuf_writer().data(), sync.data(), sync.size(), engine);
+}
+
+void vx_render_song() {
+  vx_begin_builtin_song();
   vx_render_rows(show::kRows);
 }
+
+std::span<const float> vx_state_words() { return synth_object; }
+std::span<float> vx_state_words_for_tests() { return synth_object; }
+std::uint32_t vx_noise_state() { return render_state.noise_state; }
+std::uint32_t vx_frames_rendered() { return render_state.sample_counter; }
+int vx_rest_level(int voice) { return current_path == vx_frame_path::interpreter ? 0 : vx_fast_rest_level(voice); }

@@ -2,6 +2,8 @@
 // frame's output pair appended to the sound buffer. The body of the synthesizer thread.
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <span>
 
 #include "synth/song.h"
 
@@ -16,9 +18,12 @@ enum class vx_engine {
 // How each frame of the begun song is run, chosen once by vx_begin_song.
 enum class vx_frame_path { interpreter, generic, specialised };
 
-// Renders the built-in song into out (38,650,752 bytes) and into syncbuf, with relaxed atomic
-// 32-bit stores, then returns.
-void vx_render_song(float* out);
+// Renders the built-in song into the sound buffer (soundbuf.h) and the sync buffer
+// (tracks/syncbuf.h), with relaxed atomic 32-bit stores, then returns.
+void vx_render_song();
+
+// vx_begin_song for the built-in song, into the sound buffer and the sync buffer.
+void vx_begin_builtin_song(vx_engine engine = vx_engine::fast);
 
 // Starts a song from its first frame: clears synth_object and the render state. The sound goes
 // to sound (room for rows × frames_per_row × 2 floats), the sync values to sync (sync_floats).
@@ -33,3 +38,11 @@ int vx_render_rows(int count);
 
 // Applies the note codes of one row to voices 0 .. track_count-1.
 void vx_update_voices(int row);
+
+// The synthesizer's state, read-only, as it stands between calls: the state block (its layout in
+// synth_object.h), the noise state all noise units share, the frames rendered since the song
+// began, and a voice's rest level on the fast engine (0, awake, on the interpreter).
+std::span<const float> vx_state_words();
+std::uint32_t vx_noise_state();
+std::uint32_t vx_frames_rendered();
+int vx_rest_level(int voice);

@@ -1,9 +1,20 @@
-// The values the synthesizer thread keeps for the whole song and that units share.
+// The synthesizer thread's writable state: the state block and the values it keeps for the whole
+// song and that units share. Included by the synthesizer's own sources only; everything else
+// reads this state through render.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
 #include "synth/song.h"
+#include "synth/synth_object.h"
+
+// The block itself, 9,568,752 bytes (layout in synth_object.h), owned by the synthesizer thread.
+extern float synth_object[vx::kObjectFloats];
+
+namespace vx {
+inline float* voice_base(int v) { return synth_object + voice_offset(v); }
+inline float* line_record(int r) { return synth_object + line_offset(r); }
+}  // namespace vx
 
 struct vx_render_state {
   const vx_song* song = nullptr;

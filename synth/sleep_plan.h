@@ -33,14 +33,7 @@ enum unit_mode : std::uint8_t {
   kNoiseStep,  // a noise unit whose value is not needed: only the shared noise state advances
 };
 
-// Rest levels, each implying the ones before it.
-enum rest_level : std::uint8_t {
-  kAwake = 0,
-  kEnvelopesRest = 1,  // every envelope at level 0 in sustain, release or done
-  kFiltersRest = 2,    // and the filters fed by their zeros rest (give +0 and keep their state)
-  kDelaysRest = 3,     // and the delays fed by those zeros hold only zeros
-};
-inline constexpr int kRestLevels = 4;
+// The rest levels are in the opcode table (opcodes.h), with each unit's part in the plans.
 
 struct voice_plan {
   bool sleeps = false;  // the voice has envelopes whose rest silences something
@@ -52,7 +45,7 @@ struct voice_plan {
 
 namespace plan_detail {
 
-enum kind : std::uint8_t { kSome, kZeroAnySign, kEnvelopeZero, kPlusZero };
+enum kind : std::uint8_t { kSome, kZeroAnySign, kPlusZero };
 enum demand : std::uint8_t { kNone, kUpToZeroSign, kExact };
 
 constexpr bool is_zero(kind k) { return k != kSome; }
@@ -79,6 +72,43 @@ constexpr bool needs_run(kind k, demand d) {
   return d == kExact;
 }
 
+// Whether a unit ignores the sign of zero inputs when it runs.
+constexpr bool ignores_zero_sign(const decoded_unit& u) {
+  switch (kOpcodeTable[u.op].input_need) {
+    case input_need::none: case input_need::zero_sign_free: return true;
+    case input_need::feedback_signed: return delay_ignores_zero_sign(u);
+    case input_need::as_results: case input_need::exact: return false;
+  }
+  return false;
+}
+
+// The kinds of a unit's results when the voice is at `level`, given the kinds a and b of its
+// inputs; whether the unit itself rests.
+constexpr bool result_kinds(const decoded_unit& u, int level, kind a, kind b, kind (&result)[2]) {
+  const opcode_info& info = kOpcodeTable[u.op];
+  switch (info.zeros) {
+    case zeros::unknown: case zeros::passed: return false;
+    case zeros::product:
+      if (a == kPlusZero && b == kPlusZero) result[0] = kPlusZero;
+      else if (is_zero(a) || is_zero(b)) result[0] = kZeroAnySign;
+      return false;
+    case zeros::sum:
+      if (a == kPlusZero && b == kPlusZero) result[0] = kPlusZero;
+      else if (is_zero(a) && is_zero(b)) result[0] = kZeroAnySign;
+      return false;
+    case zeros::each:
+      if (is_zero(a)) result[0] = result[1] = kZeroAnySign;
+      return false;
+    case zeros::rest_any: case zeros::rest_plus: {
+      const bool inputs_zero = (info.pops < 1 || is_zero(a)) && (info.pops < 2 || is_zero(b));
+      if (level < info.rests_from || !inputs_zero || !ignores_zero_sign(u)) return false;
+      result[0] = result[1] = info.zeros == zeros::rest_any ? kZeroAnySign : kPlusZero;
+      return true;
+    }
+  }
+  return false;
+}
+
 constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& out) {
   const int first = p.first[v], count = p.first[v + 1] - first;
   value_info values[kUnitsPerVoice * 2];
@@ -94,45 +124,14 @@ constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& 
     const decoded_unit& u = p.units[first + k];
     unit_info& ui = info[k];
     for (int i = 0; i < u.pops; ++i) ui.in[i] = stack[--depth];
-    const bool passes = (u.op == kSend && u.pushes == 1) || u.op == kSync;
-    if (passes) {
+    if (kOpcodeTable[u.op].zeros == zeros::passed && u.pushes == 1) {
       stack[depth++] = ui.in[0];
       continue;
     }
     const kind a = ui.in[0] >= 0 ? values[ui.in[0]].k : kSome;
     const kind b = ui.in[1] >= 0 ? values[ui.in[1]].k : kSome;
     kind result[2] = {kSome, kSome};
-    switch (u.op) {
-      case kEnvelope:
-        result[0] = kEnvelopeZero;
-        out.rest_units[level][rests++] = std::uint8_t(k);
-        break;
-      case kMulp:
-        if (a == kPlusZero && b == kPlusZero) result[0] = kPlusZero;
-        else if (is_zero(a) || is_zero(b)) result[0] = kZeroAnySign;
-        break;
-      case kAddp:
-        if (a == kPlusZero && b == kPlusZero) result[0] = kPlusZero;
-        else if (is_zero(a) && is_zero(b)) result[0] = kZeroAnySign;
-        break;
-      case kPan:
-        if (is_zero(a)) result[0] = result[1] = kZeroAnySign;
-        break;
-      case kFilter:
-        if (level >= kFiltersRest && is_zero(a)) {
-          result[0] = kPlusZero;
-          out.rest_units[level][rests++] = std::uint8_t(k);
-        }
-        break;
-      case kDelay:
-        if (level >= kDelaysRest && is_zero(a) && is_zero(b) && delay_ignores_zero_sign(u)) {
-          result[0] = result[1] = kPlusZero;
-          out.rest_units[level][rests++] = std::uint8_t(k);
-        }
-        break;
-      default:
-        break;
-    }
+    if (result_kinds(u, level, a, b, result)) out.rest_units[level][rests++] = std::uint8_t(k);
     for (int i = 0; i < u.pushes; ++i) {
       values[next_value] = {result[i], kNone};
       ui.out[i] = next_value;
@@ -142,14 +141,13 @@ constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& 
 
   // Backward, until nothing changes: which units must run for what is stored.
   for (int k = 0; k < count; ++k) {
-    const decoded_unit& u = p.units[first + k];
     const bool resting = std::find(out.rest_units[level], out.rest_units[level] + rests, k) !=
                          out.rest_units[level] + rests;
-    switch (u.op) {
-      case kSync: case kIn: mode[k] = kRun; break;
-      case kDelay: mode[k] = resting ? kZero : kRun; break;
-      case kNoise: mode[k] = kNoiseStep; break;
-      default: mode[k] = kZero; break;
+    switch (kOpcodeTable[p.units[first + k].op].runs) {
+      case runs::always: mode[k] = kRun; break;
+      case runs::unless_resting: mode[k] = resting ? kZero : kRun; break;
+      case runs::noise_step: mode[k] = kNoiseStep; break;
+      case runs::for_results: case runs::accumulates: case runs::never: mode[k] = kZero; break;
     }
   }
   for (bool changed = true; changed;) {
@@ -164,13 +162,12 @@ constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& 
         if (ui.out[i] >= 0) out_demand = std::max(out_demand, values[ui.out[i]].d);
       if (mode[k] != kRun) {
         bool run = false;
-        switch (u.op) {
-          case kSend:
-            run = a == kSome && (u.target_voice != v || mode[u.target_unit] == kRun);
+        switch (kOpcodeTable[u.op].runs) {
+          case runs::accumulates:  // a send into a port of its own voice only where that unit runs
+            run = (a == kSome || (u.pops > 1 && b == kSome)) && (u.target_voice != v || mode[u.target_unit] == kRun);
             break;
-          case kOutaux: case kOut: run = a == kSome || b == kSome; break;
-          case kPop: case kDelay: run = false; break;
-          default:
+          case runs::never: case runs::unless_resting: case runs::always: run = false; break;
+          case runs::for_results: case runs::noise_step:
             for (int i = 0; i < 2; ++i)
               if (ui.out[i] >= 0 && needs_run(values[ui.out[i]].k, values[ui.out[i]].d)) run = true;
             break;
@@ -182,12 +179,12 @@ constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& 
       }
       if (mode[k] != kRun) continue;
       demand in_demand = kNone;
-      switch (u.op) {
-        case kMulp: case kAddp: case kPan: in_demand = out_demand; break;
-        case kFilter: case kSend: case kOutaux: case kOut: in_demand = kUpToZeroSign; break;
-        case kDelay: in_demand = delay_ignores_zero_sign(u) ? kUpToZeroSign : kExact; break;
-        case kSync: in_demand = kExact; break;
-        default: break;
+      switch (kOpcodeTable[u.op].input_need) {
+        case input_need::none: break;
+        case input_need::as_results: in_demand = out_demand; break;
+        case input_need::zero_sign_free: in_demand = kUpToZeroSign; break;
+        case input_need::exact: in_demand = kExact; break;
+        case input_need::feedback_signed: in_demand = delay_ignores_zero_sign(u) ? kUpToZeroSign : kExact; break;
       }
       for (int i = 0; i < u.pops; ++i) {
         value_info& in = values[ui.in[i]];
@@ -204,8 +201,9 @@ constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& 
 
 constexpr void plan_voice(const decoded_patch& p, int v, voice_plan& out) {
   out = voice_plan{};
-  bool has_envelope = false;
-  for (int i = p.first[v]; i < p.first[v + 1]; ++i) has_envelope |= p.units[i].op == kEnvelope;
+  bool has_envelope = false;  // a unit whose rest begins the first level
+  for (int i = p.first[v]; i < p.first[v + 1]; ++i)
+    has_envelope |= kOpcodeTable[p.units[i].op].rests_from == kEnvelopesRest;
   for (int level = kEnvelopesRest; level < kRestLevels; ++level) plan_detail::plan_level(p, v, level, out);
   out.sleeps = has_envelope;
 }

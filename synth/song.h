@@ -6,6 +6,11 @@
 
 #include "common/show_constants.h"
 
+namespace vx {
+// The note codes with a meaning of their own; every other code (2 to 255) starts a note.
+inline constexpr std::uint8_t kNoteRelease = 0, kNoteHold = 1;
+}  // namespace vx
+
 struct vx_song {
   std::span<const std::uint8_t> patch_opcodes;   // one program per voice, each ended by opcode 0
   std::span<const std::uint8_t> patch_operands;  // transformed bytes, then raw bytes, per unit

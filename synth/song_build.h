@@ -1,6 +1,7 @@
 // Compile-time helpers that spell the song's data readably: one function per unit type that
-// yields the unit's opcode byte and operand bytes, send-target words, and a parser for pattern
-// rows written as text. synth/song_tables.h assembles the song's tables from them.
+// yields the unit's opcode byte and operand bytes, send targets named by the unit they reach,
+// the one writer of the patch streams (the song's, and the tests' songs), and a parser for
+// pattern rows written as text. synth/song_tables.h assembles the song's tables from them.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -8,19 +9,40 @@
 #include <initializer_list>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "common/show_constants.h"
 #include "synth/opcodes.h"
 #include "synth/send_target.h"
+#include "synth/song.h"
 
 namespace song_build {
 
+// A send's target named by the unit it reaches: port `port` of the unit called `unit` in the
+// sending voice (voice -1) or in voice `voice`; the stream writer finds the unit's index.
+struct Target {
+  std::string_view unit;
+  int port = 0;
+  int voice = -1;
+  int consume = 0;  // kConsume, or 0
+};
+
 // One unit of an instrument program: its opcode byte, then its operand bytes (the transformed
-// parameter bytes first, then the raw bytes the unit reads itself).
+// parameter bytes first, then the raw bytes the unit reads itself). A unit may have a name by
+// which sends reach it, and a send may name its target instead of giving its word.
 struct Unit {
   std::uint8_t opcode;
   std::uint8_t operand_count;
   std::array<std::uint8_t, 8> operands;
+  std::string_view name{};
+  Target target{};
+
+  // The same unit, named.
+  constexpr Unit as(std::string_view unit_name) const {
+    Unit u = *this;
+    u.name = unit_name;
+    return u;
+  }
 };
 
 constexpr std::uint8_t byte(int v) { return static_cast<std::uint8_t>(v); }
@@ -50,6 +72,13 @@ inline constexpr int kConsume = vx::kSendConsume;
 using vx::global_port;
 using vx::local_port;
 
+// Send targets by name: port `port` of the unit named `unit` in the sending voice, or in voice
+// `voice`; `consume` is kConsume or 0.
+constexpr Target port_of(std::string_view unit, int port, int consume = 0) { return {unit, port, -1, consume}; }
+constexpr Target port_of(int voice, std::string_view unit, int port, int consume = 0) {
+  return {unit, port, voice, consume};
+}
+
 // Channel byte of the in unit that reads (and clears) the aux pair.
 inline constexpr int kAuxPair = 2;
 
@@ -57,6 +86,12 @@ constexpr Unit envelope(int attack, int decay, int sustain, int release, int gai
   return unit(vx::kEnvelope, {attack, decay, sustain, release, gain});
 }
 constexpr Unit send(int amount, int target) { return unit(vx::kSend, {amount, target & 0xFF, target >> 8}); }
+// A send to a named unit; its word is filled in when the streams are written.
+constexpr Unit send(int amount, Target target) {
+  Unit u = send(amount, 0);
+  u.target = target;
+  return u;
+}
 constexpr Unit oscillator(int transpose, int detune, int phase, int color, int shape, int gain, int flags) {
   return unit(vx::kOscillator, {transpose, detune, phase, color, shape, gain, flags});
 }
@@ -80,37 +115,84 @@ constexpr Unit out(int gain) { return unit(vx::kOut, {gain}); }
 
 using Program = std::span<const Unit>;
 
-// The opcode stream: each program's opcode bytes followed by its end byte. Bytes beyond N are
-// dropped and a short patch leaves zeros; the song check reports either.
-template <std::size_t N>
-constexpr std::array<std::uint8_t, N> opcode_stream(std::span<const Program> programs) {
-  std::array<std::uint8_t, N> out{};
-  std::size_t n = 0;
-  for (Program program : programs) {
-    for (const Unit& u : program)
-      if (n < N) out[n++] = u.opcode;
-    if (n < N) out[n++] = 0;
-  }
-  return out;
+// The index of the unit called `name` in a program; a name that is missing or used twice is not
+// a constant expression and stops the build.
+constexpr int unit_named(Program program, std::string_view name) {
+  int found = -1;
+  for (int k = 0; k < int(program.size()); ++k)
+    if (program[k].name == name) {
+      if (found >= 0) throw "two units of a program have the same name";
+      found = k;
+    }
+  if (found < 0) throw "a send names a unit that its target program does not have";
+  return found;
 }
 
-// The operand stream: every unit's operand bytes in program order.
-template <std::size_t N>
-constexpr std::array<std::uint8_t, N> operand_stream(std::span<const Program> programs) {
-  std::array<std::uint8_t, N> out{};
-  std::size_t n = 0;
-  for (Program program : programs)
-    for (const Unit& u : program)
-      for (int i = 0; i < u.operand_count; ++i)
-        if (n < N) out[n++] = u.operands[i];
-  return out;
+// The target word of a send in program `voice`: its own word, or the named unit's port.
+constexpr int target_word(std::span<const Program> programs, int voice, const Unit& u) {
+  const Target& t = u.target;
+  if (t.unit.empty()) return u.operands[1] | u.operands[2] << 8;
+  if (t.voice < 0) return local_port(unit_named(programs[voice], t.unit), t.port) | t.consume;
+  return global_port(t.voice, unit_named(programs[t.voice], t.unit), t.port) | t.consume;
+}
+
+// Writes the patch streams of the programs, one byte at a time: to opcode() each program's
+// opcode bytes followed by its end byte, to operand() every unit's operand bytes in program
+// order, with the target words of named sends filled in.
+template <class OpcodeSink, class OperandSink>
+constexpr void write_streams(std::span<const Program> programs, OpcodeSink opcode, OperandSink operand) {
+  for (int v = 0; v < int(programs.size()); ++v) {
+    for (const Unit& u : programs[v]) {
+      opcode(u.opcode);
+      std::array<std::uint8_t, 8> bytes = u.operands;
+      if (!u.target.unit.empty()) {
+        const int word = target_word(programs, v, u);
+        bytes[1] = byte(word);
+        bytes[2] = byte(word >> 8);
+      }
+      for (int i = 0; i < u.operand_count; ++i) operand(bytes[i]);
+    }
+    opcode(0);
+  }
+}
+
+struct StreamSizes {
+  std::size_t opcodes = 0, operands = 0;
+};
+constexpr StreamSizes stream_sizes(std::span<const Program> programs) {
+  StreamSizes s;
+  write_streams(programs, [&s](std::uint8_t) { ++s.opcodes; }, [&s](std::uint8_t) { ++s.operands; });
+  return s;
+}
+
+// The two streams as arrays of their exact sizes, for tables built at compile time.
+template <std::size_t Opcodes, std::size_t Operands>
+struct Streams {
+  std::array<std::uint8_t, Opcodes> opcodes{};
+  std::array<std::uint8_t, Operands> operands{};
+};
+template <std::size_t Opcodes, std::size_t Operands>
+constexpr Streams<Opcodes, Operands> streams(std::span<const Program> programs) {
+  Streams<Opcodes, Operands> s;
+  std::size_t o = 0, p = 0;
+  write_streams(programs, [&](std::uint8_t b) { s.opcodes[o++] = b; }, [&](std::uint8_t b) { s.operands[p++] = b; });
+  return s;
+}
+
+// The two streams as vectors, for songs built at run time (the tests').
+struct StreamVectors {
+  std::vector<std::uint8_t> opcodes, operands;
+};
+inline StreamVectors stream_vectors(std::span<const std::vector<Unit>> programs) {
+  std::vector<Program> spans(programs.begin(), programs.end());
+  StreamVectors s;
+  write_streams(spans, [&s](std::uint8_t b) { s.opcodes.push_back(b); }, [&s](std::uint8_t b) { s.operands.push_back(b); });
+  return s;
 }
 
 // Pattern rows written as text, one token per row: a note code, "|" to hold, "-" to release.
 // A malformed row text is not a constant expression and stops the build.
 using Pattern = std::array<std::uint8_t, show::kRowsPerPattern>;
-inline constexpr std::uint8_t kRelease = 0;
-inline constexpr std::uint8_t kHold = 1;
 
 constexpr Pattern pattern(std::string_view rows) {
   Pattern p{};
@@ -124,7 +206,7 @@ constexpr Pattern pattern(std::string_view rows) {
     }
     if (row >= show::kRowsPerPattern) throw "pattern text has more than 16 rows";
     if (c == '-' || c == '|') {
-      p[row++] = c == '-' ? kRelease : kHold;
+      p[row++] = c == '-' ? vx::kNoteRelease : vx::kNoteHold;
       ++i;
       continue;
     }

@@ -10,10 +10,12 @@
 #include <span>
 
 #include "common/show_constants.h"
-#include "synth/song_tables.h"
+#include "synth/opcodes.h"
+#include "synth/patch_walk.h"
 #include "synth/send_target.h"
+#include "synth/song.h"
+#include "synth/song_tables.h"
 #include "synth/synth_object.h"
-#include "synth/vm.h"
 
 namespace song_check {
 
@@ -54,18 +56,6 @@ struct Finding {
   constexpr bool operator==(const Finding&) const = default;
 };
 
-struct SongTables {
-  std::span<const std::uint8_t> opcodes;
-  std::span<const std::uint8_t> operands;
-  std::span<const std::uint16_t> delay_times;
-  std::span<const std::uint8_t> tracks;
-  std::span<const std::uint8_t> patterns;
-  int voices = show::kVoices;
-  int tracks_count = show::kTracks;
-  int order_positions = show::kOrderPositions;
-  int line_records = vx::kLineRecords;
-};
-
 // Opcode number of every unit of every voice, gathered before the units are checked so that
 // global sends can be checked against the units of later voices.
 struct UnitMap {
@@ -73,13 +63,13 @@ struct UnitMap {
   std::array<int, vx::kVoiceSlots> units{};
 };
 
-constexpr UnitMap map_units(const SongTables& s) {
+constexpr UnitMap map_units(const vx_song& s) {
   UnitMap map;
   std::size_t pos = 0;
   for (int v = 0; v < s.voices; ++v) {
     int k = 0;
-    while (pos < s.opcodes.size() && (s.opcodes[pos] >> 1) != 0) {
-      if (k < vx::kUnitsPerVoice) map.opcode[v][k] = s.opcodes[pos] >> 1;
+    while (pos < s.patch_opcodes.size() && (s.patch_opcodes[pos] >> 1) != 0) {
+      if (k < vx::kUnitsPerVoice) map.opcode[v][k] = s.patch_opcodes[pos] >> 1;
       ++k;
       ++pos;
     }
@@ -91,7 +81,7 @@ constexpr UnitMap map_units(const SongTables& s) {
 
 // The fault, if any, of a send's target word, sent from voice v. The four output words are
 // targets as good as ports, as they are for the fast engine's decoder (patch_decode.h).
-constexpr Fault check_send_target(const UnitMap& map, const SongTables& s, int v, int word) {
+constexpr Fault check_send_target(const UnitMap& map, const vx_song& s, int v, int word) {
   const vx::send_target t = vx::locate_send_target(std::uint16_t(word), v);
   if (t.kind == vx::send_target::output) return Fault::none;
   if (t.kind != vx::send_target::port || t.voice >= s.voices || t.unit >= map.units[t.voice] ||
@@ -121,60 +111,61 @@ constexpr Fault check_operands(int opcode, const std::uint8_t* op) {
   return Fault::none;
 }
 
-// Walks the patch as the virtual machine does and returns the first fault.
-constexpr Finding check_patch(const SongTables& s) {
+// Walks the patch as the virtual machine reads it and returns the first fault.
+constexpr Finding check_patch(const vx_song& s, int workspace_records) {
   if (s.voices > vx::kVoiceSlots) return {Fault::too_many_voices, vx::kVoiceSlots, -1};
   const UnitMap map = map_units(s);
-  std::size_t opc = 0, opr = 0;
-  int line_records = 0, syncs = 0;
-  for (int v = 0; v < s.voices; ++v) {
-    int depth = 0;
-    for (int k = 0;; ++k) {
-      if (opc >= s.opcodes.size()) return {Fault::missing_programs, v, k};
-      const std::uint8_t byte = s.opcodes[opc++];
-      const int opcode = byte >> 1;
-      if (opcode == 0) {
-        if (depth != 0) return {Fault::stack_not_empty, v, k - 1};
-        break;
-      }
-      if (k >= vx::kUnitsPerVoice) return {Fault::too_many_units, v, k};
-      if (opcode > vx::kOpcodes) return {Fault::unknown_opcode, v, k};
-      const vx::opcode_info& shape = vx::kOpcodeTable[opcode];
-      if (bool(byte & 1) != shape.stereo) return {Fault::stereo_flag, v, k};
-      const std::size_t count = std::size_t(shape.transformed + shape.raw);
-      if (opr + count > s.operands.size()) return {Fault::operands_short, v, k};
-      const std::uint8_t* op = s.operands.data() + opr;
-      opr += count;
-      if (const Fault f = check_operands(opcode, op); f != Fault::none) return {f, v, k};
-      if (depth < shape.pops) return {Fault::stack_underflow, v, k};
-      int pushes = shape.pushes;
-      if (opcode == vx::kSend) {
-        const int word = op[1] | op[2] << 8;
-        if (const Fault f = check_send_target(map, s, v, word); f != Fault::none) return {f, v, k};
-        if (word & vx::kSendConsume) pushes = 0;
-      }
-      depth += pushes - shape.pops;
-      if (depth > vx::kStackSize) return {Fault::stack_overflow, v, k};
-      if (opcode == vx::kDelay) {
-        const int lines = vx::delay_lines(op[5]);
-        if (op[4] + 2 * lines > int(s.delay_times.size())) return {Fault::delay_lengths, v, k};
-        line_records += 2 * lines;
-        if (line_records > s.line_records) return {Fault::delay_line_records, v, k};
-      }
-      if (opcode == vx::kSync) ++syncs;
+  int line_records = 0, syncs = 0, depth = 0;
+  Finding found;
+  const auto unit = [&](const vx::walked_unit& u) {
+    const int v = u.voice, k = u.index;
+    const std::uint8_t* op = u.operands.data();
+    const vx::opcode_info& shape = vx::kOpcodeTable[u.op];
+    Fault f = bool(u.byte & 1) != shape.stereo ? Fault::stereo_flag : check_operands(u.op, op);
+    if (f == Fault::none && depth < shape.pops) f = Fault::stack_underflow;
+    int pushes = shape.pushes;
+    if (f == Fault::none && u.op == vx::kSend) {
+      const int word = op[1] | op[2] << 8;
+      f = check_send_target(map, s, v, word);
+      if (word & vx::kSendConsume) pushes = 0;
     }
+    depth += pushes - shape.pops;
+    if (f == Fault::none && depth > vx::kStackSize) f = Fault::stack_overflow;
+    if (f == Fault::none && u.op == vx::kDelay) {
+      const int lines = vx::delay_lines(op[5]);
+      line_records += 2 * lines;
+      if (op[4] + 2 * lines > int(s.delay_times.size())) f = Fault::delay_lengths;
+      else if (line_records > workspace_records) f = Fault::delay_line_records;
+    }
+    if (u.op == vx::kSync) ++syncs;
+    found = {f, v, k};
+    return f == Fault::none;
+  };
+  const auto program_end = [&](int v, int units) {
+    if (depth != 0) found = {Fault::stack_not_empty, v, units - 1};
+    depth = 0;
+    return found.fault == Fault::none;
+  };
+  const vx::walk_result walk = vx::walk_patch(s, unit, program_end);
+  switch (walk.end) {
+    case vx::walk_end::complete: break;
+    case vx::walk_end::stopped: return found;
+    case vx::walk_end::missing_programs: return {Fault::missing_programs, walk.voice, walk.index};
+    case vx::walk_end::too_many_units: return {Fault::too_many_units, walk.voice, walk.index};
+    case vx::walk_end::unknown_opcode: return {Fault::unknown_opcode, walk.voice, walk.index};
+    case vx::walk_end::operands_short: return {Fault::operands_short, walk.voice, walk.index};
   }
-  if (opc != s.opcodes.size()) return {Fault::extra_opcode_bytes, s.voices - 1, -1};
-  if (opr != s.operands.size()) return {Fault::extra_operand_bytes, s.voices - 1, -1};
-  if (line_records != s.line_records) return {Fault::delay_line_records, s.voices - 1, -1};
+  if (walk.opcode_bytes != s.patch_opcodes.size()) return {Fault::extra_opcode_bytes, s.voices - 1, -1};
+  if (walk.operand_bytes != s.patch_operands.size()) return {Fault::extra_operand_bytes, s.voices - 1, -1};
+  if (line_records != workspace_records) return {Fault::delay_line_records, s.voices - 1, -1};
   if (syncs != show::kSyncUnits) return {Fault::sync_units, s.voices - 1, -1};
   return {};
 }
 
 // Every order-list entry must name a pattern.
-constexpr Finding check_arrangement(const SongTables& s) {
+constexpr Finding check_arrangement(const vx_song& s) {
   const std::size_t patterns = s.patterns.size() / show::kRowsPerPattern;
-  for (int t = 0; t < s.tracks_count; ++t)
+  for (int t = 0; t < s.track_count; ++t)
     for (int p = 0; p < s.order_positions; ++p) {
       const std::size_t i = std::size_t(t * s.order_positions + p);
       if (i >= s.tracks.size() || s.tracks[i] >= patterns) return {Fault::order_entry, t, p};
@@ -182,13 +173,10 @@ constexpr Finding check_arrangement(const SongTables& s) {
   return {};
 }
 
-constexpr Finding check_song(const SongTables& s) {
-  const Finding patch = check_patch(s);
+// The song's first fault; workspace_records is the number of line records the delays must take.
+constexpr Finding check_song(const vx_song& s, int workspace_records = vx::kLineRecords) {
+  const Finding patch = check_patch(s, workspace_records);
   return patch.fault != Fault::none ? patch : check_arrangement(s);
-}
-
-constexpr SongTables builtin_tables() {
-  return {vx_patch_opcodes, vx_patch_operands, vx_delay_times, vx_tracks, vx_patterns};
 }
 
 // A fault in the built-in song instantiates this with the fault, the instrument and the unit,
@@ -200,7 +188,7 @@ struct song_table_fault {
                 "arguments of song_table_fault in this error");
 };
 
-inline constexpr Finding kBuiltinFinding = check_song(builtin_tables());
+inline constexpr Finding kBuiltinFinding = check_song(kBuiltinSong);
 
 static_assert(sizeof(song_table_fault<kBuiltinFinding.fault, kBuiltinFinding.instrument,
                                       kBuiltinFinding.unit>) > 0);

@@ -13,8 +13,6 @@ namespace {
 
 using namespace vx;
 
-constexpr vx_song kSong{vx_patch_opcodes, vx_patch_operands, vx_delay_times, vx_tracks, vx_patterns};
-
 struct compiled_song {
   decoded_patch patch;
   voice_plan plans[show::kVoices];
@@ -22,7 +20,7 @@ struct compiled_song {
 
 constexpr compiled_song compile() {
   compiled_song c;
-  decode_patch(kSong, c.patch);
+  decode_patch(kBuiltinSong, c.patch);
   for (int v = 0; v < c.patch.voices; ++v) plan_voice(c.patch, v, c.plans[v]);
   return c;
 }
@@ -68,7 +66,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
   constexpr unit_mode mode = L == kAwake ? kRun : kCompiled.plans[V].mode[L][K];
   constexpr int d = u.depth;  // stack depth before the unit
   if constexpr (mode == kZero) {
-    if constexpr (u.op != kSend)  // a send left out leaves the value it keeps as it is
+    if constexpr (kOpcodeTable[u.op].zeros != zeros::passed)  // a send left out leaves the value it keeps as it is
       for (int i = 0; i < u.pushes; ++i) s[d - u.pops + i] = 0.0;
   } else if constexpr (mode == kNoiseStep) {
     kernel::noise_step(render_state.noise_state);
@@ -111,6 +109,10 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
       s[d - 1] = kernel::filter(work, u.raw, p, s[d - 1]);
     } else if constexpr (u.op == kDelay) {
       delay<index, rest_checked(V, K)>(p, s[d - 1], s[d - 2], render_state.sample_counter);
+    } else if constexpr (u.op == kPop) {
+      // nothing: the depth of every unit is known at compile time
+    } else {
+      static_assert(index < 0, "a unit of the song has no code here");
     }
   }
 }
@@ -158,11 +160,11 @@ inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
 }  // namespace
 
 bool vx_song_engine_plays(const vx_song& song) {
-  return song.voices == kSong.voices && song.patch_opcodes.data() == kSong.patch_opcodes.data() &&
-         song.patch_opcodes.size() == kSong.patch_opcodes.size() &&
-         song.patch_operands.data() == kSong.patch_operands.data() &&
-         song.patch_operands.size() == kSong.patch_operands.size() &&
-         song.delay_times.data() == kSong.delay_times.data() && song.delay_times.size() == kSong.delay_times.size();
+  return song.voices == kBuiltinSong.voices && song.patch_opcodes.data() == kBuiltinSong.patch_opcodes.data() &&
+         song.patch_opcodes.size() == kBuiltinSong.patch_opcodes.size() &&
+         song.patch_operands.data() == kBuiltinSong.patch_operands.data() &&
+         song.patch_operands.size() == kBuiltinSong.patch_operands.size() &&
+         song.delay_times.data() == kBuiltinSong.delay_times.data() && song.delay_times.size() == kBuiltinSong.delay_times.size();
 }
 
 void vx_song_engine_frame(std::uint32_t n) { run_all(n, std::make_integer_sequence<int, show::kVoices>{}); }

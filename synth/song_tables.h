@@ -10,16 +10,17 @@
 namespace song_build {
 
 // ---- Instruments (voice i plays instrument i). Comments give each unit's index. ----
+// Sends name the unit they reach, so that inserting a unit cannot retarget them.
 
 // 0: kick. A sine one semitone below the note, its pitch swept down by a fast envelope, plus a
 // low-passed noise click.
 inline constexpr Unit instrument_0[] = {
-    envelope(0, 69, 0, 94, 113),                        // 0 amplitude
-    send(95, local_port(0, 4)),                         // 1 feeds its own gain: a sharper knock
-    oscillator(63, 28, 32, 128, 64, 128, kSine),        // 2 body
+    envelope(0, 69, 0, 94, 113).as("amplitude"),        // 0 amplitude
+    send(95, port_of("amplitude", 4)),                  // 1 feeds its own gain: a sharper knock
+    oscillator(63, 28, 32, 128, 64, 128, kSine).as("body"),  // 2 body
     mulp(),                                             // 3
     envelope(0, 63, 0, 64, 64),                         // 4 pitch sweep
-    send(84, local_port(2, 0) + kConsume),              // 5 -> body transpose
+    send(84, port_of("body", 0, kConsume)),             // 5 -> body transpose
     envelope(0, 56, 0, 64, 128),                        // 6 click amplitude
     noise(64, 36),                                      // 7
     filter(67, 44, kLowPass),                           // 8
@@ -42,7 +43,7 @@ inline constexpr Unit instrument_1[] = {
     addp(),                                             // 7
     pan(64),                                            // 8
     delay(91, 106, 57, 113, 0, 1),                      // 9 room: 353 / 337 frames
-    outaux(77, 0),                                      // 10 auxgain opened by voice 13
+    outaux(77, 0).as("mix"),                            // 10 auxgain opened by voice 13
     envelope(32, 80, 0, 80, 128),                       // 11 sync signal
     sync(),                                             // 12
     pop(),                                              // 13
@@ -51,13 +52,13 @@ inline constexpr Unit instrument_1[] = {
 // 2: bass. A saturated sine through a resonant low-pass whose cutoff an envelope sweeps down
 // from about 3 kHz; quiet.
 inline constexpr Unit instrument_2[] = {
-    envelope(0, 72, 40, 60, 100),                       // 0 amplitude
-    send(90, local_port(0, 4)),                         // 1 feeds its own gain: a firmer attack
+    envelope(0, 72, 40, 60, 100).as("amplitude"),       // 0 amplitude
+    send(90, port_of("amplitude", 4)),                  // 1 feeds its own gain: a firmer attack
     oscillator(64, 64, 0, 128, 96, 128, kSine),         // 2 tone, shaped for overtones
     mulp(),                                             // 3
     envelope(0, 66, 0, 64, 100),                        // 4 cutoff sweep
-    send(100, local_port(6, 0) + kConsume),             // 5 -> cutoff
-    filter(24, 40, kLowPass),                           // 6
+    send(100, port_of("low-pass", 0, kConsume)),        // 5 -> cutoff
+    filter(24, 40, kLowPass).as("low-pass"),            // 6
     pan(64),                                            // 7
     outaux(16, 0),                                      // 8
 };
@@ -65,8 +66,8 @@ inline constexpr Unit instrument_2[] = {
 // 3: chord stab. Three sines forming a minor triad an octave above the note through a swept
 // low-pass, with a long stereo delay; voice 11 opens its aux send.
 inline constexpr Unit instrument_3[] = {
-    envelope(0, 67, 0, 64, 87),                         // 0 amplitude
-    send(105, local_port(0, 4)),                        // 1 feeds its own gain
+    envelope(0, 67, 0, 64, 87).as("amplitude"),         // 0 amplitude
+    send(105, port_of("amplitude", 4)),                 // 1 feeds its own gain
     oscillator(76, 53, 32, 87, 64, 68, kSine),          // 2 root, +12
     oscillator(79, 43, 32, 33, 52, 64, kSine),          // 3 minor third, +15
     addp(),                                             // 4
@@ -74,24 +75,24 @@ inline constexpr Unit instrument_3[] = {
     addp(),                                             // 6
     mulp(),                                             // 7
     envelope(36, 65, 0, 64, 92),                        // 8 cutoff sweep
-    send(96, local_port(10, 0) + kConsume),             // 9 -> cutoff
-    filter(11, 128, kLowPass),                          // 10
+    send(96, port_of("low-pass", 0, kConsume)),         // 9 -> cutoff
+    filter(11, 128, kLowPass).as("low-pass"),           // 10
     pan(64),                                            // 11
     delay(61, 122, 90, 123, 2, 1),                      // 12 echo: 31956 / 28760 frames
-    outaux(23, 0),                                      // 13 auxgain opened by voice 11
+    outaux(23, 0).as("mix"),                            // 13 auxgain opened by voice 11
 };
 
 // 4: hats. Noise through a high-pass and a low-pass. The note shifts the attack and the
 // low-pass cutoff: 64 (the off-beats) is a crisp, bright tick, 40 a softer, darker one.
 inline constexpr Unit instrument_4[] = {
     loadnote(),                                         // 0 note 40 -> -0.375, 64 -> 0
-    send(32, local_port(3, 0)),                         // 1 -> attack
-    send(80, local_port(7, 0) + kConsume),              // 2 -> low-pass cutoff
-    envelope(16, 52, 0, 48, 128),                       // 3 amplitude
+    send(32, port_of("amplitude", 0)),                  // 1 -> attack
+    send(80, port_of("low-pass", 0, kConsume)),         // 2 -> low-pass cutoff
+    envelope(16, 52, 0, 48, 128).as("amplitude"),       // 3 amplitude
     noise(64, 100),                                     // 4
     mulp(),                                             // 5
     filter(104, 72, kHighPass),                         // 6
-    filter(124, 100, kLowPass),                         // 7
+    filter(124, 100, kLowPass).as("low-pass"),          // 7
     pan(64),                                            // 8
     delay(70, 110, 40, 40, 5, 1),                       // 9 width: 365 / 405 frames
     outaux(16, 0),                                      // 10
@@ -104,8 +105,8 @@ inline constexpr Unit instrument_5[] = {
     oscillator(64, 66, 0, 48, 64, 96, kPulse),          // 1 carrier
     mulp(),                                             // 2
     oscillator(14, 64, 0, 128, 64, 128, kSine),         // 3 slow swing
-    send(96, local_port(5, 5) + kConsume),              // 4 -> modulator gain
-    oscillator(77, 64, 0, 128, 64, 20, kSine),          // 5 modulator, +13
+    send(96, port_of("modulator", 5, kConsume)),        // 4 -> modulator gain
+    oscillator(77, 64, 0, 128, 64, 20, kSine).as("modulator"), // 5 modulator, +13
     mulp(),                                             // 6
     pan(64),                                            // 7
     delay(80, 100, 64, 80, 7, 1),                       // 8 doubling: 1754 / 1395 frames
@@ -176,15 +177,15 @@ inline constexpr Unit instrument_9[] = {
 // 10: percussion. A noise hit through a band-pass and a high-pass; the note lengthens the decay
 // and deepens the sweep of the band-pass.
 inline constexpr Unit instrument_10[] = {
-    envelope(0, 64, 0, 64, 108),                        // 0 amplitude
+    envelope(0, 64, 0, 64, 108).as("amplitude"),        // 0 amplitude
     noise(64, 88),                                      // 1
     mulp(),                                             // 2
     loadnote(),                                         // 3
-    send(69, local_port(0, 1)),                         // 4 -> decay
-    send(115, local_port(6, 4) + kConsume),             // 5 -> sweep depth
-    envelope(0, 59, 0, 64, 23),                         // 6 sweep
-    send(93, local_port(8, 0) + kConsume),              // 7 -> band-pass centre
-    filter(54, 96, kBandPass),                          // 8
+    send(69, port_of("amplitude", 1)),                  // 4 -> decay
+    send(115, port_of("sweep", 4, kConsume)),           // 5 -> sweep depth
+    envelope(0, 59, 0, 64, 23).as("sweep"),             // 6 sweep
+    send(93, port_of("band-pass", 0, kConsume)),        // 7 -> band-pass centre
+    filter(54, 96, kBandPass).as("band-pass"),          // 8
     filter(100, 64, kHighPass),                         // 9
     pan(64),                                            // 10
     delay(65, 69, 96, 120, 14, 1),                      // 11 room: 316 / 377 frames
@@ -194,7 +195,7 @@ inline constexpr Unit instrument_10[] = {
 // 11: silent control voice: while its note sounds it opens voice 3's aux send.
 inline constexpr Unit instrument_11[] = {
     envelope(74, 64, 124, 64, 107),                     // 0
-    send(111, global_port(3, 13, 1)),                   // 1 -> voice 3 auxgain
+    send(111, port_of(3, "mix", 1)),                    // 1 -> voice 3 auxgain
     oscillator(64, 64, 0, 64, 64, 64, kSine),           // 2
     mulp(),                                             // 3
     pan(64),                                            // 4
@@ -205,13 +206,13 @@ inline constexpr Unit instrument_11[] = {
 // by a triangle LFO whose rate the same envelope raises.
 inline constexpr Unit instrument_12[] = {
     envelope(76, 64, 114, 64, 111),                     // 0 amplitude
-    oscillator(88, 64, 0, 128, 64, 64, kSine),          // 1 tone
+    oscillator(88, 64, 0, 128, 64, 64, kSine).as("tone"), // 1 tone
     mulp(),                                             // 2
     envelope(93, 0, 128, 64, 97),                       // 3 rise
-    send(82, local_port(5, 0)),                         // 4 -> LFO rate
-    oscillator(69, 64, 0, 118, 7, 50, kTrisaw | kLfo),  // 5 wobble
+    send(82, port_of("wobble", 0)),                     // 4 -> LFO rate
+    oscillator(69, 64, 0, 118, 7, 50, kTrisaw | kLfo).as("wobble"), // 5 wobble
     addp(),                                             // 6
-    send(82, local_port(1, 0) + kConsume),              // 7 -> tone transpose
+    send(82, port_of("tone", 0, kConsume)),             // 7 -> tone transpose
     pan(64),                                            // 8
     delay(40, 26, 96, 15, 10, 1),                       // 9 echo: 19173 / 28760 frames
     outaux(77, 0),                                      // 10
@@ -221,7 +222,7 @@ inline constexpr Unit instrument_12[] = {
 // the reverb); a separate envelope publishes sync float 3.
 inline constexpr Unit instrument_13[] = {
     envelope(8, 84, 0, 84, 128),                        // 0
-    send(120, global_port(1, 10, 1)),                   // 1 -> voice 1 auxgain
+    send(120, port_of(1, "mix", 1)),                    // 1 -> voice 1 auxgain
     oscillator(64, 64, 0, 64, 64, 64, kSine),           // 2
     mulp(),                                             // 3
     pan(64),                                            // 4
@@ -243,6 +244,10 @@ inline constexpr Program kInstruments[show::kVoices] = {
     instrument_5,  instrument_6,  instrument_7,  instrument_8,  instrument_9,
     instrument_10, instrument_11, instrument_12, instrument_13, instrument_14,
 };
+
+// The patch streams, as long as the instruments make them.
+inline constexpr StreamSizes kPatchSizes = stream_sizes(kInstruments);
+inline constexpr auto kPatchStreams = streams<kPatchSizes.opcodes, kPatchSizes.operands>(kInstruments);
 
 // ---- Patterns. Pattern 0 is every track's silence; the others belong to one track each. ----
 
@@ -399,11 +404,9 @@ constexpr std::array<std::uint8_t, N * M> flatten(const std::array<std::uint8_t,
 
 // ---- The song's tables, as the synthesizer reads them. ----
 
-inline constexpr std::array<std::uint8_t, 168> vx_patch_opcodes =
-    song_build::opcode_stream<168>(song_build::kInstruments);
+inline constexpr auto vx_patch_opcodes = song_build::kPatchStreams.opcodes;
 
-inline constexpr std::array<std::uint8_t, 464> vx_patch_operands =
-    song_build::operand_stream<464>(song_build::kInstruments);
+inline constexpr auto vx_patch_operands = song_build::kPatchStreams.operands;
 
 // Delay lengths in frames. 0-15: the instruments' echoes (19173, 28760 and 38347 are 4, 6 and 8
 // rows); 16-23 the reverb's right lines, 24-31 its left lines, 24 frames longer.
@@ -417,3 +420,6 @@ inline constexpr std::array<std::uint16_t, 32> vx_delay_times = {
 inline constexpr std::array<std::uint8_t, 882> vx_tracks = song_build::flatten(song_build::kOrderLists);
 
 inline constexpr std::array<std::uint8_t, 464> vx_patterns = song_build::flatten(song_build::kPatterns);
+
+// The built-in song: the one place its tables are put together.
+inline constexpr vx_song kBuiltinSong{vx_patch_opcodes, vx_patch_operands, vx_delay_times, vx_tracks, vx_patterns};

@@ -1,6 +1,7 @@
-// The synthesizer's whole state: one zero-initialised static block with a fixed byte layout
-// (header with the output and aux pairs, 32 voice slots, the delay workspace of line records),
-// and the helpers that address its words.
+// The layout of the synthesizer's whole state: one zero-initialised static block with a fixed
+// byte layout (header with the output and aux pairs, 32 voice slots, the delay workspace of line
+// records), and the helpers that address its words. The block itself is the synthesizer's own
+// (render_state.h); others read it through vx_state_words (render.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -33,21 +34,15 @@ inline constexpr std::size_t kLineDcIn = 0, kLineDcOut = 1, kLineDamp = 2, kLine
 static_assert(kVoicesFloat * 4 + kVoiceSlots * kVoiceBytes == kDelayFloat * 4 + 8);
 static_assert(kDelayFloat + kLineRecords * kLineFloats + 2 == kObjectFloats);
 
-// Voice header words.
-inline constexpr std::size_t kNoteWord = 0, kSustainWord = 1;
+// Voice header words. A new note clears the voice slot from kNoteClearedFloat to its end.
+inline constexpr std::size_t kNoteWord = 0, kSustainWord = 1, kNoteClearedFloat = kSustainWord + 1;
 
 }  // namespace vx
-
-// The block itself, 9,568,752 bytes, owned by the synthesizer thread.
-extern float synth_object[vx::kObjectFloats];
 
 namespace vx {
 
 constexpr std::size_t voice_offset(int v) { return kVoicesFloat + std::size_t(v) * kVoiceFloats; }
 constexpr std::size_t line_offset(int r) { return kDelayFloat + std::size_t(r) * kLineFloats; }
-
-inline float* voice_base(int v) { return synth_object + kVoicesFloat + std::size_t(v) * kVoiceFloats; }
-inline float* line_record(int r) { return synth_object + kDelayFloat + std::size_t(r) * kLineFloats; }
 
 // The integer words (note, sustain word, envelope stage) share the float block.
 inline std::int32_t load_int(const float* word) {

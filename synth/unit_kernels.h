@@ -42,7 +42,7 @@ struct oscillator_cache {
   const std::uint32_t key = std::bit_cast<std::uint32_t>(p);
   if (c.key[stage] != key) {
     c.key[stage] = key;
-    c.step[stage] = vx_nonlinear_map(-(double(p) * double(constant_int(7))));
+    c.step[stage] = vx_nonlinear_map(-(double(p) * double(constant_int(kExpMultiplier))));
   }
   return c.step[stage];
 }
@@ -81,11 +81,11 @@ struct oscillator_cache {
                                    bool lfo, bool fixed = false) {
   const std::uint32_t t = std::bit_cast<std::uint32_t>(transpose), d = std::bit_cast<std::uint32_t>(detune);
   if ((!fixed && (c.transpose != t || c.detune != d)) || c.note != note) {
-    const double half = constant_float(1);
-    double s = (double(transpose) - half) / double(constant_float(0)) + (double(detune) - half) * 2.0;
+    const double half = constant_float(kHalf);
+    double s = (double(transpose) - half) / double(constant_float(kParamScale)) + (double(detune) - half) * 2.0;
     if (!lfo) s += double(note);
-    s *= double(constant_float(6));
-    c.increment = vx_nonlinear_map(s) * double(constant_float(lfo ? 3 : 4));
+    s *= double(constant_float(kTwelfth));
+    c.increment = vx_nonlinear_map(s) * double(constant_float(lfo ? kLfoRate : kNoteRate));
     c.transpose = t;
     c.detune = d;
     c.note = note;
@@ -111,18 +111,18 @@ struct oscillator_cache {
 
 [[gnu::always_inline]] inline double noise(std::uint32_t& state, const float* p) {
   noise_step(state);
-  const double v = double(std::int32_t(state)) / double(constant_int(5));
+  const double v = double(std::int32_t(state)) / double(constant_int(kNoiseDivisor));
   return vx_waveshaper(v, p[0]) * p[1];
 }
 
 [[gnu::always_inline]] inline double loadnote(std::int32_t note) {
-  return (double(note) * double(constant_float(0)) - double(constant_float(1))) * 2.0;
+  return (double(note) * double(constant_float(kParamScale)) - double(constant_float(kHalf))) * 2.0;
 }
 
 [[gnu::always_inline]] inline void add_into(float& target, double v) { target = float(double(target) + v); }
 
 [[gnu::always_inline]] inline void send(float& target, float amount, double x) {
-  add_into(target, (double(amount) - double(constant_float(1))) * 2.0 * x);
+  add_into(target, (double(amount) - double(constant_float(kHalf))) * 2.0 * x);
 }
 
 // Two adjacent floats as a pair of doubles, and back.
@@ -238,7 +238,7 @@ template <class Records>
   written_bits |= std::uint32_t(_mm_cvtsi128_si32(bits)) | std::uint32_t(_mm_cvtsi128_si32(_mm_srli_si128(bits, 4)));
   const __m128d dc_out = load_pair(dc[0] + kLineDcOut, dc[1] + kLineDcOut);
   const __m128d dc_in = load_pair(dc[0] + kLineDcIn, dc[1] + kLineDcIn);
-  const __m128d t = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(double(constant_float(2))), dc_out), dc_in);
+  const __m128d t = _mm_sub_pd(_mm_mul_pd(_mm_set1_pd(double(constant_float(kDcPole))), dc_out), dc_in);
   store_pair(dc[0] + kLineDcIn, dc[1] + kLineDcIn, acc);
   const __m128d y = _mm_sub_pd(_mm_add_pd(_mm_add_pd(acc, t), half), half);  // flush
   store_pair(dc[0] + kLineDcOut, dc[1] + kLineDcOut, y);

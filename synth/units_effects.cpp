@@ -47,7 +47,7 @@ double vx_op_delay_do(double x, const double params[4], int& first_time, int& fi
   first_time += lines;
   first_record += lines;
   float* const dc = vx::line_record(first_record);
-  const double t = double(vx::constant_float(2)) * double(dc[vx::kLineDcOut]) - double(dc[vx::kLineDcIn]);
+  const double t = double(vx::constant_float(vx::kDcPole)) * double(dc[vx::kLineDcOut]) - double(dc[vx::kLineDcIn]);
   dc[vx::kLineDcIn] = float(acc);
   const double y = vx::flush(acc + t);
   dc[vx::kLineDcOut] = float(y);

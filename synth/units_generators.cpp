@@ -13,7 +13,7 @@ enum envelope_stage : std::int32_t { kAttack = 0, kDecay = 1, kSustain = 2, kRel
 double vx_nonlinear_map(double x) { return vx::exp2(x); }
 
 double vx_nonlinear_map(const machine& m, int param_index) {
-  return vx_nonlinear_map(-(vx::param(m, param_index) * double(vx::constant_int(7))));
+  return vx_nonlinear_map(-(vx::param(m, param_index) * double(vx::constant_int(vx::kExpMultiplier))));
 }
 
 void vx_op_envelope(machine& m) {
@@ -56,11 +56,11 @@ void vx_op_envelope(machine& m) {
 
 void vx_op_oscillator(machine& m) {
   const std::uint8_t flags = vx::next_operand(m);
-  const double half = vx::constant_float(1);
-  double s = (vx::param(m, 0) - half) / double(vx::constant_float(0)) + (vx::param(m, 1) - half) * 2.0;
+  const double half = vx::constant_float(vx::kHalf);
+  double s = (vx::param(m, 0) - half) / double(vx::constant_float(vx::kParamScale)) + (vx::param(m, 1) - half) * 2.0;
   if (!(flags & vx::kLfo)) s += double(vx::load_int(m.voice + vx::kNoteWord));
-  s *= double(vx::constant_float(6));
-  const double r = vx_nonlinear_map(s) * double(vx::constant_float(flags & vx::kLfo ? 3 : 4));
+  s *= double(vx::constant_float(vx::kTwelfth));
+  const double r = vx_nonlinear_map(s) * double(vx::constant_float(flags & vx::kLfo ? vx::kLfoRate : vx::kNoteRate));
   const double phase = std::fmod(double(m.work[0]) + r + 1.0, 1.0);
   m.work[0] = float(phase);
   const double q = std::fmod(phase + vx::param(m, 2) + 1.0, 1.0);
@@ -78,11 +78,11 @@ void vx_op_oscillator(machine& m) {
 void vx_op_noise(machine& m) {
   std::uint32_t& state = render_state.noise_state;
   state *= 16007u;
-  const double v = double(std::int32_t(state)) / double(vx::constant_int(5));
+  const double v = double(std::int32_t(state)) / double(vx::constant_int(vx::kNoiseDivisor));
   vx::push(m, vx_waveshaper(v, vx::param(m, 0)) * vx::param(m, 1));
 }
 
 void vx_op_loadnote(machine& m) {
   const double note = vx::load_int(m.voice + vx::kNoteWord);
-  vx::push(m, (note * double(vx::constant_float(0)) - double(vx::constant_float(1))) * 2.0);
+  vx::push(m, (note * double(vx::constant_float(vx::kParamScale)) - double(vx::constant_float(vx::kHalf))) * 2.0);
 }

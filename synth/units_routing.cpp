@@ -36,7 +36,7 @@ void vx_op_send(machine& m) {
   const std::uint8_t hi = vx::next_operand(m);
   const std::uint16_t word = std::uint16_t(lo | hi << 8);
   const double x = vx::top(m);
-  const double amount = (vx::param(m, 0) - double(vx::constant_float(1))) * 2.0;
+  const double amount = (vx::param(m, 0) - double(vx::constant_float(vx::kHalf))) * 2.0;
   add_into(synth_object[vx::send_target_offset(word, render_state.voice)], amount * x);
   if (word & vx::kSendConsume) vx::pop(m);
 }

@@ -2,20 +2,45 @@
 // unit's parameters with its modulation ports and dispatches the unit routines by opcode.
 #include "synth/vm.h"
 
+#include <array>
+
 #include "synth/units.h"
 
-const vx_unit_routine vx_vm_jumptable[vx::kOpcodes] = {
-    vx_op_envelope, vx_op_send, vx_op_oscillator, vx_op_mulp,    vx_op_noise,
-    vx_op_filter,   vx_op_addp, vx_op_pan,        vx_op_outaux,  vx_op_delay,
-    vx_op_sync,     vx_op_pop,  vx_op_loadnote,   vx_op_in,      vx_op_out,
-};
-
 namespace {
+
+// The routine of each opcode; a new opcode without one is a compile error (-Werror=switch).
+constexpr vx_unit_routine routine(vx::opcode op) {
+  switch (op) {
+    case vx::kEnvelope: return vx_op_envelope;
+    case vx::kSend: return vx_op_send;
+    case vx::kOscillator: return vx_op_oscillator;
+    case vx::kMulp: return vx_op_mulp;
+    case vx::kNoise: return vx_op_noise;
+    case vx::kFilter: return vx_op_filter;
+    case vx::kAddp: return vx_op_addp;
+    case vx::kPan: return vx_op_pan;
+    case vx::kOutaux: return vx_op_outaux;
+    case vx::kDelay: return vx_op_delay;
+    case vx::kSync: return vx_op_sync;
+    case vx::kPop: return vx_op_pop;
+    case vx::kLoadnote: return vx_op_loadnote;
+    case vx::kIn: return vx_op_in;
+    case vx::kOut: return vx_op_out;
+  }
+  return nullptr;
+}
+
+// Indexed by opcode number; entry 0, the end byte, has none.
+constexpr auto kJumpTable = [] {
+  std::array<vx_unit_routine, vx::kOpcodes + 1> table{};
+  for (int op = 1; op <= vx::kOpcodes; ++op) table[op] = routine(vx::opcode(op));
+  return table;
+}();
 
 // p_i := byte/128 + port i, rounded to float; the port is cleared.
 void transform(vx::machine& m, int count) {
   const auto& operands = render_state.song->patch_operands;
-  const double scale = vx::constant_float(0);
+  const double scale = vx::constant_float(vx::kParamScale);
   for (int i = 0; i < count; ++i) {
     const std::uint8_t b = m.operand_pos < operands.size() ? operands[m.operand_pos++] : 0;
     float& port = m.work[vx::kPortsFloat + i];
@@ -63,8 +88,8 @@ vx::machine vx_run_vm() {
     }
     m.work = m.voice + std::size_t(unit + 1) * vx::kBlockFloats;
     m.stereo = byte & 1;
-    transform(m, vx_vm_transformcounts[opcode - 1]);
-    vx_vm_jumptable[opcode - 1](m);
+    transform(m, vx::kOpcodeTable[opcode].transformed);
+    kJumpTable[opcode](m);
     ++unit;
   }
   return m;

@@ -17,7 +17,6 @@
 #include "tools/commands.h"
 #include "tools/output_file.h"
 #include "tools/progress_bar.h"
-#include "tracks/syncbuf.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ bool ends_with(const std::string& s, const char* suffix) {
 }
 
 void render() {
-  vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
+  vx_begin_builtin_song();
   progress_bar progress(show::kRows, "rows");
   for (int done = 0; done < show::kRows;) {
     done += vx_render_rows(kRowsPerStep);

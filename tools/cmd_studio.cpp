@@ -16,7 +16,6 @@
 #include "driver/letterbox.h"
 #include "synth/render.h"
 #include "synth/song.h"
-#include "synth/soundbuf.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
@@ -26,7 +25,6 @@
 #include "tools/studio_osd.h"
 #include "tools/studio_title.h"
 #include "tracks/keys_text.h"
-#include "tracks/syncbuf.h"
 #include "tracks/uniform_block.h"
 #include "visuals/passes.h"
 #include "visuals/passes_source.h"
@@ -398,8 +396,7 @@ int cmd_studio(int argc, char** argv) {
   std::string error;
   if (!reload_files(s, true, error)) return cli_input_error(error);
 
-  vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
-  vx_render_rows(show::kRows);
+  vx_render_song();
 
   if (!open_window(s, error)) {
     close_window(s);

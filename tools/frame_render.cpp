@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "synth/render.h"
-#include "synth/soundbuf.h"
 #include "tracks/syncbuf.h"
 #include "visuals/passes.h"
 #include "visuals/passes_source.h"
@@ -81,7 +80,7 @@ frame_time frame_time_at_row(float row) {
 
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {
   if (cursor.rows_rendered < 0) {
-    vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf));
+    vx_begin_builtin_song();
     cursor.rows_rendered = 0;
   }
   const int rows = sync_rows_needed(position);

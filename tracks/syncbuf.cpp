@@ -4,13 +4,19 @@
 #include <algorithm>
 #include <atomic>
 
-float syncbuf[show::kSyncRecords * show::kSyncUnits];
+namespace {
+float sync_records[show::kSyncRecords * show::kSyncUnits];
+}  // namespace
+
+const float (&syncbuf)[show::kSyncRecords * show::kSyncUnits] = sync_records;
+
+std::span<float> syncbuf_writer() { return sync_records; }
 
 void read_sync_record(std::uint32_t play_position, float* out) {
   std::uint32_t index = play_position >> show::kSyncShift;
   // Only the last frame-loop iteration can be past the song's end; it reads the last record.
   if (index >= std::uint32_t(show::kSyncRecords)) index = show::kSyncRecords - 1;
-  float* const record = syncbuf + index * show::kSyncUnits;
+  float* const record = sync_records + index * show::kSyncUnits;
   for (int f = 0; f < show::kSyncUnits; ++f)
     out[f] = std::atomic_ref<float>(record[f]).load(std::memory_order_relaxed);
 }

@@ -18,7 +18,7 @@ namespace {
 constexpr int kDevice = show::kAudioDeviceFrames * show::kBytesPerFrame;
 
 void store(std::uint32_t index, float v) {
-  std::atomic_ref<float>(soundbuf[index]).store(v, std::memory_order_relaxed);
+  std::atomic_ref<float>(soundbuf_writer()[index]).store(v, std::memory_order_relaxed);
 }
 
 float float_at(const std::uint8_t* bytes, int index) {

@@ -35,7 +35,7 @@ TEST(SoundServer, PlayPositionKeepsRealTimeAndReachesTheSongsEndOnTime) {
   ASSERT_STREQ(SDL_GetCurrentAudioDriver(), "pulseaudio");
 
   // As in the show: the synthesizer renders ahead while the device plays.
-  std::thread synth(vx_render_song, soundbuf);
+  std::thread synth(vx_render_song);
   const std::uint64_t start_us = play_clock_now_us();
   audio_play();
 

@@ -21,7 +21,9 @@ struct TabledInstrument {
   std::vector<int> operands;
 };
 
-// Instruments 0, 1, 3, 10, 11, 12 and 14 exactly as their unit tables give them.
+// Instruments 0, 1, 3, 10, 11, 12 and 14 exactly as the design's unit tables give them, in the
+// design's notation (opcode bytes, parameter bytes, raw operands): the song's tables are written
+// with the unit builders, and this is what those must produce.
 const TabledInstrument kTabled[] = {
     {0,
      {0x02, 0x04, 0x06, 0x08, 0x02, 0x04, 0x02, 0x0A, 0x0C, 0x08, 0x0E, 0x10, 0x13},
@@ -64,7 +66,9 @@ TEST(Patch, TabledInstrumentsAreExact) {
   }
 }
 
-TEST(Patch, StreamsAndUnitCounts) {
+// The song's sizes against the design's: units per instrument (the overview's Units column) and
+// the stream sizes of its size table, which the streams take from the instruments.
+TEST(Patch, SizesAreTheDesigns) {
   const int kUnits[15] = {13, 14, 9, 14, 11, 10, 12, 8, 7, 13, 13, 6, 11, 9, 3};
   int transformed = 0, raw = 0, units = 0;
   for (int i = 0; i < 15; ++i) {
@@ -75,20 +79,26 @@ TEST(Patch, StreamsAndUnitCounts) {
       raw += int(u.operands.size()) - vx::kOpcodeTable[u.opcode()].transformed;
     }
   }
-  EXPECT_EQ(units, 153);
-  EXPECT_EQ(transformed, 377);
-  EXPECT_EQ(raw, 87);
+  const struct {
+    const char* what;
+    std::size_t found, design;
+  } kSizes[] = {
+      {"units", std::size_t(units), 153},
+      {"transformed parameter bytes", std::size_t(transformed), 377},
+      {"raw operand bytes", std::size_t(raw), 87},
+      {"opcode stream bytes", vx_patch_opcodes.size(), 168},
+      {"operand stream bytes", vx_patch_operands.size(), 464},
+  };
+  for (const auto& s : kSizes) EXPECT_EQ(s.found, s.design) << s.what;
 }
 
-TEST(Patch, OpcodesAreNumberedInOrderOfFirstUse) {
-  int next = 1;
-  for (std::uint8_t b : vx_patch_opcodes) {
-    const int n = b >> 1;
-    if (n == 0) continue;
-    EXPECT_LE(n, next);
-    if (n == next) ++next;
-  }
-  EXPECT_EQ(next, 16);
+// The built-in song uses every unit type, so that comparing it on the three frame paths
+// (tests/synth/song_test.cpp) runs every unit's specialised code.
+TEST(Patch, EveryUnitTypeIsUsed) {
+  std::vector<bool> used(vx::kOpcodes + 1);
+  for (const auto& ins : patch())
+    for (const auto& u : ins) used[u.opcode()] = true;
+  for (int op = 1; op <= vx::kOpcodes; ++op) EXPECT_TRUE(used[op]) << "opcode " << op;
 }
 
 // Each instrument's sound sources and filters as the instruments' overview describes them: the

@@ -2,6 +2,7 @@
 // small patches built for the purpose, and finds none in a well-formed one.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "synth/song_build.h"
@@ -38,15 +39,8 @@ struct Patch {
 };
 
 Patch build(const std::vector<std::vector<Unit>>& programs) {
-  Patch p;
-  for (const auto& program : programs) {
-    for (const Unit& u : program) {
-      p.opcodes.push_back(u.opcode);
-      p.operands.insert(p.operands.end(), u.operands.begin(), u.operands.begin() + u.operand_count);
-    }
-    p.opcodes.push_back(0);
-  }
-  return p;
+  song_build::StreamVectors s = song_build::stream_vectors(programs);
+  return {std::move(s.opcodes), std::move(s.operands)};
 }
 
 const std::vector<std::uint16_t> kTimes(32, 100);
@@ -55,10 +49,9 @@ const std::vector<std::uint8_t> kPatterns(16, 0);
 
 Finding check(const Patch& p, int voices, int line_records = 2,
               const std::vector<std::uint8_t>& tracks = kTracks) {
-  song_check::SongTables t{p.opcodes, p.operands, kTimes, tracks, kPatterns};
-  t.voices = voices;
-  t.line_records = line_records;
-  return song_check::check_song(t);
+  vx_song s{p.opcodes, p.operands, kTimes, tracks, kPatterns};
+  s.voices = voices;
+  return song_check::check_song(s, line_records);
 }
 
 // A well-formed voice: a tone through a delay into the outputs, with the four sync units.
@@ -71,6 +64,34 @@ const std::vector<Unit> kGood = {
 std::vector<Unit> with(std::vector<Unit> base, std::size_t at, Unit u) {
   base.insert(base.begin() + std::ptrdiff_t(at), u);
   return base;
+}
+
+// A send that names its target gets the word of that unit's port wherever the unit stands, in
+// its own voice or another; a name that no unit or two units of the target program have is
+// refused (at compile time this stops the build).
+TEST(SongBuild, NamedSendTargetsFollowTheirUnit) {
+  using song_build::port_of;
+  const Unit amp = envelope(0, 64, 0, 64, 128).as("amp");
+  struct Case {
+    const char* what;
+    std::vector<std::vector<Unit>> programs;
+    int word;
+  } const cases[] = {
+      {"local", {{amp, send(64, port_of("amp", 4)), pop()}}, local_port(0, 4)},
+      {"local, after an inserted unit", {{loadnote(), pop(), amp, send(64, port_of("amp", 4, song_build::kConsume))}},
+       local_port(2, 4) | song_build::kConsume},
+      {"global", {{loadnote(), amp, pop(), pop()}, {loadnote(), send(64, port_of(0, "amp", 1)), pop()}},
+       global_port(0, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Patch p = build(c.programs);
+    ASSERT_GE(p.operands.size(), 3u);
+    const std::size_t at = p.operands.size() - 2;  // the send is the last unit with operands
+    EXPECT_EQ(p.operands[at] | p.operands[at + 1] << 8, c.word);
+  }
+  EXPECT_ANY_THROW(build({{amp, send(64, port_of("gain", 4)), pop()}}));
+  EXPECT_ANY_THROW(build({{amp, amp, send(64, port_of("amp", 4)), pop(), pop()}}));
 }
 
 TEST(SongCheck, WellFormedPatchesPass) {
@@ -129,11 +150,10 @@ TEST(SongCheck, FindsUnitFaults) {
 TEST(SongCheck, AgreesWithTheFastEngineOnEverySendTarget) {
   const std::vector<std::vector<Unit>> programs = {kGood, {envelope(0, 0, 0, 0, 0), noise(64, 64), addp(), pop()}};
   const Patch p = build(programs);
-  song_check::SongTables t{p.opcodes, p.operands, kTimes, kTracks, kPatterns};
-  t.voices = 2;
-  const song_check::UnitMap map = song_check::map_units(t);
+  const vx_song song{p.opcodes, p.operands, kTimes, kTracks, kPatterns, 2};
+  const song_check::UnitMap map = song_check::map_units(song);
   static vx::decoded_patch decoded;
-  vx::decode_patch(vx_song{p.opcodes, p.operands, kTimes, kTracks, kPatterns, 2}, decoded);
+  vx::decode_patch(song, decoded);
   ASSERT_TRUE(decoded.well_formed);
   int ports = 0;
   for (int v = 0; v < 2; ++v)
@@ -141,7 +161,7 @@ TEST(SongCheck, AgreesWithTheFastEngineOnEverySendTarget) {
       vx::decoded_unit u;
       u.word = std::uint16_t(word);
       const bool fast_takes = vx::decode_detail::locate_target(decoded, u, v);
-      const Fault f = song_check::check_send_target(map, t, v, word);
+      const Fault f = song_check::check_send_target(map, song, v, word);
       ports += fast_takes;
       if (f == Fault::send_to_waveform) {
         EXPECT_TRUE(fast_takes) << "word " << word << " from voice " << v;

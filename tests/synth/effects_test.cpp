@@ -99,11 +99,11 @@ TEST(Delay, UnitsTakeTheirOwnLineRecords) {
   for (vx_engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     render(s.song, e);
-    EXPECT_NE(vx::line_record(0)[vx::kLineRing + 0], 0.0f);
-    EXPECT_NE(vx::line_record(1)[vx::kLineRing + 0], 0.0f);
+    EXPECT_NE(line_record(0)[vx::kLineRing + 0], 0.0f);
+    EXPECT_NE(line_record(1)[vx::kLineRing + 0], 0.0f);
     // The second voice's input is -1 from frame 0: its records 2 and 3.
-    EXPECT_EQ(vx::line_record(2)[vx::kLineRing + 0], -1.0f);
-    EXPECT_EQ(vx::line_record(3)[vx::kLineRing + 0], -1.0f);
+    EXPECT_EQ(line_record(2)[vx::kLineRing + 0], -1.0f);
+    EXPECT_EQ(line_record(3)[vx::kLineRing + 0], -1.0f);
   }
 }
 
@@ -124,8 +124,8 @@ TEST(Delay, CountByteGivesLinesPerChannel) {
       SCOPED_TRACE(engine_name(e));
       render(s.song, e);
       for (int line = 0; line < 2 * c.lines; ++line)  // right lines written, left lines silent
-        EXPECT_EQ(vx::line_record(line)[vx::kLineRing + 0], line < c.lines ? -1.0f : 0.0f) << line;
-      EXPECT_EQ(vx::line_record(2 * c.lines)[vx::kLineRing + 0], -1.0f);  // the second delay
+        EXPECT_EQ(line_record(line)[vx::kLineRing + 0], line < c.lines ? -1.0f : 0.0f) << line;
+      EXPECT_EQ(line_record(2 * c.lines)[vx::kLineRing + 0], -1.0f);  // the second delay
     }
   }
 }
@@ -138,7 +138,7 @@ TEST(Delay, LinesPastTheTableOrWorkspaceAreSilent) {
   const rendering r = render(s.song, vx_engine::fast);
   EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
   EXPECT_EQ(r.sound[0], 0.0f);
-  EXPECT_EQ(vx::line_record(0)[vx::kLineRing + 0], 0.0f);
+  EXPECT_EQ(line_record(0)[vx::kLineRing + 0], 0.0f);
   std::vector<unit> fifteen, four;
   for (int i = 0; i < 19; ++i) {
     std::vector<unit>& v = i < 15 ? fifteen : four;

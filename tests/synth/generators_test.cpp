@@ -6,8 +6,7 @@
 #include <cmath>
 #include <random>
 
-#include "synth/render_state.h"
-#include "synth/units.h"
+#include "synth/waveforms.h"
 #include "tests/synth/synth_fixture.h"
 
 using namespace synth_test;
@@ -20,16 +19,15 @@ TEST(Generators, NoiseStatesFollowOneSequenceAcrossUnitsAndVoices) {
     std::vector<float> sound(8), sync(4);
     vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
     vx_render_rows(1);
-    EXPECT_EQ(std::int32_t(render_state.noise_state), -315415337);
+    EXPECT_EQ(std::int32_t(vx_noise_state()), -315415337);
     EXPECT_EQ(sound[1], float(16007.0 / -2147483648.0));      // first draw, right
     EXPECT_EQ(sound[0], float(256224049.0 / -2147483648.0));  // second draw, left
     EXPECT_NEAR(sound[1], -7.4538e-06, 1e-9);
     EXPECT_NEAR(sound[0], -0.11931, 1e-5);
-    EXPECT_NEAR(-315415337.0 / -2147483648.0, 0.14688, 1e-5);
     vx_render_rows(1);
     std::uint32_t expected = 1;
     for (int k = 0; k < 6; ++k) expected *= 16007u;
-    EXPECT_EQ(render_state.noise_state, expected);
+    EXPECT_EQ(vx_noise_state(), expected);
   }
 }
 
@@ -47,8 +45,7 @@ TEST(Generators, OscillatorIncrementFollowsNoteUnlessLfo) {
     vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
     vx_render_rows(1);
     EXPECT_EQ(work_word(0, 0, 0), float(r81));
-    EXPECT_NEAR(work_word(0, 0, 0), 0.0099773, 1e-7);
-    EXPECT_NEAR(44100 * r81, 440.0, 0.01);
+    EXPECT_NEAR(44100 * work_word(0, 0, 0), 440.0, 0.01);  // note code 81 is the A at 440 Hz
     // The first value after the reset is taken at phase r + 0.25, both voices mixed.
     vx_render_rows(2);
     EXPECT_EQ(work_word(0, 1, 0), work_word(1, 1, 0));  // the lfo ignores the note

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "synth/render.h"
+#include "synth/soundbuf.h"
 #include "tests/tools/run_program.h"
-#include "tracks/syncbuf.h"
 
 namespace fs = std::filesystem;
 
@@ -41,8 +41,8 @@ TEST(IntrotoolAudio, WavHoldsTheSongsSoundBytesAndFlacTheSameSong) {
   ASSERT_EQ(run_audio({wav.string()}).exit_code, 0);
   ASSERT_EQ(run_audio({flac.string()}).exit_code, 0);
 
-  std::vector<float> expected(std::size_t(show::kSongFrames) * 2);
-  vx_render_song(expected.data());
+  vx_render_song();
+  const std::vector<float> expected(soundbuf, soundbuf + std::size_t(show::kSongFrames) * 2);
 
   SF_INFO info{};
   SNDFILE* f = sf_open(wav.c_str(), SFM_READ, &info);

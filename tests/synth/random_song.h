@@ -12,9 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "synth/fast_state.h"
 #include "synth/opcodes.h"
 #include "synth/render.h"
 #include "synth/send_target.h"
@@ -37,13 +37,9 @@ class random_song {
     for (int v = 0; v < voices; ++v) programs_.push_back(voice_program());
     if (master) programs_.push_back({song_build::in(song_build::kAuxPair), delay_unit(), song_build::out(int(below(129)))});
     aim_sends();
-    for (const auto& program : programs_) {
-      for (const song_build::Unit& u : program) {
-        opcodes.push_back(u.opcode);
-        operands.insert(operands.end(), u.operands.begin(), u.operands.begin() + u.operand_count);
-      }
-      opcodes.push_back(0);
-    }
+    song_build::StreamVectors streams = song_build::stream_vectors(programs_);
+    opcodes = std::move(streams.opcodes);
+    operands = std::move(streams.operands);
     const int positions = long_song ? 2 : 1 + int(below(3));
     arrangement(voices, positions);
     song.patch_opcodes = opcodes;
@@ -104,6 +100,15 @@ class random_song {
     return song_build::delay(param(), param(), int(below(121)), param(), int(below(16 - 2 * lines + 1)), lines);
   }
 
+  // Appends u to p and follows its effect on the stack depth, as the opcode table gives it.
+  static void append(std::vector<song_build::Unit>& p, int& depth, const song_build::Unit& u) {
+    const int op = u.opcode >> 1;
+    const vx::opcode_info& info = vx::kOpcodeTable[op];
+    const bool consumes = op == vx::kSend && (u.operands[1] & vx::kSendConsume);
+    depth += info.pushes - int(consumes) - info.pops;
+    p.push_back(u);
+  }
+
   // A program that leaves the stack as it found it, with at most 24 units.
   std::vector<song_build::Unit> voice_program() {
     std::vector<song_build::Unit> p;
@@ -113,35 +118,26 @@ class random_song {
       const bool closing = int(p.size()) >= length;
       const std::uint32_t pick = below(12);
       if (!closing && depth < vx::kStackSize - 1 && (depth == 0 || pick < 4)) {
-        if (depth < vx::kStackSize - 2 && chance(8)) {
-          p.push_back(song_build::in(chance(2) ? 0 : song_build::kAuxPair));
-          depth += 2;
-        } else {
-          p.push_back(generator());
-          ++depth;
-        }
+        append(p, depth, depth < vx::kStackSize - 2 && chance(8) ? song_build::in(chance(2) ? 0 : song_build::kAuxPair)
+                                                                  : generator());
       } else if (depth >= 2 && pick < 6) {
         const int which = int(below(4));
-        p.push_back(which == 0 ? song_build::mulp() : which == 1 ? song_build::addp()
-                    : which == 2 ? song_build::outaux(param(), param()) : song_build::out(param()));
-        depth -= which >= 2 ? 2 : 1;
+        append(p, depth, which == 0 ? song_build::mulp() : which == 1 ? song_build::addp()
+                         : which == 2 ? song_build::outaux(param(), param()) : song_build::out(param()));
       } else if (depth >= 2 && pick < 7 && !closing && line_records_ + 6 <= kVoiceLineRecords) {
-        p.push_back(delay_unit());
+        append(p, depth, delay_unit());
       } else if (depth >= 1 && pick < 8 && !closing) {
-        p.push_back(song_build::filter(param(), param(), 0x10 * (1 + int(below(7)))));
+        append(p, depth, song_build::filter(param(), param(), 0x10 * (1 + int(below(7)))));
       } else if (depth >= 1 && depth < vx::kStackSize - 1 && pick < 9 && !closing) {
-        p.push_back(song_build::pan(param()));
-        ++depth;
+        append(p, depth, song_build::pan(param()));
       } else if (depth >= 1 && pick < 11) {
         const bool consume = closing || chance(2);
         sends_.push_back({int(programs_.size()), int(p.size())});
-        p.push_back(song_build::send(param(), consume ? vx::kSendConsume : 0));  // aimed later
-        depth -= consume;
+        append(p, depth, song_build::send(param(), consume ? vx::kSendConsume : 0));  // aimed later
       } else if (depth >= 1 && pick < 12 && !closing) {
-        p.push_back(song_build::sync());
+        append(p, depth, song_build::sync());
       } else {
-        p.push_back(song_build::pop());
-        --depth;
+        append(p, depth, song_build::pop());
       }
     }
     return p;
@@ -204,7 +200,7 @@ inline path_rendering render_on(const random_song& s, vx_engine engine) {
   r.path = vx_song_frame_path();
   while (vx_render_rows(1) == 1)
     if (r.path != vx_frame_path::interpreter)
-      for (int v = 0; v < s.song.voices; ++v) r.deepest_rest[v] = std::max<int>(r.deepest_rest[v], vx::fast.level[v]);
+      for (int v = 0; v < s.song.voices; ++v) r.deepest_rest[v] = std::max(r.deepest_rest[v], vx_rest_level(v));
   return r;
 }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "synth/patch_decode.h"
-#include "synth/render_state.h"
 #include "tests/synth/synth_fixture.h"
 
 using namespace synth_test;
@@ -39,8 +38,8 @@ TEST(Renderer, NoteCodes) {
     for (const expectation& x : rows) {
       done += vx_render_rows(x.row + 1 - done);
       SCOPED_TRACE(x.row);
-      EXPECT_EQ(vx::load_int(vx::voice_base(0) + vx::kNoteWord), x.note);
-      EXPECT_EQ(vx::load_int(vx::voice_base(0) + vx::kSustainWord), x.sustain);
+      EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kNoteWord)), x.note);
+      EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kSustainWord)), x.sustain);
       EXPECT_EQ(work_word(0, 0, 1), x.level);
     }
   }
@@ -57,7 +56,7 @@ TEST(Renderer, SampleCounterRunsAcrossRowsAndSyncRecordsFollowIt) {
   for (vx_engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     const rendering r = render(s.song, e, 32);
-    EXPECT_EQ(render_state.sample_counter, 900u);
+    EXPECT_EQ(vx_frames_rendered(), 900u);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(r.sync[i], i < 16 ? -1.0f : 0.0f) << i;
   }
 }

@@ -1,7 +1,6 @@
 // Stack, routing and output units: pan, send targets and timing, outputs, in, sync.
 #include <gtest/gtest.h>
 
-#include "synth/render_state.h"
 #include "tests/synth/synth_fixture.h"
 
 using namespace synth_test;
@@ -75,8 +74,8 @@ TEST(Routing, InTakesAndClearsTheAuxPair) {
     EXPECT_EQ(r.sound[0], -0.5f);  // the second in added zeros
     EXPECT_EQ(r.sound[1], -0.5f);
     EXPECT_EQ(r.sound[2], -0.5f);  // the next frame sees only that frame's aux
-    EXPECT_EQ(synth_object[vx::kOutputsFloat + 2], 0.0f);
-    EXPECT_EQ(synth_object[vx::kOutputsFloat + 3], 0.0f);
+    EXPECT_EQ(state_word(vx::kOutputsFloat + 2), 0.0f);
+    EXPECT_EQ(state_word(vx::kOutputsFloat + 3), 0.0f);
   }
 }
 

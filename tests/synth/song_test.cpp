@@ -3,11 +3,14 @@
 // alike; and the rest plans take effect on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 #include <vector>
 
-#include "synth/fast_state.h"
+#include "synth/opcodes.h"
 #include "synth/render.h"
+#include "synth/soundbuf.h"
 #include "tracks/syncbuf.h"
 
 namespace {
@@ -38,9 +41,11 @@ TEST(BuiltInSong, EveryFramePathRendersTheSameBitsAsTheInterpreter) {
   EXPECT_EQ(first_difference(generic.sound, reference.sound), reference.sound.size()) << "generic path";
   EXPECT_EQ(first_difference(generic.sync, reference.sync), reference.sync.size()) << "generic path";
 
-  std::vector<float> fast(reference.sound.size(), -1.0f);
-  vx_render_song(fast.data());  // the show's entry: the specialised code, into syncbuf
+  const std::span<float> sound = soundbuf_writer().first(reference.sound.size());
+  std::ranges::fill(sound, -1.0f);
+  vx_render_song();  // the show's entry: the specialised code, into the sound and sync buffers
   EXPECT_EQ(vx_song_frame_path(), vx_frame_path::specialised);
+  const std::vector<float> fast(sound.begin(), sound.end());
   EXPECT_EQ(first_difference(fast, reference.sound), reference.sound.size()) << "specialised code";
   EXPECT_EQ(fast[fast.size() - 1], -1.0f);  // nothing past the song's last frame
   EXPECT_EQ(0, std::memcmp(syncbuf, reference.sync.data(), sizeof syncbuf));
@@ -65,7 +70,7 @@ TEST(BuiltInSong, VoicesRestWhereTheirPlansAllow) {
   for (int row = 0; row < show::kRows; ++row) {
     vx_render_rows(1);
     for (int v = 0; v < show::kVoices; ++v)
-      for (int level = 1; level <= vx::fast.level[v]; ++level) ++rows_at[v][level];
+      for (int level = 1; level <= vx_rest_level(v); ++level) ++rows_at[v][level];
   }
   for (int v = 0; v < show::kVoices; ++v)
     for (int level = 1; level < vx::kRestLevels; ++level) {

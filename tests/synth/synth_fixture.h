@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "synth/render.h"
@@ -52,13 +53,9 @@ struct tiny_song {
   tiny_song(const std::vector<std::vector<unit>>& voices, std::vector<std::vector<std::uint8_t>> codes = {},
             int frames_per_row = 1, int rows = -1, std::vector<std::uint16_t> times = std::vector<std::uint16_t>(32, 100))
       : delay_times(std::move(times)) {
-    for (const auto& v : voices) {
-      for (const unit& u : v) {
-        opcodes.push_back(u.opcode);
-        operands.insert(operands.end(), u.operands.begin(), u.operands.begin() + u.operand_count);
-      }
-      opcodes.push_back(0);
-    }
+    song_build::StreamVectors streams = song_build::stream_vectors(voices);
+    opcodes = std::move(streams.opcodes);
+    operands = std::move(streams.operands);
     std::size_t longest = 1;
     for (const auto& c : codes) longest = std::max(longest, c.size());
     const int positions = int((longest + 15) / 16);
@@ -119,9 +116,13 @@ inline rendering render_both(const vx_song& song) {
 inline const vx_engine kEngines[] = {vx_engine::reference, vx_engine::fast};
 inline const char* engine_name(vx_engine e) { return e == vx_engine::reference ? "reference" : "fast"; }
 
+// The synthesizer's state block as it stands, read-only.
+inline const float& state_word(std::size_t at) { return vx_state_words()[at]; }
 // The float at a voice's unit work area word (state slot 0-7, port 8-15).
-inline float& work_word(int voice, int unit, int word) {
-  return synth_object[vx::voice_offset(voice) + std::size_t(unit + 1) * vx::kBlockFloats + word];
+inline const float& work_word(int voice, int unit, int word) {
+  return state_word(vx::voice_offset(voice) + std::size_t(unit + 1) * vx::kBlockFloats + word);
 }
+// Line record r of the delay workspace.
+inline const float* line_record(int r) { return &state_word(vx::line_offset(r)); }
 
 }  // namespace synth_test

@@ -2,7 +2,7 @@
 // voice reset, and the safe handling of patches outside the limits.
 #include <gtest/gtest.h>
 
-#include "synth/render_state.h"
+#include "synth/state_for_tests.h"
 #include "synth/song_tables.h"
 #include "synth/vm.h"
 #include "tests/synth/synth_fixture.h"
@@ -23,8 +23,8 @@ TEST(Vm, CursorsEndExactlyAtTheEndsOfTheStreams) {
 
   vx_begin_song(vx_builtin_song(), sound.data(), sync.data(), sync.size(), vx_engine::reference);
   const vx::machine b = vx_run_vm();
-  EXPECT_EQ(b.opcode_pos, 168u);
-  EXPECT_EQ(b.operand_pos, 464u);
+  EXPECT_EQ(b.opcode_pos, vx_patch_opcodes.size());
+  EXPECT_EQ(b.operand_pos, vx_patch_operands.size());
   EXPECT_EQ(b.left_behind, 0);
 }
 
@@ -46,16 +46,16 @@ TEST(Vm, PortsAreConsumedOnlyBelowTheTransformCount) {
   vx_render_rows(3);
   EXPECT_EQ(work_word(0, 0, 8 + 4), -0.5f);  // consumed every frame, then sent again
   EXPECT_EQ(work_word(0, 0, 8 + 5), -1.5f);  // never consumed: three frames add up
-  EXPECT_EQ(synth_object[vx::voice_offset(0) + vx::kParamsFloat + 4], 0.0f);  // gain 0.5 − 0.5
+  EXPECT_EQ(state_word(vx::voice_offset(0) + vx::kParamsFloat + 4), 0.0f);  // gain 0.5 − 0.5
 }
 
 TEST(Vm, UnitsUseTheBlocksAfterTheVoiceHeader) {
   tiny_song s({{oscillator(64, 64, 0, 128, 64, 128, kSine), oscillator(64, 64, 0, 128, 64, 128, kSine), out(128)}},
               {{81}}, 1, 1);
   render(s.song, vx_engine::reference);
-  EXPECT_NE(synth_object[vx::voice_offset(0) + 16], 0.0f);  // unit 0 at offset 64
-  EXPECT_NE(synth_object[vx::voice_offset(0) + 32], 0.0f);  // unit 1 at offset 128
-  EXPECT_EQ(synth_object[vx::voice_offset(0) + 48], 0.0f);  // out keeps no state
+  EXPECT_NE(state_word(vx::voice_offset(0) + 16), 0.0f);  // unit 0 at offset 64
+  EXPECT_NE(state_word(vx::voice_offset(0) + 32), 0.0f);  // unit 1 at offset 128
+  EXPECT_EQ(state_word(vx::voice_offset(0) + 48), 0.0f);  // out keeps no state
 }
 
 TEST(Vm, VoiceResetClearsFromOffset8ToTheEndOfTheVoiceOnly) {
@@ -64,14 +64,15 @@ TEST(Vm, VoiceResetClearsFromOffset8ToTheEndOfTheVoiceOnly) {
   vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), vx_engine::reference);
   vx_render_rows(1);
   const std::size_t first = vx::kOutputsFloat, last = vx::voice_offset(2) + 8;
-  for (std::size_t i = first; i < last; ++i) synth_object[i] = float(i);
+  const std::span<float> object = vx_state_words_for_tests();
+  for (std::size_t i = first; i < last; ++i) object[i] = float(i);
   vx_update_voices(1);
-  EXPECT_EQ(vx::load_int(vx::voice_base(0) + vx::kNoteWord), 52);
-  EXPECT_EQ(vx::load_int(vx::voice_base(0) + vx::kSustainWord), 52);
+  EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kNoteWord)), 52);
+  EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kSustainWord)), 52);
   for (std::size_t i = first; i < last; ++i) {
     if (i == vx::voice_offset(0) + vx::kNoteWord || i == vx::voice_offset(0) + vx::kSustainWord) continue;
     const bool cleared = i >= vx::voice_offset(0) + 2 && i < vx::voice_offset(1);
-    ASSERT_EQ(synth_object[i], cleared ? 0.0f : float(i)) << "word " << i;
+    ASSERT_EQ(state_word(i), cleared ? 0.0f : float(i)) << "word " << i;
   }
 }
 

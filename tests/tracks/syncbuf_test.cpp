@@ -17,18 +17,18 @@ constexpr int kRecords = 18873;
 float pattern(int r, int f) { return float(4 * r + f + 1); }
 
 void store(int r, int f, float v) {
-  std::atomic_ref<float>(syncbuf[4 * r + f]).store(v, std::memory_order_relaxed);
+  std::atomic_ref<float>(syncbuf_writer()[4 * r + f]).store(v, std::memory_order_relaxed);
 }
 
 class SyncBuffer : public ::testing::Test {
  protected:
-  void SetUp() override { std::fill(std::begin(syncbuf), std::end(syncbuf), 0.0f); }
+  void SetUp() override { std::ranges::fill(syncbuf_writer(), 0.0f); }
   void TearDown() override { SetUp(); }
 };
 
 TEST_F(SyncBuffer, PlayPositionToRecord) {
   for (int r = 0; r < kRecords; ++r)
-    for (int f = 0; f < 4; ++f) syncbuf[4 * r + f] = pattern(r, f);
+    for (int f = 0; f < 4; ++f) syncbuf_writer()[4 * r + f] = pattern(r, f);
   struct {
     std::uint32_t position;
     int record;

@@ -43,8 +43,8 @@ WEB_EXPORT int web_rows() { return show::kRows; }
 WEB_EXPORT int web_uniform_slots() { return show::kUniformSlots; }
 
 // The sound buffer (the song's 44,100 Hz stereo float frames) and the sync buffer.
-WEB_EXPORT float* web_sound() { return soundbuf; }
-WEB_EXPORT float* web_sync() { return syncbuf; }
+WEB_EXPORT const float* web_sound() { return soundbuf; }
+WEB_EXPORT float* web_sync() { return syncbuf_writer().data(); }
 WEB_EXPORT std::uint32_t web_sync_floats() { return std::size(syncbuf); }
 
 // Starts the song from its first row; web_render_rows then renders up to count further rows
@@ -63,7 +63,7 @@ WEB_EXPORT std::uint32_t web_sync_floats_for_rows(int rows) {
   return std::min<std::uint32_t>(records, show::kSyncRecords) * show::kSyncUnits;
 }
 
-WEB_EXPORT void web_begin_song() { vx_begin_song(vx_builtin_song(), soundbuf, syncbuf, std::size(syncbuf)); }
+WEB_EXPORT void web_begin_song() { vx_begin_builtin_song(); }
 WEB_EXPORT int web_render_rows(int count) { return vx_render_rows(count); }
 
 // "SOUND SYNC": the digests of the rendered song's sound and sync buffer in hexadecimal.
