@@ -5,21 +5,18 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "common/show_constants.h"
 #include "driver/play_clock.h"
-#include "driver/quiet_stderr.h"
+#include "driver/sdl_audio.h"
 #include "synth/soundbuf.h"
 #include "tools/cli_report.h"
 
 namespace {
 
 struct {
-  SDL_AudioDeviceID id;
-  std::uint32_t device_bytes;  // one hand-over
-  bool silent;                 // SDL's dummy driver, paced by a timer
+  sdl_audio_device device;
   // Written by the main thread while the device is locked, read by the audio thread.
   std::uint32_t start;   // where the play began
   std::uint32_t handed;  // bytes handed since then
@@ -57,60 +54,35 @@ void feed(void*, Uint8* out, int bytes) {
   play_clock_handed(audio.handed, play_clock_now_us());
 }
 
-SDL_AudioDeviceID open_device() {
-  SDL_AudioSpec want{};
-  want.freq = show::kSampleRate;
-  want.format = AUDIO_F32SYS;
-  want.channels = show::kChannels;
-  want.samples = show::kAudioDeviceFrames;
-  want.callback = feed;
-  SDL_AudioSpec have{};
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (id) audio.device_bytes = have.size;
-  return id;
-}
-
 }  // namespace
 
 bool studio_audio_open(std::string& error) {
-  {
-    quiet_stderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && (audio.id = open_device())) return true;
-  }
-  std::fprintf(stderr, "%s: no sound device (%s): playing silently\n", cli_report_prefix().c_str(), SDL_GetError());
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && (audio.id = open_device())) {
-    audio.silent = true;
-    return true;
-  }
-  error = std::string("cannot open even a silent audio device: ") + SDL_GetError();
-  return false;
+  return sdl_audio_open(feed, cli_report_prefix().c_str(), "playing silently", audio.device, error);
 }
 
 void studio_audio_close() {
-  if (audio.id) SDL_CloseAudioDevice(audio.id);
-  audio.id = 0;
+  if (audio.device.id) SDL_CloseAudioDevice(audio.device.id);
+  audio.device.id = 0;
 }
 
 void studio_audio_play_from(std::uint32_t position, studio_loop loop) {
   if (loop.end <= loop.start || position > loop.end) loop = {};
-  SDL_LockAudioDevice(audio.id);
+  SDL_LockAudioDevice(audio.device.id);
   audio.start = position;
   audio.handed = 0;
   audio.loop = loop;
   const std::uint64_t now = play_clock_now_us();
-  play_clock_reset(audio.device_bytes, now);
+  play_clock_reset(audio.device.hand_over_bytes, now);
   // The silent device hands over buffers on a sleep timer that runs ahead of real time.
-  if (audio.silent) play_clock_cap_at_real_time(now);
-  SDL_UnlockAudioDevice(audio.id);
-  SDL_PauseAudioDevice(audio.id, 0);
+  if (audio.device.silent) play_clock_cap_at_real_time(now);
+  SDL_UnlockAudioDevice(audio.device.id);
+  SDL_PauseAudioDevice(audio.device.id, 0);
   audio.playing = true;
 }
 
 void studio_audio_pause() {
   audio.held = studio_audio_position();
-  SDL_PauseAudioDevice(audio.id, 1);
+  SDL_PauseAudioDevice(audio.device.id, 1);
   audio.playing = false;
 }
 
