@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <SDL.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,8 +56,9 @@ void print_help() {
       "A file with an error leaves the last good version in use and shows the error in the\n"
       "window's title and on the on-screen display.\n"
       "\n"
-      "  --keys FILE     the keyframe tracks (default: the source tree's tracks/keys.txt)\n"
-      "  --shader FILE   the fragment shader (default: the source tree's visuals/shader.glsl)\n"
+      "  --keys FILE     the keyframe tracks (default: tracks/keys.txt, from the\n"
+      "                  source tree's root)\n"
+      "  --shader FILE   the fragment shader (default: visuals/shader.glsl)\n"
       "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
       "  --row R         start at row R, 0 to %d (default 0)\n"
       "  --paused        start paused\n"
@@ -299,8 +301,18 @@ bool press(studio_state& s, SDL_Keycode key, std::string& error) {
 // Returns 0 when the options are complete, otherwise the exit code to leave with.
 int read_options(const studio_fields& fields, const cli_args& args, studio_state& s) {
   if (!args.operands.empty()) return cli_usage_error("no operands, found " + cli_quoted(args.operands[0]));
-  s.keys_file.path = fields.keys ? fields.keys : SHOW_SOURCE_DIR "/tracks/keys.txt";
-  s.shader_file.path = fields.shader ? fields.shader : SHOW_SOURCE_DIR "/visuals/shader.glsl";
+  // By default the files that the build embeds, from the source tree's root.
+  const struct {
+    const char* given;
+    std::string& path;
+    const char* in_source_tree;
+  } files[] = {{fields.keys, s.keys_file.path, "tracks/keys.txt"}, {fields.shader, s.shader_file.path, "visuals/shader.glsl"}};
+  for (const auto& f : files) {
+    f.path = f.given ? f.given : f.in_source_tree;
+    if (!f.given && access(f.in_source_tree, F_OK) != 0)
+      return cli_usage_error(std::string("no ") + f.in_source_tree +
+                             " here: run the studio from the source tree's root, or name the files with --keys and --shader");
+  }
   if (const char* v = fields.size; v && !parse_size(v, s.width, s.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   if (const char* v = fields.row) {

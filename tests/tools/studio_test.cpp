@@ -225,14 +225,22 @@ TEST(StudioArguments, RefusedInOneLine) {
       {{"--keys", broken_keys}, broken_keys + ":2: row 0 of zoom is not after its previous key's row 0"},
       {{"--shader", (dir / "missing.glsl").string()}, "cannot read " + (dir / "missing.glsl").string()},
   };
-  for (const auto& c : cases) {
+  // The source tree's root holds the default files; elsewhere they must be named.
+  const fs::path started_in = fs::current_path();
+  const auto refused = [](const std::vector<std::string>& args, const std::string& says) {
     std::vector<std::string> argv = {INTROTOOL_PATH, "studio"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    argv.insert(argv.end(), args.begin(), args.end());
     const run_result r = run_program(argv);
-    EXPECT_EQ(r.exit_code, 2) << c.says;
-    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    EXPECT_EQ(r.exit_code, 2) << says;
+    EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-  }
+  };
+  fs::current_path(SOURCE_DIR);
+  for (const auto& c : cases) refused(c.args, c.says);
+  fs::current_path(dir);
+  refused({}, "no tracks/keys.txt here: run the studio from the source tree's root");
+  refused({"--keys", (fs::path(SOURCE_DIR) / "tracks/keys.txt").string()}, "no visuals/shader.glsl here");
+  fs::current_path(started_in);
   fs::remove_all(dir);
 }
 
