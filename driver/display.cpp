@@ -10,9 +10,9 @@
 #include <cstring>
 
 #include "common/show_constants.h"
-#include "driver/letterbox.h"
 #include "driver/quiet_stderr.h"
 #include "driver/show_exit.h"
+#include "driver/window_picture.h"
 #include "driver/x11_errors.h"
 
 namespace {
@@ -123,16 +123,8 @@ void display_present(unsigned framebuffer) {
   if (x11_window_lost()) show_fail(kWindowClosed);
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(display.window, &width, &height);
-  const screen_rect to = letterbox(show::kWidth, show::kHeight, width, height);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBlitFramebuffer(0, 0, show::kWidth, show::kHeight, to.x0, to.y0, to.x1, to.y1,
-                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
-  // The picture's alpha is its blur amount, not a transparency: the window stays opaque.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  window_picture_blit(show::kWidth, show::kHeight, width, height, true);
+  window_picture_opaque();
   SDL_GL_SwapWindow(display.window);
   if (x11_window_lost()) show_fail(kWindowClosed);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);

@@ -14,7 +14,7 @@
 
 #include "common/read_text_file.h"
 #include "common/show_constants.h"
-#include "driver/letterbox.h"
+#include "driver/window_picture.h"
 #include "synth/render.h"
 #include "synth/song.h"
 #include "tools/cli_options.h"
@@ -206,11 +206,7 @@ void present(studio_state& s, const uniform_block& block, std::uint32_t position
   int window_width = 0, window_height = 0;
   SDL_GL_GetDrawableSize(s.window, &window_width, &window_height);
   const int w = picture_width(s), h = picture_height(s);
-  const screen_rect to = letterbox(w, h, window_width, window_height);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glBlitFramebuffer(0, 0, w, h, to.x0, to.y0, to.x1, to.y1, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  window_picture_blit(w, h, window_width, window_height, false);
   if (s.show_osd) {
     studio_osd_lines lines;
     lines.row = row_position(position);
@@ -220,10 +216,7 @@ void present(studio_state& s, const uniform_block& block, std::uint32_t position
     lines.message = error_text(s).empty() ? s.reload_message : "error: " + error_text(s);
     studio_osd_draw(lines, window_width, window_height);
   }
-  // The picture's alpha is its blur amount, not a transparency: the window stays opaque.
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glClear(GL_COLOR_BUFFER_BIT);
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  window_picture_opaque();
   SDL_GL_SwapWindow(s.window);
   glBindFramebuffer(GL_FRAMEBUFFER, passes_framebuffer());
 }
