@@ -161,13 +161,19 @@ bool setup_picture(studio_state& s, std::string& error) {
 
 std::string file_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 
+// Reads the keys file into the cursor; false (with `error`) leaves the keys in use.
+bool load_keys(studio_state& s, std::string& error) {
+  tracks::key_table keys;
+  if (!tracks::read_keys_file(s.keys_file.path, keys, error)) return false;
+  s.tracks = track_cursor(tracks::pack_keys(keys));
+  return true;
+}
+
 // Looks at both files and reloads what changed. At start (`first`), an error is fatal.
 bool reload_files(studio_state& s, bool first, std::string& error) {
   if (watched_file_changed(s.keys_file) && !first) {
-    tracks::key_table keys;
     std::string keys_error;
-    if (tracks::read_keys_file(s.keys_file.path, keys, keys_error)) {
-      s.tracks = track_cursor(tracks::pack_keys(keys));
+    if (load_keys(s, keys_error)) {
       s.keys_error.clear();
       s.reload_message = file_name(s.keys_file.path) + " reloaded";
       s.redraw = true;
@@ -191,10 +197,7 @@ bool reload_files(studio_state& s, bool first, std::string& error) {
     if (!s.shader_error.empty()) s.reload_message = file_name(s.shader_file.path) + ": " + s.shader_error;
   }
   if (!first) return true;
-  tracks::key_table keys;
-  if (!tracks::read_keys_file(s.keys_file.path, keys, error)) return false;
-  s.tracks = track_cursor(tracks::pack_keys(keys));
-  return read_text_file(s.shader_file.path, s.shader_text, error);
+  return load_keys(s, error) && read_text_file(s.shader_file.path, s.shader_text, error);
 }
 
 std::string error_text(const studio_state& s) {
