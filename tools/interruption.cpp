@@ -5,17 +5,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tools/cli_report.h"
 
 namespace {
-
-constexpr int kMaxFiles = 4;
-constexpr int kMaxChildren = 2;
 
 // The signals whose default action ends the process, besides the real-time ones; SIGKILL
 // cannot be caught, and SIGPIPE and SIGXFSZ are ignored instead.
@@ -23,10 +22,11 @@ constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,    SIGTRA
                                   SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2,   SIGALRM,  SIGTERM, SIGSTKFLT,
                                   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,     SIGPWR,   SIGSYS};
 
+// As many files and children as the commands register: none is ever left out.
 struct {
   std::mutex lock;
-  std::string files[kMaxFiles];  // empty: a free slot
-  pid_t children[kMaxChildren];  // 0: a free slot
+  std::vector<std::string> files;
+  std::vector<pid_t> children;
 } registry;
 
 // Set once by interruption_begin, before any other thread exists.
@@ -57,16 +57,13 @@ std::string signal_name(int signal_number) {
 
 [[noreturn]] void clean_up_and_stop(int signal_number) {
   registry.lock.lock();
-  for (pid_t& child : registry.children) {
-    if (child <= 0) continue;
+  for (const pid_t child : registry.children) {
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    child = 0;
   }
-  for (std::string& file : registry.files) {
-    if (!file.empty()) unlink(file.c_str());
-    file.clear();
-  }
+  registry.children.clear();
+  for (const std::string& file : registry.files) unlink(file.c_str());
+  registry.files.clear();
   // A progress bar may be on the terminal's last line: end it first.
   std::fprintf(stderr, "%s%s: interrupted by %s\n", isatty(STDERR_FILENO) ? "\n" : "", cli_report_prefix().c_str(),
                signal_name(signal_number).c_str());
@@ -106,31 +103,15 @@ void interruption_begin() {
 interruption_hold::interruption_hold() { registry.lock.lock(); }
 interruption_hold::~interruption_hold() { registry.lock.unlock(); }
 
-void interruption_track_file(const std::string& path) {
-  for (std::string& file : registry.files)
-    if (file.empty()) {
-      file = path;
-      return;
-    }
-}
+void interruption_track_file(const std::string& path) { registry.files.push_back(path); }
 
-void interruption_forget_file(const std::string& path) {
-  for (std::string& file : registry.files)
-    if (file == path) file.clear();
-}
+void interruption_forget_file(const std::string& path) { std::erase(registry.files, path); }
 
 void interruption_track_child(pid_t pid) {
-  for (pid_t& child : registry.children)
-    if (child == 0) {
-      child = pid;
-      return;
-    }
+  if (pid > 0) registry.children.push_back(pid);
 }
 
-void interruption_forget_child(pid_t pid) {
-  for (pid_t& child : registry.children)
-    if (child == pid) child = 0;
-}
+void interruption_forget_child(pid_t pid) { std::erase(registry.children, pid); }
 
 void interruption_child_attributes(posix_spawnattr_t* attributes) {
   // SIGXFSZ stays ignored: the child then reports a file grown too large as a write error.
