@@ -7,9 +7,7 @@ namespace show {
 // Picture
 inline constexpr int kWidth = 1920;
 inline constexpr int kHeight = 1080;
-inline constexpr int kUniformSlots = 33;     // slots uploaded per draw
-inline constexpr int kTrackCount = 28;       // keyframe tracks, slots 1..28
-inline constexpr int kSyncSlot = 29;         // first slot of the sync record
+inline constexpr int kTrackCount = 28;       // keyframe tracks
 inline constexpr int kCreditLength = 18;     // bytes of the credit text
 inline constexpr int kCreditCell = 155;      // character cell height of the credit text at 1080 rows
 
@@ -37,6 +35,13 @@ inline constexpr int kSyncUnits = 4;
 inline constexpr int kFramesPerSyncRecord = 256;
 inline constexpr int kSyncShift = 11;        // play position >> 11 = record index
 inline constexpr int kSyncRecords = 18873;   // one per 256 frames of the song
+
+// The uniform block uploaded per draw, laid out from the counts above: the row position, the
+// keyframe tracks (track i in slot kFirstTrackSlot + i), the sync record's signals.
+inline constexpr int kRowSlot = 0;
+inline constexpr int kFirstTrackSlot = kRowSlot + 1;
+inline constexpr int kSyncSlot = kFirstTrackSlot + kTrackCount;
+inline constexpr int kUniformSlots = kSyncSlot + kSyncUnits;
 
 static_assert(kRowBytes == 38344);
 static_assert(kSongBytes == 38650752u);

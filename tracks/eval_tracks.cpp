@@ -37,7 +37,7 @@ void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbas
   const std::uint8_t* const types = kt + types_offset(key_count);
   const std::uint8_t* const values = kt + values_offset(key_count);
   const double r = row;
-  block[0] = row;
+  block[show::kRowSlot] = row;
   for (int i = 0; i < show::kTrackCount; ++i) {
     std::uint8_t* const cursor = kt + kCursorsOffset + 2 * i;
     const int end = starts[std::size_t(i) + 1];
@@ -58,7 +58,7 @@ void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbas
     const double s = shaped_fraction(types[k], t);
     const double a = load_i16(values + 2 * k) / kValueScale;
     const double b = load_i16(values + 2 * (k + 1)) / kValueScale;
-    block[i + 1] = float(a + s * (b - a));
+    block[show::kFirstTrackSlot + i] = float(a + s * (b - a));
   }
 }
 

@@ -29,9 +29,9 @@ extern const tracks::keytracks_block& keytracks;
 // The show's start row of each track's current key.
 extern const std::int32_t (&rowbases)[show::kTrackCount];
 
-// Writes row into block[0] and track i at row into block[i + 1], for i = 0..27, advancing the
-// show's state. Each track's cursor only moves forward, past every key that ends before the
-// row; past its last key a track holds that key's value.
+// Writes row into block[show::kRowSlot] and track i at row into block[show::kFirstTrackSlot + i],
+// for every track, advancing the show's state. Each track's cursor only moves forward, past
+// every key that ends before the row; past its last key a track holds that key's value.
 //
 // Rows are meant never to decrease from one call to the next. A row below an earlier one is
 // evaluated on each track's current key as it stands: the evaluator neither steps back nor

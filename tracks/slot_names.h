@@ -1,5 +1,5 @@
-// The names of the uniform block's slots, in one table: slot 0 the row position, slots 1-28 the
-// keyframe tracks (track i in slot i + 1), slots 29-32 the music's sync record. The keys file
+// The names of the uniform block's slots (laid out in common/show_constants.h): the row
+// position, the keyframe tracks, the music's sync record. The keys file
 // names its tracks with them, the shader reads its slots by them (a #define per slot, inserted
 // where the shader asks), and C++ finds a slot by name at compile time.
 #pragma once
@@ -21,9 +21,7 @@ inline constexpr std::array<std::string_view, show::kTrackCount> kTrackNames = {
 // The sync record's signals, in slot order from show::kSyncSlot.
 inline constexpr std::array<std::string_view, show::kSyncUnits> kSyncNames = {"light", "jitter", "height", "unused"};
 
-inline constexpr int kRowSlot = 0;
-static_assert(1 + show::kTrackCount == show::kSyncSlot);
-static_assert(show::kSyncSlot + show::kSyncUnits == show::kUniformSlots);
+using show::kRowSlot;
 
 // Index of the track with this name, or -1.
 constexpr int track_index(std::string_view name) {
@@ -36,7 +34,7 @@ constexpr int track_index(std::string_view name) {
 consteval int track_slot(std::string_view name) {
   const int i = track_index(name);
   if (i < 0) throw "no track of that name";
-  return i + 1;
+  return show::kFirstTrackSlot + i;
 }
 consteval int sync_slot(std::string_view name) {
   for (int i = 0; i < show::kSyncUnits; ++i)
@@ -51,13 +49,16 @@ inline std::string glsl_slot_name(std::string_view prefix, std::string_view name
   return glsl;
 }
 
-// One "#define NAME slot[N]" line per slot: ROW, the tracks, the sync signals.
+// "#define SLOT_COUNT N", the block's size for its declaration, then one "#define NAME slot[N]"
+// line per slot: ROW, the tracks, the sync signals.
 inline std::string glsl_slot_defines() {
   const auto line = [](const std::string& name, int slot) {
     return "#define " + name + " slot[" + std::to_string(slot) + "]\n";
   };
-  std::string text = line("ROW", kRowSlot);
-  for (int i = 0; i < show::kTrackCount; ++i) text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), i + 1);
+  std::string text = "#define SLOT_COUNT " + std::to_string(show::kUniformSlots) + "\n";
+  text += line("ROW", kRowSlot);
+  for (int i = 0; i < show::kTrackCount; ++i)
+    text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), show::kFirstTrackSlot + i);
   for (int i = 0; i < show::kSyncUnits; ++i)
     text += line(glsl_slot_name("SYNC_", kSyncNames[std::size_t(i)]), show::kSyncSlot + i);
   return text;

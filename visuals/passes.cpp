@@ -192,7 +192,7 @@ void passes_draw_scene(const float* block) {
 void passes_ready_depth_of_field(const float* block) {
   float negated[show::kUniformSlots];
   std::memcpy(negated, block, sizeof negated);
-  negated[0] = -negated[0];
+  negated[show::kRowSlot] = -negated[show::kRowSlot];
   glUseProgram(made.program);
   glUniform1fv(kBlockLocation, show::kUniformSlots, negated);
   made.block_uploaded = true;

@@ -4,15 +4,16 @@
 // colour plus the blur amount in alpha. With slot 0 below zero it is the depth-of-field pass:
 // a spiral blur of the scene texture, gamma-corrected, which is the picture shown.
 //
-// The uniform slots are read by name. The line `#pragma slot_names` below becomes one #define
-// per slot when the shader is built: ROW (the row position, negated for the depth-of-field
-// pass); the keyframe tracks by their names in capitals with '_' for '#', CAM_X ... CAM_XY; and
-// the music's sync record, SYNC_LIGHT, SYNC_JITTER, SYNC_HEIGHT and SYNC_UNUSED.
+// The uniform slots are read by name. The line `#pragma slot_names` below becomes, when the
+// shader is built, the block's size SLOT_COUNT and a name for each slot: ROW (the row position,
+// negated for the depth-of-field pass); the keyframe tracks by their names in capitals with '_'
+// for '#', CAM_X ... CAM_XY; and the music's sync record, SYNC_LIGHT, SYNC_JITTER, SYNC_HEIGHT
+// and SYNC_UNUSED.
 
 layout(location = 0) uniform sampler2D credit;
 layout(location = 1, binding = 1) uniform sampler2D scene;
-layout(location = 2) uniform float slot[39];
 #pragma slot_names
+layout(location = 2) uniform float slot[SLOT_COUNT];
 
 out vec4 color;
 

@@ -19,10 +19,10 @@ namespace {
 
 // Scene pass (slot 0 not below zero): red = credit texture, green = slot 1, blue = slot 32,
 // alpha 0.25. Other pass: the scene texture with its colour inverted and its alpha kept.
-constexpr const char* kStandIn = R"(#version 430
+const std::string kStandInText = R"(#version 430
 layout(location = 0) uniform sampler2D credit;
 layout(location = 1, binding = 1) uniform sampler2D scene;
-layout(location = 2) uniform float u[39];
+layout(location = 2) uniform float u[)" + std::to_string(show::kUniformSlots) + R"(];
 out vec4 colour;
 uniform vec2 size = vec2(64, 36);
 void main() {
@@ -35,6 +35,7 @@ void main() {
   }
 }
 )";
+const char* const kStandIn = kStandInText.c_str();
 
 struct image {
   int width, height;

@@ -17,15 +17,18 @@ int count(const std::string& text, const std::string& word) {
 
 TEST(ShaderText, BeginsWithTheVersionLine) { EXPECT_EQ(std::string(shader).rfind("#version 430\n", 0), 0u); }
 
-// The text reads no slot by number: the one "slot[" is the block's declaration, and the names
-// come in at the line that asks for them, one #define per uploaded slot.
+// The text reads no slot by number: the one "slot[" is the block's declaration, sized by the
+// block it is uploaded, and the names come in at the line that asks for them, one #define per
+// uploaded slot.
 TEST(ShaderText, SlotsAreReadByName) {
   const std::string text = shader;
   EXPECT_EQ(count(text, "slot["), 1);
+  EXPECT_EQ(count(text, "uniform float slot[SLOT_COUNT];"), 1);
   EXPECT_EQ(count(text, "#pragma slot_names\n"), 1);
   const std::string source = shader_source_for(show::kWidth, show::kHeight);
   EXPECT_EQ(count(source, "#pragma slot_names\n"), 0);
-  EXPECT_EQ(count(source, "#define "), show::kUniformSlots);
+  EXPECT_EQ(count(source, "#define "), 1 + show::kUniformSlots);
+  EXPECT_EQ(count(source, "#define SLOT_COUNT " + std::to_string(show::kUniformSlots) + "\n"), 1);
   const struct {
     const char* line;
   } names[] = {{"#define ROW slot[0]\n"}, {"#define CAM_X slot[1]\n"}, {"#define HENGE_HEIGHT slot[12]\n"},
