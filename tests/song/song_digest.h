@@ -1,9 +1,7 @@
 // Digests (FNV-1a, 64 bits) of the rendered song's sound and sync buffer, checked by
 // song_render_test and by the web build's song test, which reads them from the JSON file that
-// the build writes from this header (song_digest_json). Regenerate after an intended change of
-// the synthesizer or the song:
-//   cmake --build build --target song_render_test && build/tests/song/song_render_test
-// and copy the two lines it prints here.
+// the build writes from this header (song_digest_json). After an intended change of the
+// synthesizer or the song, scripts/renew_digests.sh renews them with the other golden digests.
 #pragma once
 #include <cstdint>
 #include <span>

@@ -31,8 +31,8 @@ TEST(IntrotoolData, PrintsTheKeyframeBlockAsBuilt) {
   ASSERT_TRUE(tables) << "not a JSON object of integer arrays:\n" << r.out.substr(0, 400);
   const auto kt = tables->find("keytracks");
   ASSERT_NE(kt, tables->end());
-  ASSERT_EQ(kt->second.size(), 993u);
-  for (std::size_t i = 0; i < 993; ++i)
+  ASSERT_EQ(kt->second.size(), tracks::keytracks_initial.size());
+  for (std::size_t i = 0; i < tracks::keytracks_initial.size(); ++i)
     ASSERT_EQ(kt->second[i], tracks::keytracks_initial[i]) << "byte " << i;
 }
 

@@ -1,6 +1,6 @@
-// The track evaluator against the worked values, the key-boundary rules, and a stateless model
-// of the curves, through a cursor of the test's own that starts from the block as built; the
-// tools' evaluation in any order; the show's own state and its contract for a decreasing row.
+// The track evaluator against worked values, the key-boundary rules, and a stateless model of
+// the curves, through cursors on the test's own keys (eval_keys.txt); the tools' evaluation in
+// any order; the show's own state on the built-in keys and its contract for a decreasing row.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,14 +8,18 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <span>
+#include <string>
 #include <type_traits>
+#include <vector>
 
 #include "tracks/eval_tracks.h"
+#include "tracks/keys_text.h"
 #include "tracks/keytracks_data.h"
 
 namespace {
 
-using tracks::kTracks;
+using tracks::kTrackNames;
 using tracks::track_index;
 
 const int kZoom = track_index("zoom");
@@ -25,13 +29,30 @@ const int kColorFade = track_index("color#fade");
 const int kCamX = track_index("cam#x");
 const int kFog = track_index("fog");
 
-using slots = std::array<float, 29>;
+using slots = std::array<float, 1 + show::kTrackCount>;
+using track_keys = std::span<const tracks::key>;
+
+// The test's keys, parsed once, and their block.
+const tracks::key_table& fixture_keys() {
+  static const tracks::key_table keys = [] {
+    tracks::key_table table;
+    std::string error;
+    if (!tracks::read_keys_file(EVAL_KEYS_TXT, table, error)) ADD_FAILURE() << error;
+    return table;
+  }();
+  return keys;
+}
+const std::vector<std::uint8_t>& fixture_block() {
+  static const std::vector<std::uint8_t> block = tracks::pack_keys(fixture_keys());
+  return block;
+}
+track_keys fixture_track(int track) { return fixture_keys()[std::size_t(track)]; }
 
 class EvalTracks : public ::testing::Test {
  protected:
-  track_cursor state_;
+  track_cursor state_{fixture_block()};
 
-  void reset() { state_ = track_cursor{}; }
+  void reset() { state_ = track_cursor{fixture_block()}; }
   slots eval(float row) {
     slots s;
     s.fill(std::numeric_limits<float>::quiet_NaN());
@@ -39,21 +60,20 @@ class EvalTracks : public ::testing::Test {
     return s;
   }
   int cursor(int track) const { return state_.keytracks[2 * track] | state_.keytracks[2 * track + 1] << 8; }
-  static int first_key(int track) {
-    return tracks::keytracks_initial[2 * track] | tracks::keytracks_initial[2 * track + 1] << 8;
-  }
+  static int first_key(int track) { return fixture_block()[2 * track] | fixture_block()[2 * track + 1] << 8; }
+  // Where the key types start in the cursor's block.
+  int types_at() const { return tracks::types_offset(state_.track_starts[show::kTrackCount]); }
 };
 
-// The curves computed from the key lists alone, walking each track from its first key.
+// The curves computed from a track's key list alone, walking it from its first key.
 struct model_point {
   double value;
   int key;  // index within the track
 };
 
-// Track `track` at `row` on its key k (within the track), which starts at row `start`; the last
-// key, a step key, holds its value.
-double on_key(int track, std::size_t k, double start, double row) {
-  const auto keys = kTracks[track].keys;
+// A track at `row` on its key k, which starts at row `start`; the last key, a step key, holds
+// its value.
+double on_key(track_keys keys, std::size_t k, double start, double row) {
   const double t = (row - start) / keys[k].delta;
   double s = 0;
   switch (keys[k].type) {
@@ -67,28 +87,27 @@ double on_key(int track, std::size_t k, double start, double row) {
   return a + s * (b - a);
 }
 
-int key_start(int track, int k) {
+int key_start(track_keys keys, int k) {
   int start = 0;
-  for (int j = 0; j < k; ++j) start += kTracks[track].keys[std::size_t(j)].delta;
+  for (int j = 0; j < k; ++j) start += keys[std::size_t(j)].delta;
   return start;
 }
 
-model_point model(int track, double row) {
-  const auto keys = kTracks[track].keys;
+model_point model(track_keys keys, double row) {
   std::size_t k = 0;
   double start = 0;
   while (k + 1 < keys.size() && keys[k].delta < row - start) start += keys[k++].delta;
-  return {on_key(track, k, start, row), int(k)};
+  return {on_key(keys, k, start, row), int(k)};
 }
 
-double last_value(int track) { return kTracks[track].keys.back().value / 256.0; }
+double last_value(int track) { return fixture_track(track).back().value / 256.0; }
 
 TEST_F(EvalTracks, RowZeroGivesEveryFirstValue) {
   const slots s = eval(0.0f);
   EXPECT_EQ(s[0], 0.0f);
-  for (int i = 0; i < 28; ++i) {
-    SCOPED_TRACE(kTracks[i].name);
-    EXPECT_EQ(s[i + 1], float(kTracks[i].keys[0].value / 256.0));
+  for (int i = 0; i < show::kTrackCount; ++i) {
+    SCOPED_TRACE(kTrackNames[i]);
+    EXPECT_EQ(s[i + 1], float(fixture_track(i)[0].value / 256.0));
     EXPECT_EQ(cursor(i), first_key(i));
   }
 }
@@ -111,7 +130,7 @@ TEST_F(EvalTracks, WorkedValues) {
       {kColorFade, 1008.0f, 0.0f, 0.0f},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << kTracks[c.track].name << " at row " << c.row);
+    SCOPED_TRACE(testing::Message() << kTrackNames[c.track] << " at row " << c.row);
     reset();
     EXPECT_NEAR(eval(c.row)[c.track + 1], c.expected, c.tolerance);
   }
@@ -130,11 +149,11 @@ TEST_F(EvalTracks, KeyEndRowStaysOnTheKey) {
       {kZoom, 48.0f, 1, -2.0f, -2.0f},                  // step key keeps its own
       {kZoom, 928.0f, 2, 108.0f, 108.0f},               // linear key reaches the next value
       {kCamX, 1008.0f, 3, 1.19140625f, 1.19140625f},    // step key before the last
-      {kDofBlur, 1008.0f, 3, 4.0f, 4.0f},               // linear key before the last
+      {kDofBlur, 1008.0f, 3, 4.0f, 4.0f},               // ramp key before the last
       {kColorFade, 1008.0f, 3, 0.0f, 0.0f},             // smooth key before the last
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << kTracks[c.track].name << " at row " << c.end_row);
+    SCOPED_TRACE(testing::Message() << kTrackNames[c.track] << " at row " << c.end_row);
     reset();
     EXPECT_EQ(eval(c.end_row)[c.track + 1], c.value_at_end);
     EXPECT_EQ(cursor(c.track), first_key(c.track) + c.key);
@@ -147,9 +166,9 @@ TEST_F(EvalTracks, KeyEndRowStaysOnTheKey) {
 TEST_F(EvalTracks, JumpOverSeveralKeys) {
   for (float row : {0.0f, 433.5f, 1007.75f}) {
     const slots s = eval(row);
-    for (int i = 0; i < 28; ++i) {
-      SCOPED_TRACE(testing::Message() << kTracks[i].name << " at row " << row);
-      const model_point m = model(i, row);
+    for (int i = 0; i < show::kTrackCount; ++i) {
+      SCOPED_TRACE(testing::Message() << kTrackNames[i] << " at row " << row);
+      const model_point m = model(fixture_track(i), row);
       EXPECT_FLOAT_EQ(s[i + 1], float(m.value));
       EXPECT_EQ(cursor(i), first_key(i) + m.key);
     }
@@ -163,8 +182,8 @@ TEST_F(EvalTracks, FrameByFrameRunFollowsTheCurves) {
     const float row = quarter * 0.25f;
     const slots s = eval(row);
     ASSERT_EQ(s[kFog + 1], 1.890625f);
-    for (int i = 0; i < 28; ++i)
-      ASSERT_NEAR(s[i + 1], model(i, row).value, 1e-5) << kTracks[i].name << " at row " << row;
+    for (int i = 0; i < show::kTrackCount; ++i)
+      ASSERT_NEAR(s[i + 1], model(fixture_track(i), row).value, 1e-5) << kTrackNames[i] << " at row " << row;
   }
 }
 
@@ -172,8 +191,8 @@ TEST_F(EvalTracks, PastTheEndEveryTrackHoldsItsLastValue) {
   const float rows[] = {1008.5f, 5000.0f, 33000.0f, 1e9f, std::numeric_limits<float>::infinity()};
   for (float row : rows) {
     const slots s = eval(row);
-    for (int i = 0; i < 28; ++i) {
-      SCOPED_TRACE(testing::Message() << kTracks[i].name << " at row " << row);
+    for (int i = 0; i < show::kTrackCount; ++i) {
+      SCOPED_TRACE(testing::Message() << kTrackNames[i] << " at row " << row);
       EXPECT_EQ(s[i + 1], float(last_value(i)));
     }
   }
@@ -204,7 +223,7 @@ TEST_F(EvalTracks, InterpolationTypes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(int(c.type));
     reset();
-    state_.keytracks[430 + key] = c.type;
+    state_.keytracks[std::size_t(types_at() + key)] = c.type;
     EXPECT_EQ(eval(48.0f + 220.0f)[kZoom + 1], c.expected);
   }
 }
@@ -216,7 +235,7 @@ TEST_F(EvalTracks, AnyOrderGivesWhatAFreshEvaluationGives) {
   for (float row : rows) {
     SCOPED_TRACE(testing::Message() << "row " << row);
     const slots s = eval(row);
-    track_cursor fresh;
+    track_cursor fresh{fixture_block()};
     slots expected;
     eval_tracks_at(fresh, row, expected.data());
     EXPECT_EQ(std::memcmp(s.data(), expected.data(), sizeof s), 0);
@@ -224,7 +243,7 @@ TEST_F(EvalTracks, AnyOrderGivesWhatAFreshEvaluationGives) {
   }
   // A changed key type survives going back.
   const int key = first_key(kZoom) + 2;
-  state_.keytracks[430 + key] = tracks::kStep;
+  state_.keytracks[std::size_t(types_at() + key)] = tracks::kStep;
   eval(700.0f);
   EXPECT_EQ(eval(268.0f)[kZoom + 1], -2.0f);
 }
@@ -236,32 +255,42 @@ TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) 
   static_assert(!std::is_assignable_v<decltype(keytracks[0]), std::uint8_t>);
   static_assert(!std::is_assignable_v<decltype(rowbases[0]), std::int32_t>);
   ASSERT_EQ(keytracks, tracks::keytracks_initial);
+  const auto builtin_track = [](int track) -> track_keys { return tracks::kTracks[std::size_t(track)].keys; };
+  // The first row after 0 where any built-in key starts: the show goes past it and comes back.
+  int first_start = 0;
+  for (int i = 0; i < show::kTrackCount; ++i)
+    for (int k = 1; k < int(builtin_track(i).size()); ++k) {
+      const int start = key_start(builtin_track(i), k);
+      if (start > 0 && (first_start == 0 || start < first_start)) first_start = start;
+    }
+  ASSERT_GT(first_start, 0) << "no built-in track has a second key";
+  const float forward = float(first_start) + 0.5f, back = float(first_start) - 0.25f;
+
   track_cursor tools;
   slots show, expected;
-  for (float row : {0.0f, 100.25f, 184.0f, 500.0f}) {
+  for (float row : {0.0f, back / 2, back, forward}) {
     eval_tracks(row, show.data());
     eval_tracks_at(tools, row, expected.data());
     ASSERT_EQ(std::memcmp(show.data(), expected.data(), sizeof show), 0) << row;
   }
   ASSERT_TRUE(std::ranges::equal(keytracks, tools.keytracks));
 
-  // Back to row 300: every track stays on the key it holds at row 500, whatever row that key
-  // starts at; the zoom's linear key runs from row 48 (-2) to row 928 (108).
+  // Back to just before that key: every track stays on the key it holds ahead, whatever row
+  // that key starts at, and the one starting there is extended backwards.
   const tracks::keytracks_block before = keytracks;
-  eval_tracks(300.0f, show.data());
+  eval_tracks(back, show.data());
   EXPECT_EQ(keytracks, before);
-  EXPECT_EQ(show[0], 300.0f);
-  EXPECT_FLOAT_EQ(show[kZoom + 1], float(-2.0 + (300.0 - 48.0) / 880.0 * 110.0));
+  EXPECT_EQ(show[0], back);
   int before_their_key = 0;
-  for (int i = 0; i < 28; ++i) {
-    SCOPED_TRACE(kTracks[i].name);
-    const int k = model(i, 500.0).key;
-    const int start = key_start(i, k);
+  for (int i = 0; i < show::kTrackCount; ++i) {
+    SCOPED_TRACE(kTrackNames[i]);
+    const int k = model(builtin_track(i), forward).key;
+    const int start = key_start(builtin_track(i), k);
     EXPECT_EQ(rowbases[i], start);
-    EXPECT_FLOAT_EQ(show[i + 1], float(on_key(i, std::size_t(k), start, 300.0)));
-    before_their_key += start > 300;
+    EXPECT_FLOAT_EQ(show[i + 1], float(on_key(builtin_track(i), std::size_t(k), start, back)));
+    before_their_key += start > back;
   }
-  EXPECT_GT(before_their_key, 0) << "no track has t below 0 at row 300";
+  EXPECT_GT(before_their_key, 0) << "no track has t below 0";
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/fnv1a.h"
+#include "tests/tracks/keys_digest.h"
 #include "tracks/keys_text.h"
 #include "tracks/keytracks_data.h"
 
@@ -149,15 +151,19 @@ TEST(KeysText, PackingOrdersKeysByTrack) {
 }
 
 // The source tree's keys.txt, read at run time, packs into the block built into the show, and
-// that block is still the one the show was choreographed with (its digest from before the keys
-// became a text file).
+// that block is the one its golden digest pins.
 TEST(KeysText, KeysFileGivesTheBuiltInBlock) {
   key_table keys;
   std::string error;
   ASSERT_TRUE(tracks::read_keys_file(KEYS_TXT, keys, error)) << error;
   const std::vector<std::uint8_t> block = tracks::pack_keys(keys);
   EXPECT_TRUE(std::ranges::equal(block, tracks::keytracks_initial));
-  EXPECT_EQ(fnv1a(std::as_bytes(std::span(tracks::keytracks_initial))), 0xdde2d8f9c94ef15bull);
+  const std::uint64_t digest = fnv1a(std::as_bytes(std::span(tracks::keytracks_initial)));
+  EXPECT_EQ(digest, keys_test::kBlockDigest);
+  if (digest != keys_test::kBlockDigest)
+    std::printf("new digests for tests/tracks/keys_digest.h:\n"
+                "inline constexpr std::uint64_t kBlockDigest = 0x%016llxull;  // the keyframe block\n",
+                static_cast<unsigned long long>(digest));
 }
 
 }  // namespace

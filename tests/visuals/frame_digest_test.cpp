@@ -51,16 +51,20 @@ std::uint64_t credit_digest(int width, int height) {
   return framebuffer_digest(width, height);
 }
 
+// The header's values, each frame's named by its row and pass (as introtool frame's --row and
+// --pass take them), for scripts/renew_digests.sh.
 void print_header(const std::vector<std::uint64_t>& credit, const std::vector<std::uint64_t>& frames) {
   std::printf("new digests for tests/visuals/frame_digest.h:\n");
-  std::printf("inline constexpr std::uint64_t kCreditDigests[] = {0x%016llxull, 0x%016llxull};\n",
+  std::printf("inline constexpr std::uint64_t kCreditDigests[] = {0x%016llxull, 0x%016llxull};  // credit\n",
               static_cast<unsigned long long>(credit[0]), static_cast<unsigned long long>(credit[1]));
   std::printf("inline constexpr std::uint64_t kFrameDigests[] = {\n");
-  for (std::uint64_t d : frames) std::printf("    0x%016llxull,\n", static_cast<unsigned long long>(d));
+  for (std::size_t i = 0; i < frames.size(); ++i)
+    std::printf("    0x%016llxull,  // row %g %s\n", static_cast<unsigned long long>(frames[i]), double(kFrames[i].row),
+                kFrames[i].pass == frame_pass::scene ? "scene" : "presented");
   std::printf("};\n");
 }
 
-// To accept an intended change, copy the lines this test prints into tests/visuals/frame_digest.h.
+// scripts/renew_digests.sh takes the lines this test prints on a mismatch into tests/visuals/frame_digest.h.
 TEST(FrameDigest, SmallFramesMatchTheirGoldenDigests) {
   setenv("GALLIUM_OVERRIDE_CPU_CAPS", "sse4.1", 1);  // before the driver starts
   ASSERT_TRUE(make_offscreen_gl_context());
