@@ -11,7 +11,6 @@
 
 #include "common/show_constants.h"
 #include "driver/quiet_stderr.h"
-#include "driver/show_exit.h"
 #include "driver/window_picture.h"
 #include "driver/x11_errors.h"
 
@@ -23,7 +22,6 @@ struct {
 } display;
 
 constexpr int kDepthSizes[] = {32, 24, 16, 0};
-constexpr const char* kWindowClosed = "the window was closed by another program";
 
 // Video drivers that open no visible display.
 bool is_headless(const char* driver) {
@@ -94,7 +92,7 @@ bool display_create_context(std::string& error) {
   x11_hold_others();
   if (x11_window_lost()) {
     x11_release_others();
-    error = kWindowClosed;
+    error = kDisplayWindowClosed;
     return false;
   }
   display.context = SDL_GL_CreateContext(display.window);
@@ -119,13 +117,14 @@ void display_restore() {
   SDL_ShowCursor(SDL_ENABLE);
 }
 
-void display_present(unsigned framebuffer) {
-  if (x11_window_lost()) show_fail(kWindowClosed);
+bool display_present(unsigned framebuffer) {
+  if (x11_window_lost()) return false;
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(display.window, &width, &height);
   window_picture_blit(show::kWidth, show::kHeight, width, height, true);
   window_picture_opaque();
   SDL_GL_SwapWindow(display.window);
-  if (x11_window_lost()) show_fail(kWindowClosed);
+  if (x11_window_lost()) return false;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+  return true;
 }

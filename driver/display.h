@@ -18,5 +18,8 @@ void display_restore();
 
 // Shows the picture in `framebuffer` (1920×1080), scaled to fill the window with its aspect
 // kept and black bars around it, and swaps buffers. Drawing then goes to `framebuffer` again.
-// Should the window have been destroyed from outside, ends the show with one line instead.
-void display_present(unsigned framebuffer);
+// False when the window has been destroyed from outside: the show cannot go on.
+bool display_present(unsigned framebuffer);
+
+// Why the show stops when its window is destroyed from outside.
+inline constexpr const char* kDisplayWindowClosed = "the window was closed by another program";

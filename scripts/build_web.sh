@@ -2,7 +2,8 @@
 # Builds the show for web browsers into a static site: build-web/site (or DIR/site for
 # `build_web.sh DIR`). The site is index.html, its scripts, the WebAssembly module compiled by
 # emscripten from the show's synthesizer and tracks sources, and the show's shader translated to
-# GLSL ES 3.00 (glslang to SPIR-V, then SPIRV-Cross). Any failing step fails the build.
+# GLSL ES 3.00 (glslang to SPIR-V, then SPIRV-Cross), and frame_steps.js, the order of a frame's
+# draws, written from the C++ that the show follows. Any failing step fails the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=${1:-build-web}
@@ -17,7 +18,7 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 # The credit glyphs (FreeType) and the keyframe block are made at build time by native tools,
 # as for the show.
 cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DSHOW_TESTS=OFF -DSHOW_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps keysgen shader_print >/dev/null
+cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps keysgen shader_print frame_steps_js >/dev/null
 
 emcmake cmake -S web -B "$out/wasm" -DCREDIT_GLYPHS="$PWD/$out/native/visuals/credit_glyphs.cpp" \
   -DSHOW_HOST_KEYSGEN="$PWD/$out/native/tracks/keysgen" >/dev/null
@@ -41,5 +42,8 @@ glslangValidator -G --auto-map-locations -o "$out/shader/shader.spv" "$out/shade
 spirv-cross --es --version 300 --output "$out/shader/shader.es.glsl" "$out/shader/shader.spv" ||
   { echo "build_web: SPIRV-Cross cannot translate the shader" >&2; exit 1; }
 
-cp web/page/index.html web/page/*.js "$out/wasm/show_web.wasm" "$out/shader/shader.es.glsl" "$site/"
+# The order of a frame's draws, as the show's C++ takes it.
+"$out/native/visuals/frame_steps_js" > "$out/frame_steps.js"
+
+cp web/page/index.html web/page/*.js "$out/frame_steps.js" "$out/wasm/show_web.wasm" "$out/shader/shader.es.glsl" "$site/"
 echo "build_web: the site is in $site ($(du -sh "$site" | cut -f1))"

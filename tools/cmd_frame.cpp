@@ -1,4 +1,5 @@
 // introtool frame: renders the frame that the show presents at a song position to a PNG file.
+#include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tools/frame_render.h"
 #include "tools/output_file.h"
 #include "tools/png_file.h"
+#include "visuals/frame_steps.h"
 
 namespace {
 
@@ -26,6 +28,14 @@ constexpr cli_option<frame_fields> kOptions[] = {
 
 // "V0,...,V32" for the uniform block's slots.
 const std::string kSlotList = "V0,...,V" + std::to_string(show::kUniformSlots - 1);
+
+// "'presented' or 'scene'": the images --pass names.
+const std::string kPassNames = [] {
+  std::string names;
+  for (std::size_t i = 0; i < kFramePasses.size(); ++i)
+    names += (i == 0 ? "'" : i + 1 < kFramePasses.size() ? ", '" : " or '") + std::string(kFramePasses[i].name) + "'";
+  return names;
+}();
 
 // A slot holds any finite float.
 constexpr number_rule kSlotRule = {-FLT_MAX, FLT_MAX, false};
@@ -89,11 +99,9 @@ int read_request(const frame_fields& fields, const cli_args& args, frame_request
     request.from_song = false;
   }
   if (const char* pass = fields.pass) {
-    const std::string name = pass;
-    if (name == "scene")
-      request.pass = frame_pass::scene;
-    else if (name != "presented")
-      return cli_usage_error("--pass wants 'presented' or 'scene', not " + cli_quoted(name));
+    const auto named = std::ranges::find(kFramePasses, std::string_view(pass), &frame_pass_name::name);
+    if (named == kFramePasses.end()) return cli_usage_error("--pass wants " + kPassNames + ", not " + cli_quoted(pass));
+    request.pass = named->pass;
   }
   if (const char* v = fields.size; v && !parse_size(v, request.width, request.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));

@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/show_constants.h"
@@ -210,8 +211,12 @@ void passes_draw_depth_of_field() {
 }
 
 void passes_draw_frame(const float* block, frame_pass pass) {
-  passes_draw_scene(block);
-  if (pass == frame_pass::presented) passes_draw_depth_of_field();
+  const auto name = std::ranges::find(kFramePasses, pass, &frame_pass_name::pass);
+  for (const frame_step step : kFrameSteps) {
+    if (step == frame_step::scene) passes_draw_scene(block);
+    if (step == frame_step::depth_of_field) passes_draw_depth_of_field();
+    if (step == name->last_draw) return;
+  }
 }
 
 void passes_read_pixels(std::uint8_t* rgba) {

@@ -16,9 +16,9 @@
 // A second passes_setup (another size, another program) first releases what the first made, so
 // it runs in the first one's context, or after passes_release while that context was current.
 //
-// The show's frame loop makes the calls in the order draw_depth_of_field, present, draw_scene:
-// each iteration first finishes and presents the frame that the previous one began, then draws
-// the scene pass of a new frame. A presented frame therefore shows the play position read one
+// The show's frame loop makes the calls in the order of kLoopSteps (frame_steps.h): each
+// iteration first finishes and presents the frame that the previous one began, then draws the
+// scene pass of a new frame. A presented frame therefore shows the play position read one
 // iteration earlier. Its first iteration finishes no frame: a passes_draw_depth_of_field with
 // no block uploaded since set-up fills the framebuffer with opaque white, the show's first
 // presented frame.
@@ -44,6 +44,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+
+#include "visuals/frame_steps.h"
 
 // The program built from the shader source; 0 until passes_setup succeeds and after
 // passes_release. Only the passes write it.
@@ -76,12 +78,9 @@ void passes_ready_depth_of_field(const float* block);
 // set-up it fills the framebuffer with opaque white instead.
 void passes_draw_depth_of_field();
 
-// Which image a frame yields: the presented picture (depth-of-field pass) or the scene pass
-// itself (colour, with the blur amount in alpha).
-enum class frame_pass { presented, scene };
-
-// One frame from `block` (slot 0 as the scene pass sees it): passes_draw_scene, then for the
-// presented picture passes_draw_depth_of_field.
+// One frame from `block` (slot 0 as the scene pass sees it), the draws of kFrameSteps up to the
+// last one `pass` needs: passes_draw_scene, then for the presented picture
+// passes_draw_depth_of_field.
 void passes_draw_frame(const float* block, frame_pass pass);
 
 // Reads the framebuffer as RGBA8, rows bottom-up (width × height × 4 bytes).

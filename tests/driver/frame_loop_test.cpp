@@ -50,13 +50,15 @@ std::vector<std::uint8_t> framebuffer_pixels() {
 
 // The fakes of the platform layer.
 std::uint32_t audio_play_position() { return fake.position; }
-void display_present(unsigned framebuffer) {
+bool display_present(unsigned framebuffer) {
   EXPECT_EQ(framebuffer, passes_framebuffer());
   fake.presented.push_back(framebuffer_pixels());
+  return true;
 }
 void input_poll() {}
 bool input_end_requested() { return fake.end_requested; }
 void show_exit(int) { std::abort(); }  // only run_frame_loop calls it, and the test does not
+void show_fail(const std::string&) { std::abort(); }  // nor is the fake window ever lost
 
 // The recorder: the visuals library's uploads land here, then go on to the driver.
 extern "C" void glUniform1fv(GLint location, GLsizei count, const GLfloat* value) {

@@ -5,6 +5,7 @@
 // Query: size=WxH (the picture computed at a reduced size), player=buffer (play the song only
 // once it is complete, as where no audio worklet can run), from=SECONDS (start that far in).
 import { enterFullscreen, leaveFullscreen, watchFullscreen } from './fullscreen.js';
+import { loopSteps } from './frame_steps.js';
 import { canvas, fail, params, progressBar, screen } from './page.js';
 import { createContext, loadShader, Picture } from './picture.js';
 import { PlayClock } from './play_clock.js';
@@ -60,19 +61,29 @@ export async function runShow(wasm) {
     leaveFullscreen();
   }
 
-  // One iteration of the show's frame loop: present the depth-of-field image of the previous
-  // iteration's scene (white the first time), then draw the scene pass for a fresh position.
+  // The steps of the show's frame loop, taken in the order of loopSteps: present the
+  // depth-of-field image of the previous iteration's scene (white the first time), then draw the
+  // scene pass for a fresh position.
+  let position = 0;  // where the last scene pass was drawn
+  const loopStep = {
+    depthOfField() {
+      if (show.firstFrame) picture.drawWhite();
+      else picture.drawDepthOfField();
+      show.firstFrame = false;
+    },
+    present() { picture.present(); },
+    scene() {
+      position = show.clock.position();
+      picture.drawScene(position);
+    },
+  };
+
   function frame() {
     if (!show.states.is(State.running)) return;
     const width = Math.round(canvas.clientWidth * devicePixelRatio);
     const height = Math.round(canvas.clientHeight * devicePixelRatio);
     if (canvas.width !== width || canvas.height !== height) Object.assign(canvas, { width, height });
-    if (show.firstFrame) picture.drawWhite();
-    else picture.drawDepthOfField();
-    show.firstFrame = false;
-    picture.present();
-    const position = show.clock.position();
-    picture.drawScene(position);
+    for (const step of loopSteps) loopStep[step]();
     if (position >= songBytes) return stop();
     requestAnimationFrame(frame);
   }

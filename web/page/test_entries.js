@@ -2,6 +2,7 @@
 //   index.html?digest                   the song's digests: "digest SOUND SYNC"
 //   index.html?position=BYTES&size=WxH  only the frame presented at that play position, at that
 //                                       size: "frame done" (or "error: ...", by page.js)
+import { frameSteps } from './frame_steps.js';
 import { canvas, params } from './page.js';
 import { createContext, loadShader, Picture } from './picture.js';
 import { parsePosition, parseSize } from './query_values.js';
@@ -26,9 +27,12 @@ export async function runFrame(wasm) {
   const [shaderText, song] = await Promise.all([loadShader(), renderSong({ rows: wasm.web_sync_rows_needed(position) })]);
   new Float32Array(wasm.memory.buffer, wasm.web_sync(), song.sync.length).set(song.sync);
   const picture = new Picture(gl, wasm, shaderText, width, height);
-  picture.drawScene(position);
-  picture.drawDepthOfField();
-  picture.present();
+  const frameStep = {
+    scene: () => picture.drawScene(position),
+    depthOfField: () => picture.drawDepthOfField(),
+    present: () => picture.present(),
+  };
+  for (const step of frameSteps) frameStep[step]();
   const error = gl.getError();
   if (error !== gl.NO_ERROR) throw new Error(`WebGL error 0x${error.toString(16)}`);
   if (gl.isContextLost()) throw new Error('the WebGL context was lost');
