@@ -46,8 +46,9 @@ pixel_difference() {
     return
   fi
   # compare prints "ABSOLUTE (FRACTION)" on standard error and exits 1 when the images differ.
-  compare -metric PAE "$scratch/old.png" "$scratch/new.png" null: 2>&1 |
-    sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' | awk '{ printf "%d\n", $1 * 255 + 0.5 }'
+  local measured
+  measured=$(compare -metric PAE "$scratch/old.png" "$scratch/new.png" null: 2>&1 || true)
+  sed -n 's/.*(\([0-9.e+-]*\)).*/\1/p' <<<"$measured" | awk '{ printf "%d\n", $1 * 255 + 0.5 }'
 }
 
 # Runs a test program, and when it reports new values for its header, writes them there and
