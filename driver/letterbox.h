@@ -1,5 +1,6 @@
-// Where the 1920×1080 picture lands in a window of another size: scaled to fill it with its
-// aspect kept, centred, the rest left as black bars.
+// Where a picture lands in a window of another size: scaled to fill it with its aspect kept,
+// centred, the rest left as black bars. The show, the studio and the web page place their
+// pictures with it.
 #pragma once
 
 struct screen_rect {

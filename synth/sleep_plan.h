@@ -109,91 +109,130 @@ constexpr bool result_kinds(const decoded_unit& u, int level, kind a, kind b, ki
   return false;
 }
 
-constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& out) {
-  const int first = p.first[v], count = p.first[v + 1] - first;
+// The values and the units of one voice's program, as a rest level sees them.
+struct voice_values {
   value_info values[kUnitsPerVoice * 2];
   unit_info info[kUnitsPerVoice];
-  unit_mode* mode = out.mode[level];
+  int count = 0;  // units in the voice
+
+  constexpr kind input_kind(int unit, int i) const {
+    const int id = info[unit].in[i];
+    return id >= 0 ? values[id].k : kSome;
+  }
+  constexpr demand output_demand(int unit) const {
+    demand d = kNone;
+    for (int i = 0; i < 2; ++i)
+      if (info[unit].out[i] >= 0) d = std::max(d, values[info[unit].out[i]].d);
+    return d;
+  }
+  constexpr bool outputs_needed(int unit) const {
+    for (int i = 0; i < 2; ++i) {
+      const int id = info[unit].out[i];
+      if (id >= 0 && needs_run(values[id].k, values[id].d)) return true;
+    }
+    return false;
+  }
+};
+
+// Forward through voice v's program: which values are zeros at this rest level, and which
+// units rest (listed in out.rest_units).
+constexpr void find_zeros(const decoded_patch& p, int v, int level, voice_values& vv, voice_plan& out) {
+  const int first = p.first[v];
+  vv.count = p.first[v + 1] - first;
   int stack[kStackSize];
   int depth = 0, next_value = 0;
   std::uint8_t& rests = out.rest_count[level];
   rests = 0;
-
-  // Forward: which values are zeros at this rest level.
-  for (int k = 0; k < count; ++k) {
+  for (int k = 0; k < vv.count; ++k) {
     const decoded_unit& u = p.units[first + k];
-    unit_info& ui = info[k];
+    unit_info& ui = vv.info[k];
     for (int i = 0; i < u.pops; ++i) ui.in[i] = stack[--depth];
     if (kOpcodeTable[u.op].zeros == zeros::passed && u.pushes == 1) {
       stack[depth++] = ui.in[0];
       continue;
     }
-    const kind a = ui.in[0] >= 0 ? values[ui.in[0]].k : kSome;
-    const kind b = ui.in[1] >= 0 ? values[ui.in[1]].k : kSome;
     kind result[2] = {kSome, kSome};
-    if (result_kinds(u, level, a, b, result)) out.rest_units[level][rests++] = std::uint8_t(k);
+    if (result_kinds(u, level, vv.input_kind(k, 0), vv.input_kind(k, 1), result))
+      out.rest_units[level][rests++] = std::uint8_t(k);
     for (int i = 0; i < u.pushes; ++i) {
-      values[next_value] = {result[i], kNone};
+      vv.values[next_value] = {result[i], kNone};
       ui.out[i] = next_value;
       stack[depth++] = next_value++;
     }
   }
+}
 
-  // Backward, until nothing changes: which units must run for what is stored.
-  for (int k = 0; k < count; ++k) {
-    const bool resting = std::find(out.rest_units[level], out.rest_units[level] + rests, k) !=
-                         out.rest_units[level] + rests;
-    switch (kOpcodeTable[p.units[first + k].op].runs) {
-      case runs::always: mode[k] = kRun; break;
-      case runs::unless_resting: mode[k] = resting ? kZero : kRun; break;
-      case runs::noise_step: mode[k] = kNoiseStep; break;
-      case runs::for_results: case runs::accumulates: case runs::never: mode[k] = kZero; break;
+// Each unit's mode before any demand is known.
+constexpr void first_modes(const decoded_patch& p, int v, int level, const voice_values& vv, voice_plan& out) {
+  const std::uint8_t* const rest_units = out.rest_units[level];
+  const int rests = out.rest_count[level];
+  for (int k = 0; k < vv.count; ++k) {
+    const bool resting = std::find(rest_units, rest_units + rests, k) != rest_units + rests;
+    unit_mode& mode = out.mode[level][k];
+    switch (kOpcodeTable[p.units[p.first[v] + k].op].runs) {
+      case runs::always: mode = kRun; break;
+      case runs::unless_resting: mode = resting ? kZero : kRun; break;
+      case runs::noise_step: mode = kNoiseStep; break;
+      case runs::for_results: case runs::accumulates: case runs::never: mode = kZero; break;
     }
   }
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (int k = count - 1; k >= 0; --k) {
-      const decoded_unit& u = p.units[first + k];
-      const unit_info& ui = info[k];
-      const kind a = ui.in[0] >= 0 ? values[ui.in[0]].k : kSome;
-      const kind b = ui.in[1] >= 0 ? values[ui.in[1]].k : kSome;
-      demand out_demand = kNone;
-      for (int i = 0; i < 2; ++i)
-        if (ui.out[i] >= 0) out_demand = std::max(out_demand, values[ui.out[i]].d);
-      if (mode[k] != kRun) {
-        bool run = false;
-        switch (kOpcodeTable[u.op].runs) {
-          case runs::accumulates:  // a send into a port of its own voice only where that unit runs
-            run = (a == kSome || (u.pops > 1 && b == kSome)) && (u.target_voice != v || mode[u.target_unit] == kRun);
-            break;
-          case runs::never: case runs::unless_resting: case runs::always: run = false; break;
-          case runs::for_results: case runs::noise_step:
-            for (int i = 0; i < 2; ++i)
-              if (ui.out[i] >= 0 && needs_run(values[ui.out[i]].k, values[ui.out[i]].d)) run = true;
-            break;
-        }
-        if (run) {
-          mode[k] = kRun;
-          changed = true;
-        }
-      }
-      if (mode[k] != kRun) continue;
-      demand in_demand = kNone;
-      switch (kOpcodeTable[u.op].input_need) {
-        case input_need::none: break;
-        case input_need::as_results: in_demand = out_demand; break;
-        case input_need::zero_sign_free: in_demand = kUpToZeroSign; break;
-        case input_need::exact: in_demand = kExact; break;
-        case input_need::feedback_signed: in_demand = delay_ignores_zero_sign(u) ? kUpToZeroSign : kExact; break;
-      }
-      for (int i = 0; i < u.pops; ++i) {
-        value_info& in = values[ui.in[i]];
-        if (in_demand > in.d) {
-          in.d = in_demand;
-          changed = true;
-        }
+}
+
+// Whether unit k, not yet running, must run for what is demanded of it.
+constexpr bool must_run(const decoded_unit& u, int v, int k, const voice_values& vv, const unit_mode* mode) {
+  switch (kOpcodeTable[u.op].runs) {
+    case runs::accumulates: {  // a send into a port of its own voice only where that unit runs
+      const bool carries = vv.input_kind(k, 0) == kSome || (u.pops > 1 && vv.input_kind(k, 1) == kSome);
+      return carries && (u.target_voice != v || mode[u.target_unit] == kRun);
+    }
+    case runs::never: case runs::unless_resting: case runs::always: return false;
+    case runs::for_results: case runs::noise_step: return vv.outputs_needed(k);
+  }
+  return false;
+}
+
+// What a running unit demands of its inputs, given what is demanded of its results.
+constexpr demand input_demand(const decoded_unit& u, demand out_demand) {
+  switch (kOpcodeTable[u.op].input_need) {
+    case input_need::none: return kNone;
+    case input_need::as_results: return out_demand;
+    case input_need::zero_sign_free: return kUpToZeroSign;
+    case input_need::exact: return kExact;
+    case input_need::feedback_signed: return delay_ignores_zero_sign(u) ? kUpToZeroSign : kExact;
+  }
+  return kNone;
+}
+
+// One sweep backward through the program: units that must run start running, and running
+// units pass their demands on to their inputs. Whether anything changed.
+constexpr bool spread_demands(const decoded_patch& p, int v, voice_values& vv, unit_mode* mode) {
+  bool changed = false;
+  for (int k = vv.count - 1; k >= 0; --k) {
+    const decoded_unit& u = p.units[p.first[v] + k];
+    if (mode[k] != kRun && must_run(u, v, k, vv, mode)) {
+      mode[k] = kRun;
+      changed = true;
+    }
+    if (mode[k] != kRun) continue;
+    const demand in_demand = input_demand(u, vv.output_demand(k));
+    for (int i = 0; i < u.pops; ++i) {
+      value_info& in = vv.values[vv.info[k].in[i]];
+      if (in_demand > in.d) {
+        in.d = in_demand;
+        changed = true;
       }
     }
+  }
+  return changed;
+}
+
+// The plan of voice v at one rest level: zeros forward, then demands backward until nothing
+// changes.
+constexpr void plan_level(const decoded_patch& p, int v, int level, voice_plan& out) {
+  voice_values vv;
+  find_zeros(p, v, level, vv, out);
+  first_modes(p, v, level, vv, out);
+  while (spread_demands(p, v, vv, out.mode[level])) {
   }
 }
 

@@ -21,9 +21,9 @@ struct TabledInstrument {
   std::vector<int> operands;
 };
 
-// Instruments 0, 1, 3, 10, 11, 12 and 14 exactly as the design's unit tables give them, in the
-// design's notation (opcode bytes, parameter bytes, raw operands): the song's tables are written
-// with the unit builders, and this is what those must produce.
+// Instruments 0, 1, 3, 10, 11, 12 and 14 written out unit by unit in the synthesizer's own
+// terms (opcode bytes, parameter bytes, raw operands): the song's tables are written with the
+// unit builders, and this is what those must produce.
 const TabledInstrument kTabled[] = {
     {0,
      {0x02, 0x04, 0x06, 0x08, 0x02, 0x04, 0x02, 0x0A, 0x0C, 0x08, 0x0E, 0x10, 0x13},
@@ -66,9 +66,9 @@ TEST(Patch, TabledInstrumentsAreExact) {
   }
 }
 
-// The song's sizes against the design's: units per instrument (the overview's Units column) and
-// the stream sizes of its size table, which the streams take from the instruments.
-TEST(Patch, SizesAreTheDesigns) {
+// The song's sizes: units per instrument, and the stream sizes of its size table, which the
+// streams take from the instruments.
+TEST(Patch, SizesAreTheSongs) {
   const int kUnits[15] = {13, 14, 9, 14, 11, 10, 12, 8, 7, 13, 13, 6, 11, 9, 3};
   int transformed = 0, raw = 0, units = 0;
   for (int i = 0; i < 15; ++i) {
@@ -81,7 +81,7 @@ TEST(Patch, SizesAreTheDesigns) {
   }
   const struct {
     const char* what;
-    std::size_t found, design;
+    std::size_t found, expected;
   } kSizes[] = {
       {"units", std::size_t(units), 153},
       {"transformed parameter bytes", std::size_t(transformed), 377},
@@ -89,7 +89,7 @@ TEST(Patch, SizesAreTheDesigns) {
       {"opcode stream bytes", vx_patch_opcodes.size(), 168},
       {"operand stream bytes", vx_patch_operands.size(), 464},
   };
-  for (const auto& s : kSizes) EXPECT_EQ(s.found, s.design) << s.what;
+  for (const auto& s : kSizes) EXPECT_EQ(s.found, s.expected) << s.what;
 }
 
 // The built-in song uses every unit type, so that comparing it on the three frame paths
@@ -101,7 +101,7 @@ TEST(Patch, EveryUnitTypeIsUsed) {
   for (int op = 1; op <= vx::kOpcodes; ++op) EXPECT_TRUE(used[op]) << "opcode " << op;
 }
 
-// Each instrument's sound sources and filters as the instruments' overview describes them: the
+// Each instrument's sound sources and filters, as the song's sound is built from them: the
 // oscillators' flags bytes and the filters' flags bytes in program order, and the noise units.
 TEST(Patch, InstrumentsHaveTheirDescribedSourcesAndFilters) {
   using vx::kBandPass, vx::kHighPass, vx::kLfo, vx::kLowPass, vx::kPulse, vx::kSine, vx::kTrisaw;
@@ -175,7 +175,7 @@ TEST(Patch, ValueRanges) {
 // sync unit; the only global sends open 3's and 1's aux.
 TEST(Patch, MixStructure) {
   struct Mix {
-    int outgain;     // -1 where the overview states none
+    int outgain;     // -1 where the instrument has none
     int auxgain;
     int after_mix;   // units after the outaux: an envelope, a sync unit and a pop
   };

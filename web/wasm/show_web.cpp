@@ -36,7 +36,6 @@ void write_hex(std::uint64_t value, char* out) {
 WEB_EXPORT int web_width() { return show::kWidth; }
 WEB_EXPORT int web_height() { return show::kHeight; }
 WEB_EXPORT int web_sample_rate() { return show::kSampleRate; }
-WEB_EXPORT int web_channels() { return show::kChannels; }
 WEB_EXPORT int web_bytes_per_frame() { return show::kBytesPerFrame; }
 WEB_EXPORT std::uint32_t web_song_bytes() { return show::kSongBytes; }
 WEB_EXPORT int web_rows() { return show::kRows; }
@@ -47,8 +46,6 @@ WEB_EXPORT const float* web_sound() { return soundbuf; }
 WEB_EXPORT float* web_sync() { return syncbuf_writer().data(); }
 WEB_EXPORT std::uint32_t web_sync_floats() { return std::size(syncbuf); }
 
-// Starts the song from its first row; web_render_rows then renders up to count further rows
-// and returns how many it rendered (0 once the song is complete).
 // Rows to render so that the sync record under the play position (bytes) is written.
 WEB_EXPORT int web_sync_rows_needed(std::uint32_t position) { return sync_rows_needed(position); }
 
@@ -63,6 +60,8 @@ WEB_EXPORT std::uint32_t web_sync_floats_for_rows(int rows) {
   return std::min<std::uint32_t>(records, show::kSyncRecords) * show::kSyncUnits;
 }
 
+// Starts the song from its first row; web_render_rows then renders up to count further rows
+// and returns how many it rendered (0 once the song is complete).
 WEB_EXPORT void web_begin_song() { vx_begin_builtin_song(); }
 WEB_EXPORT int web_render_rows(int count) { return vx_render_rows(count); }
 
