@@ -192,8 +192,9 @@ TEST_F(IntrotoolFrame, PositionAndRowMeet) {
   EXPECT_NE(a.rgba, c.rgba);
 }
 
-// --keys and --shader: the source files themselves give the built-in frame, an edited key gives
-// another, and a bad file is refused in one line, exit code 2 and no output.
+// --keys and --shader: the source files themselves give the built-in frame, other keys (one
+// holding key per track) give another, and a bad file is refused in one line, exit code 2 and
+// no output.
 TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
   const std::string keys = SOURCE_DIR "/tracks/keys.txt", shader = SOURCE_DIR "/visuals/shader.glsl";
   const fs::path built_in = dir_ / "built_in.png", from_sources = dir_ / "sources.png", edited = dir_ / "edited.png";
@@ -201,11 +202,8 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
   ASSERT_EQ(run_frame({"--row", "402", "--size", "64x36", "--keys", keys, "--shader", shader, from_sources.string()}), 0);
   EXPECT_EQ(read_png(built_in).rgba, read_png(from_sources).rgba);
 
-  std::ifstream keys_in(keys);
-  std::string keys_text((std::istreambuf_iterator<char>(keys_in)), std::istreambuf_iterator<char>());
-  const std::size_t zoom = keys_text.find("\nzoom            48       -2  linear");
-  ASSERT_NE(zoom, std::string::npos);
-  keys_text.replace(keys_text.find("-2", zoom), 2, "-1");
+  std::string keys_text;
+  for (const std::string_view name : tracks::kTrackNames) keys_text += std::string(name) + " 0 0.5 step\n";
   const fs::path edited_keys = dir_ / "edited_keys.txt";
   std::ofstream(edited_keys) << keys_text;
   ASSERT_EQ(run_frame({"--row", "402", "--size", "64x36", "--keys", edited_keys.string(), edited.string()}), 0);
@@ -216,7 +214,7 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
   shader_text.replace(shader_text.find("out vec4 color;"), 15, "out vec4 colour;");
   const fs::path broken_shader = dir_ / "broken.glsl", broken_keys = dir_ / "broken_keys.txt";
   std::ofstream(broken_shader) << shader_text;
-  std::ofstream(broken_keys) << keys_text << "zoom 900 1 step\n";  // line 238
+  std::ofstream(broken_keys) << keys_text << "zoom 0 1 step\n";  // the line after the last track's
   const fs::path out = dir_ / "out.png";
   const struct {
     std::vector<std::string> args;
@@ -224,7 +222,8 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
   } refusals[] = {
       {{"--shader", broken_shader.string()}, broken_shader.string() + ": the shader does not build: "},
       {{"--keys", broken_keys.string()},
-       broken_keys.string() + ":238: row 900 of zoom is not after its previous key's row 928"},
+       broken_keys.string() + ":" + std::to_string(tracks::kTrackNames.size() + 1) +
+           ": row 0 of zoom is not after its previous key's row 0"},
       {{"--keys", (dir_ / "missing.txt").string()}, "cannot read " + (dir_ / "missing.txt").string()},
       {{"--shader", dir_.string()}, "cannot read " + dir_.string()},
   };
