@@ -191,12 +191,34 @@ bool signals_blocked(pid_t pid, std::initializer_list<int> signals) {
   return false;
 }
 
+// The program's state letter in /proc (R, S, T when stopped, Z when ended), or 0 once gone.
+char process_state(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  const std::size_t name_end = text.rfind(')');
+  return name_end == std::string::npos || name_end + 2 >= text.size() ? 0 : text[name_end + 2];
+}
+
+// Stops the program (SIGSTOP) and waits until it is stopped; false if it ended first.
+bool stop_program(pid_t pid) {
+  kill(pid, SIGSTOP);
+  for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+       std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(std::chrono::milliseconds(1))) {
+    const char state = process_state(pid);
+    if (state == 'T') return true;
+    if (state == 'Z' || state == 0) return false;
+  }
+  return false;
+}
+
 // SIGINT, SIGTERM and SIGHUP, early (while starting up or rendering the song) and late (once
 // the temporary output exists): the process ends by that signal with one line, and nothing
-// is left in the output's folder or in TMPDIR.
+// is left in the output's folder or in TMPDIR. The tool is stopped (SIGSTOP) in the phase
+// wanted, signalled, and let go on, so the phase does not depend on the machine's speed.
 TEST_F(IntrotoolOutput, InterruptionInAnyPhaseLeavesNothing) {
-  // A frame late in the song, whose sound takes over a second to render: a frame near the start
-  // can be complete before the signal comes.
+  // A frame late in the song, whose sound takes a while to render: a frame near the start can
+  // be complete between the tool's first lines and its stop.
   const writer slow_frame = {"frame", {"--row", "1000", "--size", "16x16"}, ".png"};
   const writer slow_video = {"video", {"--size", "64x36", "--to", "100"}, ".mp4"};
   const writer* commands[] = {&slow_frame, &kWriters[1], &slow_video};
@@ -208,19 +230,26 @@ TEST_F(IntrotoolOutput, InterruptionInAnyPhaseLeavesNothing) {
         running_program program;
         ASSERT_TRUE(program_start(program, command(*w, path(std::string("out") + w->extension))));
         if (late) {
+          // Stopped at a moment when the temporary file exists.
           bool temporary = false;
-          for (int i = 0; i < 600 && !temporary; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          for (const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+               !temporary && std::chrono::steady_clock::now() < deadline;) {
+            ASSERT_TRUE(stop_program(program.pid)) << "the tool ended before a temporary file appeared";
             for (const auto& entry : fs::directory_iterator(dir_)) temporary |= entry.path().filename().string()[0] == '.';
+            if (!temporary) {
+              kill(program.pid, SIGCONT);
+              std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
           }
           ASSERT_TRUE(temporary) << "no temporary file appeared";
         } else {
           // Once the stop signals are blocked, the tool takes them on its own thread; before
           // that a signal would end it before its first line of code, which says nothing.
           ASSERT_TRUE(signals_blocked(program.pid, {SIGINT, SIGTERM, SIGHUP})) << "the tool never took its stop signals";
-          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          ASSERT_TRUE(stop_program(program.pid)) << "the tool ended before its stop";
         }
         kill(program.pid, signal_number);
+        kill(program.pid, SIGCONT);
         const run_result r = program_wait(program);
         EXPECT_EQ(r.signal, signal_number) << r.err;
         EXPECT_EQ(r.err, std::string("introtool ") + w->name + ": interrupted by SIG" + sigabbrev_np(signal_number) +

@@ -170,53 +170,61 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
   std::ofstream(path("file")) << "x";
   std::ofstream(path("broken.glsl")) << "#version 430\nvoid main() { undeclared = 1; }\n";
   std::ofstream(path("broken.txt")) << "zoom 0 1 step\n";  // the other 27 tracks have no keys
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"--fps", "0", path("x.mp4")},
-      {"--fps", "60.0", path("x.mp4")},
-      {"--fps", " 60", path("x.mp4")},
-      {"--fps", "0x3c", path("x.mp4")},
-      {"--fps", "30", "--fps", "30", path("x.mp4")},
-      {"--size", "63x36", path("x.mp4")},
-      {"--from", "5", "--to", "4", path("x.mp4")},
-      {"--from", "200", path("x.mp4")},
-      {"--from", "nan", path("x.mp4")},
-      {"--to", "inf", path("x.mp4")},
-      {"--from", " 5", path("x.mp4")},
-      {"--from", "0x10", path("x.mp4")},
-      {"--from", "-1", path("x.mp4")},
-      {"--to", "5", "--to", "6", path("x.mp4")},
-      {path("a.mp4"), "--frames-dir", path("d")},
-      {"--frames-dir", path("d"), "--frames-dir", path("e")},
-      {"--frames-dir", path("file")},
-      {"--frames-dir", path("missing/d")},
-      {"--bogus", path("x.mp4")},
-      {"--to", "1", path("x.png")},
-      {"--to", "1", path("x.txt")},
-      {"--to", "1", path("x")},
-      {"--to", "1", path("folder.mp4")},
-      {"--to", "1", path("missing/x.mp4")},
-      {"--to", "1", path("x\n.png")},
-      {"--part", "2/2", path("x.mp4")},
-      {"--part", "1/0", path("x.mp4")},
-      {"--part", "1", path("x.mp4")},
-      {"--part", " 0/2", path("x.mp4")},
-      {"--part", "0/2", "--part", "1/2", path("x.mp4")},
-      {"--fps", "30", "--to", "1", "--part", "0/31", path("x.mp4")},
-      {"--part", "0/2", "--list-parts", "2", path("x.mp4")},
-      {"--fps", "30", "--to", "1", "--list-parts", "31"},
-      {"--list-parts", "2", path("x.png")},
-      {"--to", "1", "--shader", path("broken.glsl"), path("x.mp4")},
-      {"--to", "1", "--shader", path("broken.glsl"), "--frames-dir", path("frames")},
-      {"--to", "1", "--keys", path("broken.txt"), path("x.mp4")},
-      {"--to", "1", "--keys", path("missing.txt"), path("x.mp4")},
+  // Each case with a part of its one line, which begins "introtool video: ".
+  const struct {
+    std::vector<std::string> args;
+    std::string says;
+  } cases[] = {
+      {{}, "give either an output file or --frames-dir DIR"},
+      {{"--fps", "0", path("x.mp4")}, "--fps wants a whole number from 1 to 240, not '0'"},
+      {{"--fps", "60.0", path("x.mp4")}, "--fps wants a whole number from 1 to 240, not '60.0'"},
+      {{"--fps", " 60", path("x.mp4")}, "--fps wants a whole number from 1 to 240, not ' 60'"},
+      {{"--fps", "0x3c", path("x.mp4")}, "--fps wants a whole number from 1 to 240, not '0x3c'"},
+      {{"--fps", "30", "--fps", "30", path("x.mp4")}, "--fps given twice"},
+      {{"--size", "63x36", path("x.mp4")}, "a video needs an even width and height"},
+      {{"--from", "5", "--to", "4", path("x.mp4")}, "--to must be later than --from"},
+      {{"--from", "200", path("x.mp4")}, "no frame of the show lies in that time range"},
+      {{"--from", "nan", path("x.mp4")}, "--from wants a number of seconds, 0 or more, not 'nan'"},
+      {{"--to", "inf", path("x.mp4")}, "--to wants a number of seconds, 0 or more, not 'inf'"},
+      {{"--from", " 5", path("x.mp4")}, "--from wants a number of seconds, 0 or more, not ' 5'"},
+      {{"--from", "0x10", path("x.mp4")}, "--from wants a number of seconds, 0 or more, not '0x10'"},
+      {{"--from", "-1", path("x.mp4")}, "--from wants a number of seconds, 0 or more, not '-1'"},
+      {{"--to", "5", "--to", "6", path("x.mp4")}, "--to given twice"},
+      {{path("a.mp4"), "--frames-dir", path("d")}, "give either an output file or --frames-dir DIR"},
+      {{"--frames-dir", path("d"), "--frames-dir", path("e")}, "--frames-dir given twice"},
+      {{"--frames-dir", path("file")}, "file' is not a folder"},
+      {{"--frames-dir", path("missing/d")}, "missing' does not exist"},
+      {{"--bogus", path("x.mp4")}, "unknown option '--bogus'"},
+      {{"--to", "1", path("x.png")}, "x.png': the file name must end in .mp4 or .mkv"},
+      {{"--to", "1", path("x.txt")}, "x.txt': the file name must end in .mp4 or .mkv"},
+      {{"--to", "1", path("x")}, "x': the file name must end in .mp4 or .mkv"},
+      {{"--to", "1", path("folder.mp4")}, "folder.mp4' is a folder"},
+      {{"--to", "1", path("missing/x.mp4")}, "missing' does not exist"},
+      {{"--to", "1", path("x\n.png")}, "x\\n.png': the file name must end in .mp4 or .mkv"},
+      {{"--part", "2/2", path("x.mp4")}, "--part wants K/N with N from 1 to 1000000 and K from 0 to N-1, not '2/2'"},
+      {{"--part", "1/0", path("x.mp4")}, "--part wants K/N with N from 1 to 1000000 and K from 0 to N-1, not '1/0'"},
+      {{"--part", "1", path("x.mp4")}, "--part wants K/N with N from 1 to 1000000 and K from 0 to N-1, not '1'"},
+      {{"--part", " 0/2", path("x.mp4")}, "--part wants K/N with N from 1 to 1000000 and K from 0 to N-1, not ' 0/2'"},
+      {{"--part", "0/2", "--part", "1/2", path("x.mp4")}, "--part given twice"},
+      {{"--fps", "30", "--to", "1", "--part", "0/31", path("x.mp4")}, "the capture holds 30 frames, too few for 31 parts"},
+      {{"--part", "0/2", "--list-parts", "2", path("x.mp4")}, "--part and --list-parts exclude each other"},
+      {{"--fps", "30", "--to", "1", "--list-parts", "31"}, "the capture holds 30 frames, too few for 31 parts"},
+      {{"--list-parts", "2", path("x.png")}, "x.png': the file name must end in .mp4 or .mkv"},
+      {{"--to", "1", "--shader", path("broken.glsl"), path("x.mp4")}, "broken.glsl: the shader does not build: "},
+      {{"--to", "1", "--shader", path("broken.glsl"), "--frames-dir", path("frames")},
+       "broken.glsl: the shader does not build: "},
+      {{"--to", "1", "--keys", path("broken.txt"), path("x.mp4")}, "broken.txt: track cam#x has no keys"},
+      {{"--to", "1", "--keys", path("missing.txt"), path("x.mp4")}, "cannot read "},
   };
-  for (const auto& args : cases) {
+  for (const auto& c : cases) {
     std::string shown;
-    for (const auto& a : args) shown += " '" + a + "'";
-    const run_result r = video(args, {});
-    EXPECT_EQ(r.exit_code, 2) << shown;
-    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << ": " << r.err;
+    for (const auto& a : c.args) shown += " '" + a + "'";
+    SCOPED_TRACE(shown);
+    const run_result r = video(c.args, {});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("introtool video: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
   }
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(dir_)) left.push_back(entry.path().filename().string());

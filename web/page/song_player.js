@@ -6,6 +6,7 @@
 // Messages in: { part, offset }   song floats (interleaved stereo) and where they go
 //              { begin }          the context's sample frame at which the song starts
 //              { stop: true }     silence from now on
+// Message out:  { begin }          a { begin } taken, with every message sent before it
 class SongPlayer extends AudioWorkletProcessor {
   constructor({ processorOptions }) {
     super();
@@ -17,7 +18,10 @@ class SongPlayer extends AudioWorkletProcessor {
         this.song.set(data.part, data.offset);
         this.received = Math.max(this.received, data.offset + data.part.length);
       }
-      if (data.begin !== undefined) this.begin = data.begin;
+      if (data.begin !== undefined) {
+        this.begin = data.begin;
+        this.port.postMessage({ begin: data.begin });
+      }
       if (data.stop) this.begin = Infinity;
     };
   }
