@@ -15,7 +15,8 @@
 
 bool frame_loop_iteration() {
   std::uint32_t position = 0;
-  for (const frame_step step : kLoopSteps) switch (step) {
+  for (const frame_step step : kLoopSteps) {
+    switch (step) {
       case frame_step::depth_of_field:
         passes_draw_depth_of_field();
         break;
@@ -28,6 +29,7 @@ bool frame_loop_iteration() {
         passes_draw_scene(show_uniform_block_at(position).data());
         break;
     }
+  }
   return !input_end_requested() && position < show::kSongBytes;
 }
 
