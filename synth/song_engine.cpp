@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "synth/fast_state.h"
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 
 namespace {
 

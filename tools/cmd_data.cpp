@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/commands.h"
