@@ -1,5 +1,6 @@
-// The song file: it holds today's tables byte for byte, and a table of broken copies of it,
-// each refused with one line that names the file, the line and what is wrong.
+// The song file: the built-in tables (whose render the golden digest pins) are what its parser
+// reads from it, byte for byte; and a table of broken copies of it, each refused with one line
+// that names the file, the line and what is wrong.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,7 +8,7 @@
 #include <vector>
 
 #include "common/read_text_file.h"
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 #include "synth/song_text.h"
 
 namespace {
@@ -23,7 +24,7 @@ bool same_bytes(const A& a, const B& b) {
   return std::vector<int>(a.begin(), a.end()) == std::vector<int>(b.begin(), b.end());
 }
 
-TEST(SongText, HoldsTheBuiltInTablesByteForByte) {
+TEST(SongText, IsTheBuiltInSongByteForByte) {
   song_text::song_file song;
   std::string error;
   ASSERT_TRUE(song_text::parse_song(song_text_of_file(), "song.txt", song, error)) << error;
