@@ -98,10 +98,12 @@ int vx_render_rows(int count) {
   return done;
 }
 
-void vx_begin_builtin_song(vx_engine engine) {
+void vx_begin_show_song(const vx_song& song, vx_engine engine) {
   const std::span<float> sync = syncbuf_writer();
-  vx_begin_song(vx_builtin_song(), soundbuf_writer().data(), sync.data(), sync.size(), engine);
+  vx_begin_song(song, soundbuf_writer().data(), sync.data(), sync.size(), engine);
 }
+
+void vx_begin_builtin_song(vx_engine engine) { vx_begin_show_song(vx_builtin_song(), engine); }
 
 void vx_render_song() {
   vx_begin_builtin_song();

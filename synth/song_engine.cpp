@@ -4,6 +4,7 @@
 // signal stack held in registers.
 #include "synth/song_engine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "synth/fast_state.h"
@@ -160,11 +161,9 @@ inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
 }  // namespace
 
 bool vx_song_engine_plays(const vx_song& song) {
-  return song.voices == kBuiltinSong.voices && song.patch_opcodes.data() == kBuiltinSong.patch_opcodes.data() &&
-         song.patch_opcodes.size() == kBuiltinSong.patch_opcodes.size() &&
-         song.patch_operands.data() == kBuiltinSong.patch_operands.data() &&
-         song.patch_operands.size() == kBuiltinSong.patch_operands.size() &&
-         song.delay_times.data() == kBuiltinSong.delay_times.data() && song.delay_times.size() == kBuiltinSong.delay_times.size();
+  return song.voices == kBuiltinSong.voices && std::ranges::equal(song.patch_opcodes, kBuiltinSong.patch_opcodes) &&
+         std::ranges::equal(song.patch_operands, kBuiltinSong.patch_operands) &&
+         std::ranges::equal(song.delay_times, kBuiltinSong.delay_times);
 }
 
 void vx_song_engine_frame(std::uint32_t n) { run_all(n, std::make_integer_sequence<int, show::kVoices>{}); }
