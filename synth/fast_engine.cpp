@@ -171,6 +171,16 @@ bool vx_fast_begin(const vx_song& song) {
 
 void vx_fast_voice_reset(int v) { vx::fast.level[v] = vx::kAwake; }
 
+void vx_fast_save(vx_fast_carried& carried) {
+  for (int v = 0; v < vx::kVoiceSlots; ++v) carried.level[v] = vx::fast.level[v];
+  for (int i = 0; i < vx::kMaxUnits; ++i) carried.last_nonzero[i] = vx::fast.delays[i].last_nonzero;
+}
+
+void vx_fast_restore(const vx_fast_carried& carried) {
+  for (int v = 0; v < vx::kVoiceSlots; ++v) vx::fast.level[v] = carried.level[v];
+  for (int i = 0; i < vx::kMaxUnits; ++i) vx::fast.delays[i].last_nonzero = carried.last_nonzero[i];
+}
+
 int vx_fast_rest_level(int v) { return vx::fast.level[v]; }
 
 void vx_fast_run_frame(std::uint32_t n) { vx::run_frame_generic(n); }

@@ -66,8 +66,8 @@ void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t s
   std::memset(synth_object, 0, sizeof synth_object);
   render_state = vx_render_state{};
   render_state.song = &song;
-  render_state.out_ptr = sound;
-  render_state.sync_ptr = sync;
+  render_state.sound_begin = render_state.out_ptr = sound;
+  render_state.sync_begin = render_state.sync_ptr = sync;
   render_state.sync_end = sync + sync_floats;
   render_state.noise_state = 1;
   current_path = choose_frame_path(song, engine);
