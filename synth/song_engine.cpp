@@ -88,22 +88,17 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     } else if constexpr (u.op == kSend) {
       kernel::send(synth_object[u.target], p[0], s[d - 1]);
     } else if constexpr (u.op == kMulp) {
-      s[d - 2] = s[d - 2] * s[d - 1];
+      s[d - 2] = kernel::mulp(s[d - 2], s[d - 1]);
     } else if constexpr (u.op == kAddp) {
-      s[d - 2] = s[d - 2] + s[d - 1];
+      s[d - 2] = kernel::addp(s[d - 2], s[d - 1]);
     } else if constexpr (u.op == kPan) {
-      const double x = s[d - 1], t = double(p[0]) * x;
-      s[d - 1] = t;
-      s[d] = x - t;
+      kernel::pan(p[0], s[d - 1], s[d - 1], s[d]);
     } else if constexpr (u.op == kOutaux) {
       kernel::outaux(p[0], p[1], s[d - 1], s[d - 2]);
     } else if constexpr (u.op == kOut) {
       kernel::out(p[0], s[d - 1], s[d - 2]);
     } else if constexpr (u.op == kIn) {
-      float* const pair = synth_object + kOutputsFloat + u.raw;
-      s[d] = pair[1];
-      s[d + 1] = pair[0];
-      pair[0] = pair[1] = 0.0f;
+      kernel::in(synth_object + kOutputsFloat + u.raw, s[d], s[d + 1]);
     } else if constexpr (u.op == kSync) {
       kernel::sync(s[d - 1]);
     } else if constexpr (u.op == kFilter) {
