@@ -7,11 +7,10 @@
 #include "synth/fast_engine.h"
 #include "synth/object_pages.h"
 #include "synth/song_engine.h"
-#include "synth/soundbuf.h"
+#include "synth/soundbuf_writer.h"
 #include "synth/render_state.h"
-#include "synth/state_for_tests.h"
 #include "synth/vm.h"
-#include "tracks/syncbuf.h"
+#include "tracks/syncbuf_writer.h"
 
 // On Linux aligned to 2 MiB and backed by huge pages where the kernel allows (object_pages.h):
 // the 36 delay rings lie 262,156 bytes apart, so with 4 KiB pages their cache sets depend on
@@ -111,7 +110,6 @@ void vx_render_song() {
 }
 
 std::span<const float> vx_state_words() { return synth_object; }
-std::span<float> vx_state_words_for_tests() { return synth_object; }
 std::uint32_t vx_noise_state() { return render_state.noise_state; }
 std::uint32_t vx_frames_rendered() { return render_state.sample_counter; }
 int vx_rest_level(int voice) { return current_path == vx_frame_path::interpreter ? 0 : vx_fast_rest_level(voice); }
