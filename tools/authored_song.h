@@ -20,9 +20,3 @@ struct authored_song {
 // prints one line, "FILE:LINE: what is wrong", and returns 2.
 int read_authored_song(const char* path, authored_song& song);
 
-// The --help lines of the --song option, the same for every command that takes it.
-inline constexpr const char* kSongOptionHelp =
-    "  --song FILE        the song from FILE (as synth/song.txt) instead of the built-in one; a\n"
-    "                     song whose instruments or delay lengths differ from the built-in\n"
-    "                     song's renders on the synthesizer's generic fast path, about 7 times\n"
-    "                     slower\n";

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRows = 160;  // rows of each song rendered here
+constexpr int kRows = 96;  // rows of each song rendered here (checkpoints at rows 0 and 64)
 
 std::string song_text_of_file() {
   std::string text, error;
