@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "synth/opcodes.h"
+#include "synth/patch_decode.h"
 #include "synth/render_state.h"
+#include "synth/sleep_plan.h"
 
 vx_checkpoint::vx_checkpoint() : object(new float[vx::kObjectFloats]) {}
 
@@ -49,13 +52,33 @@ int first_note(const vx_song& s, int track) {
   return s.rows;
 }
 
+// Whether voice v adds nothing into outputs or other voices' ports before its first note: its
+// envelopes then rest at 0 (the sustain word is 0, so each is in release at level 0), and its
+// filters and delays, fed only zeros from the song's start, rest too; so its deepest rest plan
+// holds, and it must leave out every unit that accumulates, but for sends into the voice's own
+// slot, which its first note clears.
+bool silent_without_note(const vx_song& s, int v) {
+  const auto patch = std::make_unique<vx::decoded_patch>();
+  vx::decode_patch(s, *patch);
+  if (!patch->well_formed) return false;
+  const auto plan = std::make_unique<vx::voice_plan>();
+  vx::plan_voice(*patch, v, *plan);
+  for (int k = 0; k < patch->first[v + 1] - patch->first[v]; ++k) {
+    const vx::decoded_unit& u = patch->units[patch->first[v] + k];
+    const bool own_port = u.op == vx::kSend && u.target >= vx::voice_offset(v) && u.target < vx::voice_offset(v + 1);
+    if (vx::kOpcodeTable[u.op].runs == vx::runs::accumulates && plan->mode[vx::kDelaysRest][k] == vx::kRun && !own_port)
+      return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int vx_first_changed_row(const vx_song& song, const vx_song& edited) {
   if (song.voices != edited.voices || song.track_count != edited.track_count || song.rows != edited.rows ||
       song.frames_per_row != edited.frames_per_row || song.order_positions != edited.order_positions ||
-      !std::ranges::equal(song.patch_opcodes, edited.patch_opcodes) ||
-      !std::ranges::equal(song.delay_times, edited.delay_times) ||
+      !std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), edited.patch_opcodes.begin(), edited.patch_opcodes.end()) ||
+      !std::equal(song.delay_times.begin(), song.delay_times.end(), edited.delay_times.begin(), edited.delay_times.end()) ||
       song.patch_operands.size() != edited.patch_operands.size())
     return 0;
   int first = song.rows;
@@ -73,7 +96,8 @@ int vx_first_changed_row(const vx_song& song, const vx_song& edited) {
     if (std::equal(song.patch_operands.begin() + std::ptrdiff_t(begin), song.patch_operands.begin() + std::ptrdiff_t(at),
                    edited.patch_operands.begin() + std::ptrdiff_t(begin)))
       continue;
-    first = std::min(first, v < song.track_count ? std::min(first_note(song, v), first_note(edited, v)) : 0);
+    const bool silent = v < song.track_count && silent_without_note(song, v) && silent_without_note(edited, v);
+    first = std::min(first, silent ? std::min(first_note(song, v), first_note(edited, v)) : 0);
   }
   return first;
 }

@@ -38,8 +38,8 @@ void vx_save_checkpoint(vx_checkpoint& c);
 void vx_restore_checkpoint(const vx_checkpoint& c);
 
 // The first row from which `edited` can sound different from `song`: the first row whose notes
-// differ; for an instrument whose parameters differ, its first note (before it the instrument
-// is silent: every unit is fed by a note's envelope); row 0 when an instrument gains or loses a
-// unit, the delay lengths change or the master (a voice without a track) changes. song.rows when
-// the two are the same.
+// differ; for an instrument whose parameters differ, its first note when in both songs its
+// rest plan shows it silent while its envelopes rest (as before any note), else row 0; row 0
+// too when an instrument gains or loses a unit, the delay lengths change or the master (a voice
+// without a track) changes. song.rows when the two are the same.
 int vx_first_changed_row(const vx_song& song, const vx_song& edited);

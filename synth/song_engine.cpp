@@ -156,9 +156,9 @@ inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
 }  // namespace
 
 bool vx_song_engine_plays(const vx_song& song) {
-  return song.voices == kBuiltinSong.voices && std::ranges::equal(song.patch_opcodes, kBuiltinSong.patch_opcodes) &&
-         std::ranges::equal(song.patch_operands, kBuiltinSong.patch_operands) &&
-         std::ranges::equal(song.delay_times, kBuiltinSong.delay_times);
+  return song.voices == kBuiltinSong.voices && std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), kBuiltinSong.patch_opcodes.begin(), kBuiltinSong.patch_opcodes.end()) &&
+         std::equal(song.patch_operands.begin(), song.patch_operands.end(), kBuiltinSong.patch_operands.begin(), kBuiltinSong.patch_operands.end()) &&
+         std::equal(song.delay_times.begin(), song.delay_times.end(), kBuiltinSong.delay_times.begin(), kBuiltinSong.delay_times.end());
 }
 
 void vx_song_engine_frame(std::uint32_t n) { run_all(n, std::make_integer_sequence<int, show::kVoices>{}); }

@@ -117,6 +117,10 @@ TEST(Checkpoint, FirstChangedRowFollowsTheEdit) {
   EXPECT_EQ(vx_first_changed_row(song, added_unit.song()), 0);
   const song_text::song_file delays = parsed(edited(text, "\ndelays", "353", "354"));
   EXPECT_EQ(vx_first_changed_row(song, delays.song()), 0);
+  // An instrument heard without a note (a note value for its envelope): its edits change row 0.
+  const std::string ungated = edited(text, "instrument 11 ", "envelope attack=74 decay=64 sustain=124 release=64 gain=107", "loadnote");
+  const song_text::song_file ungated_song = parsed(ungated);
+  EXPECT_EQ(vx_first_changed_row(ungated_song.song(), parsed(edited(ungated, "instrument 11 ", "transpose=64", "transpose=65")).song()), 0);
   // A note moved later: the row where it was.
   const song_text::song_file note = parsed(edited(text, "\npattern 1 ", "pattern 1  40  -", "pattern 1  -   40"));
   const int changed = vx_first_changed_row(song, note.song());
