@@ -15,13 +15,13 @@ done
 # Debian's emscripten finds its JavaScript optimiser's modules only through NODE_PATH.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 
-# The credit glyphs (FreeType) and the keyframe block are made at build time by native tools,
+# The credit glyphs (FreeType), the keyframe block and the song's tables are made at build time by native tools,
 # as for the show.
 cmake -S . -B "$out/native" -DCMAKE_BUILD_TYPE=Release -DSHOW_TESTS=OFF -DSHOW_BENCHMARKS=OFF >/dev/null
-cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps keysgen shader_print frame_steps_js >/dev/null
+cmake --build "$out/native" -j"$(nproc)" --target credit_bitmaps keysgen songgen shader_print frame_steps_js >/dev/null
 
 emcmake cmake -S web -B "$out/wasm" -DCREDIT_GLYPHS="$PWD/$out/native/visuals/credit_glyphs.cpp" \
-  -DSHOW_HOST_KEYSGEN="$PWD/$out/native/tracks/keysgen" >/dev/null
+  -DSHOW_HOST_KEYSGEN="$PWD/$out/native/tracks/keysgen" -DSHOW_HOST_SONGGEN="$PWD/$out/native/synth/songgen" >/dev/null
 cmake --build "$out/wasm" -j"$(nproc)"
 
 # The shader: the one GLSL 4.30 source as the show builds it (slot names in place), with its

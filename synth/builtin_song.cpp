@@ -1,5 +1,5 @@
 // The song built into the show, seen through the synthesizer's song description.
 #include "synth/song.h"
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 
 const vx_song& vx_builtin_song() { return kBuiltinSong; }

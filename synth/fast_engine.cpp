@@ -66,24 +66,13 @@ void run_unit(int index, float* voice, frame_stack& st) {
       kernel::send(synth_object[u.target], p[0], s[sp - 1]);
       sp -= u.pops - u.pushes;  // a send that consumes its input pushes nothing
       break;
-    case kMulp: --sp; s[sp - 1] = s[sp - 1] * s[sp]; break;
-    case kAddp: --sp; s[sp - 1] = s[sp - 1] + s[sp]; break;
+    case kMulp: --sp; s[sp - 1] = kernel::mulp(s[sp - 1], s[sp]); break;
+    case kAddp: --sp; s[sp - 1] = kernel::addp(s[sp - 1], s[sp]); break;
     case kPop: --sp; break;
-    case kPan: {
-      const double x = s[sp - 1], t = double(p[0]) * x;
-      s[sp - 1] = t;
-      s[sp++] = x - t;
-      break;
-    }
+    case kPan: kernel::pan(p[0], s[sp - 1], s[sp - 1], s[sp]); ++sp; break;
     case kOutaux: sp -= 2; kernel::outaux(p[0], p[1], s[sp + 1], s[sp]); break;
     case kOut: sp -= 2; kernel::out(p[0], s[sp + 1], s[sp]); break;
-    case kIn: {
-      float* const pair = synth_object + kOutputsFloat + u.raw;
-      s[sp++] = pair[1];
-      s[sp++] = pair[0];
-      pair[0] = pair[1] = 0.0f;
-      break;
-    }
+    case kIn: kernel::in(synth_object + kOutputsFloat + u.raw, s[sp], s[sp + 1]); sp += 2; break;
     case kSync: kernel::sync(s[sp - 1]); break;
     case kFilter: s[sp - 1] = kernel::filter(work, u.raw, p, s[sp - 1]); break;
     case kDelay: delay_unit(fast.delays[index], u, p, s[sp - 1], s[sp - 2], render_state.sample_counter); break;
@@ -170,6 +159,16 @@ bool vx_fast_begin(const vx_song& song) {
 }
 
 void vx_fast_voice_reset(int v) { vx::fast.level[v] = vx::kAwake; }
+
+void vx_fast_save(vx_fast_carried& carried) {
+  for (int v = 0; v < vx::kVoiceSlots; ++v) carried.level[v] = vx::fast.level[v];
+  for (int i = 0; i < vx::kMaxUnits; ++i) carried.last_nonzero[i] = vx::fast.delays[i].last_nonzero;
+}
+
+void vx_fast_restore(const vx_fast_carried& carried) {
+  for (int v = 0; v < vx::kVoiceSlots; ++v) vx::fast.level[v] = carried.level[v];
+  for (int i = 0; i < vx::kMaxUnits; ++i) vx::fast.delays[i].last_nonzero = carried.last_nonzero[i];
+}
 
 int vx_fast_rest_level(int v) { return vx::fast.level[v]; }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "synth/patch_decode.h"
 #include "synth/song.h"
 
 // Decodes the song's patch and resets the engine's state; called when a song begins. False when
@@ -16,3 +17,13 @@ void vx_fast_run_frame(std::uint32_t n);
 void vx_fast_voice_reset(int v);
 // Voice v's rest level (0, awake, up to 3).
 int vx_fast_rest_level(int v);
+
+// What the engine carries from frame to frame outside the state block: each voice's rest level
+// and the last frame at which each delay unit wrote a non-zero sample. The caches are left out:
+// they hold results of their keys, which only spares work.
+struct vx_fast_carried {
+  std::uint8_t level[vx::kVoiceSlots];
+  std::int64_t last_nonzero[vx::kMaxUnits];
+};
+void vx_fast_save(vx_fast_carried& carried);
+void vx_fast_restore(const vx_fast_carried& carried);

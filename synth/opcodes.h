@@ -8,6 +8,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace vx {
 
@@ -53,6 +54,27 @@ enum class input_need : std::uint8_t {  // how exactly its inputs must be comput
   feedback_signed,  // as zero_sign_free while its feedback is positive and unmodulated, else exact
 };
 
+// What a unit's raw operand bytes hold, as the song file spells them (synth/song_text.h).
+enum class raw_operands : std::uint8_t {
+  none,
+  send_target,       // 2 bytes: the target word (`to=`)
+  waveform,          // 1 byte: the oscillator's flags (`wave=`)
+  filter_outputs,    // 1 byte: the filter's flags (`outputs=`)
+  delay_lines,       // 2 bytes: the first delay length's index (`length=`) and the count byte (`lines=`)
+  channel,           // 1 byte: the pair the in unit reads (`channel=`)
+};
+constexpr int raw_operand_bytes(raw_operands r) {
+  switch (r) {
+    case raw_operands::none: return 0;
+    case raw_operands::send_target: return 2;
+    case raw_operands::waveform: return 1;
+    case raw_operands::filter_outputs: return 1;
+    case raw_operands::delay_lines: return 2;
+    case raw_operands::channel: return 1;
+  }
+  return -1;
+}
+
 struct opcode_info {
   opcode op;                 // the row's own opcode, so that a row cannot land on another's number
   std::uint8_t transformed;  // parameter bytes, transformed by the virtual machine into p0, p1, ...
@@ -64,6 +86,10 @@ struct opcode_info {
   vx::zeros zeros;
   vx::runs runs;
   vx::input_need input_need;
+  std::string_view name;     // the unit's name in the song file
+  std::string_view params;   // the transformed parameters' names, in order, one space apart
+  std::uint8_t send_ports;   // bit i set: a send may modulate parameter i
+  raw_operands raw_kind;     // what the raw bytes hold
 };
 
 // Indexed by opcode number; entry 0 is the end byte of a program. A new unit is a new row here
@@ -73,33 +99,53 @@ inline constexpr auto kOpcodeTable = [] {
   using enum runs;
   using enum input_need;
   return std::to_array<opcode_info>({
-      // op     transformed raw pops pushes stereo  rests_from   zeros    runs   input_need
-      {opcode(0), 0, 0, 0, 0, false, kAwake, unknown, never, none},  // end of program
-      // attack, decay, sustain, release, gain
-      {kEnvelope, 5, 0, 0, 1, false, kEnvelopesRest, rest_any, for_results, none},
-      // amount; target word (2 bytes)
-      {kSend, 1, 2, 1, 1, false, kAwake, passed, accumulates, zero_sign_free},
-      // transpose, detune, phase, color, shape, gain; flags
-      {kOscillator, 6, 1, 0, 1, false, kAwake, unknown, for_results, none},
-      {kMulp, 0, 0, 2, 1, false, kAwake, product, for_results, as_results},
-      {kNoise, 2, 0, 0, 1, false, kAwake, unknown, noise_step, none},  // shape, gain
-      // frequency, resonance; flags
-      {kFilter, 2, 1, 1, 1, false, kFiltersRest, rest_plus, for_results, zero_sign_free},
-      {kAddp, 0, 0, 2, 1, false, kAwake, sum, for_results, as_results},
-      {kPan, 1, 0, 1, 2, false, kAwake, each, for_results, as_results},  // panning
-      {kOutaux, 2, 0, 2, 0, true, kAwake, unknown, accumulates, zero_sign_free},  // outgain, auxgain
-      // pregain, dry, feedback, damp; delay index, count byte
-      {kDelay, 4, 2, 2, 2, true, kDelaysRest, rest_plus, unless_resting, feedback_signed},
-      {kSync, 0, 0, 1, 1, false, kAwake, passed, always, exact},
-      {kPop, 0, 0, 1, 0, false, kAwake, unknown, never, none},
-      {kLoadnote, 0, 0, 0, 1, false, kAwake, unknown, for_results, none},
-      {kIn, 0, 1, 0, 2, true, kAwake, unknown, always, none},  // channel byte
-      {kOut, 1, 0, 2, 0, true, kAwake, unknown, accumulates, zero_sign_free},  // gain
+      // op  transformed raw pops pushes stereo  rests_from  zeros  runs  input_need
+      //     name  parameters  send ports  raw operands
+      {opcode(0), 0, 0, 0, 0, false, kAwake, unknown, never, none, "", "", 0, raw_operands::none},  // end of program
+      {kEnvelope, 5, 0, 0, 1, false, kEnvelopesRest, rest_any, for_results, none,
+       "envelope", "attack decay sustain release gain", 0b11111, raw_operands::none},
+      {kSend, 1, 2, 1, 1, false, kAwake, passed, accumulates, zero_sign_free,
+       "send", "amount", 0b1, raw_operands::send_target},
+      // a send must not reach color or shape: they stay as the song check found them
+      {kOscillator, 6, 1, 0, 1, false, kAwake, unknown, for_results, none,
+       "oscillator", "transpose detune phase color shape gain", 0b100111, raw_operands::waveform},
+      {kMulp, 0, 0, 2, 1, false, kAwake, product, for_results, as_results, "mulp", "", 0, raw_operands::none},
+      {kNoise, 2, 0, 0, 1, false, kAwake, unknown, noise_step, none, "noise", "shape gain", 0b10, raw_operands::none},
+      {kFilter, 2, 1, 1, 1, false, kFiltersRest, rest_plus, for_results, zero_sign_free,
+       "filter", "frequency resonance", 0b11, raw_operands::filter_outputs},
+      {kAddp, 0, 0, 2, 1, false, kAwake, sum, for_results, as_results, "addp", "", 0, raw_operands::none},
+      {kPan, 1, 0, 1, 2, false, kAwake, each, for_results, as_results, "pan", "panning", 0b1, raw_operands::none},
+      {kOutaux, 2, 0, 2, 0, true, kAwake, unknown, accumulates, zero_sign_free,
+       "outaux", "outgain auxgain", 0b11, raw_operands::none},
+      {kDelay, 4, 2, 2, 2, true, kDelaysRest, rest_plus, unless_resting, feedback_signed,
+       "delay", "pregain dry feedback damp", 0b1111, raw_operands::delay_lines},
+      {kSync, 0, 0, 1, 1, false, kAwake, passed, always, exact, "sync", "", 0, raw_operands::none},
+      {kPop, 0, 0, 1, 0, false, kAwake, unknown, never, none, "pop", "", 0, raw_operands::none},
+      {kLoadnote, 0, 0, 0, 1, false, kAwake, unknown, for_results, none, "loadnote", "", 0, raw_operands::none},
+      {kIn, 0, 1, 0, 2, true, kAwake, unknown, always, none, "in", "", 0, raw_operands::channel},
+      {kOut, 1, 0, 2, 0, true, kAwake, unknown, accumulates, zero_sign_free, "out", "gain", 0b1, raw_operands::none},
   });
 }();
 inline constexpr int kOpcodes = int(kOpcodeTable.size()) - 1;
 
 inline constexpr int kMaxParams = 6;  // the most parameters any unit has transformed
+
+// The name of parameter i of opcode op (empty past the last).
+constexpr std::string_view param_name(int op, int i) {
+  std::string_view names = kOpcodeTable[op].params;
+  for (; i > 0 && !names.empty(); --i) {
+    const std::size_t space = names.find(' ');
+    names = space == std::string_view::npos ? std::string_view{} : names.substr(space + 1);
+  }
+  return names.substr(0, names.find(' '));
+}
+constexpr int param_names(int op) {
+  int n = 0;
+  while (!param_name(op, n).empty()) ++n;
+  return n;
+}
+// Whether a send may modulate parameter i of opcode op.
+constexpr bool send_may_reach(int op, int i) { return i < kOpcodeTable[op].transformed && (kOpcodeTable[op].send_ports >> i & 1); }
 
 // The rows agree with their numbers and with each other: the rest columns fit the stack effects
 // (a rule about zero inputs needs those inputs; a unit rests from a level exactly when its
@@ -109,6 +155,10 @@ consteval bool table_holds_together() {
     const opcode_info& i = kOpcodeTable[op];
     if (i.op != op || i.transformed > kMaxParams || i.pops > 2 || i.pushes > 2) return false;
     if (op > 0 && i.transformed + i.raw + i.pops + i.pushes == 0) return false;
+    if (param_names(op) != i.transformed || raw_operand_bytes(i.raw_kind) != i.raw) return false;
+    if (i.send_ports >> i.transformed != 0 || (op > 0 && i.name.empty())) return false;
+    for (int other = 0; other < op; ++other)
+      if (kOpcodeTable[other].name == i.name) return false;  // the song file tells units by name
     const bool rests = i.zeros == zeros::rest_any || i.zeros == zeros::rest_plus;
     if (rests != (i.rests_from != kAwake)) return false;
     if (i.zeros == zeros::rest_any && i.pops != 0) return false;  // a rest that needs no zero inputs

@@ -7,11 +7,10 @@
 #include "synth/fast_engine.h"
 #include "synth/object_pages.h"
 #include "synth/song_engine.h"
-#include "synth/soundbuf.h"
+#include "synth/soundbuf_writer.h"
 #include "synth/render_state.h"
-#include "synth/state_for_tests.h"
 #include "synth/vm.h"
-#include "tracks/syncbuf.h"
+#include "tracks/syncbuf_writer.h"
 
 // On Linux aligned to 2 MiB and backed by huge pages where the kernel allows (object_pages.h):
 // the 36 delay rings lie 262,156 bytes apart, so with 4 KiB pages their cache sets depend on
@@ -66,8 +65,8 @@ void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t s
   std::memset(synth_object, 0, sizeof synth_object);
   render_state = vx_render_state{};
   render_state.song = &song;
-  render_state.out_ptr = sound;
-  render_state.sync_ptr = sync;
+  render_state.sound_begin = render_state.out_ptr = sound;
+  render_state.sync_begin = render_state.sync_ptr = sync;
   render_state.sync_end = sync + sync_floats;
   render_state.noise_state = 1;
   current_path = choose_frame_path(song, engine);
@@ -98,10 +97,12 @@ int vx_render_rows(int count) {
   return done;
 }
 
-void vx_begin_builtin_song(vx_engine engine) {
+void vx_begin_show_song(const vx_song& song, vx_engine engine) {
   const std::span<float> sync = syncbuf_writer();
-  vx_begin_song(vx_builtin_song(), soundbuf_writer().data(), sync.data(), sync.size(), engine);
+  vx_begin_song(song, soundbuf_writer().data(), sync.data(), sync.size(), engine);
 }
+
+void vx_begin_builtin_song(vx_engine engine) { vx_begin_show_song(vx_builtin_song(), engine); }
 
 void vx_render_song() {
   vx_begin_builtin_song();
@@ -109,7 +110,6 @@ void vx_render_song() {
 }
 
 std::span<const float> vx_state_words() { return synth_object; }
-std::span<float> vx_state_words_for_tests() { return synth_object; }
 std::uint32_t vx_noise_state() { return render_state.noise_state; }
 std::uint32_t vx_frames_rendered() { return render_state.sample_counter; }
 int vx_rest_level(int voice) { return current_path == vx_frame_path::interpreter ? 0 : vx_fast_rest_level(voice); }

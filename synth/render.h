@@ -25,6 +25,9 @@ void vx_render_song();
 // vx_begin_song for the built-in song, into the sound buffer and the sync buffer.
 void vx_begin_builtin_song(vx_engine engine = vx_engine::fast);
 
+// vx_begin_song for `song` (its dimensions the show's), into the sound buffer and the sync buffer.
+void vx_begin_show_song(const vx_song& song, vx_engine engine = vx_engine::fast);
+
 // Starts a song from its first frame: clears synth_object and the render state. The sound goes
 // to sound (room for rows × frames_per_row × 2 floats), the sync values to sync (sync_floats).
 void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t sync_floats,

@@ -18,6 +18,8 @@ inline float* line_record(int r) { return synth_object + line_offset(r); }
 
 struct vx_render_state {
   const vx_song* song = nullptr;
+  float* sound_begin = nullptr;      // the song's first frame in the sound buffer
+  float* sync_begin = nullptr;       // its first sync value
   float* out_ptr = nullptr;          // next frame of the sound buffer
   float* sync_ptr = nullptr;         // next sync value
   float* sync_end = nullptr;         // one past the sync buffer's last float

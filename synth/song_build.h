@@ -1,7 +1,6 @@
-// Compile-time helpers that spell the song's data readably: one function per unit type that
-// yields the unit's opcode byte and operand bytes, send targets named by the unit they reach,
-// the one writer of the patch streams (the song's, and the tests' songs), and a parser for
-// pattern rows written as text. synth/song_tables.h assembles the song's tables from them.
+// Helpers that spell a patch in C++ for the tests' songs: one function per unit type that yields
+// the unit's opcode byte and operand bytes, send targets named by the unit they reach, and the
+// writer of the patch streams. The built-in song is written in synth/song.txt (song_text.h).
 #pragma once
 #include <array>
 #include <cstddef>
@@ -11,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/show_constants.h"
 #include "synth/opcodes.h"
 #include "synth/send_target.h"
 #include "synth/song.h"
@@ -156,30 +154,7 @@ constexpr void write_streams(std::span<const Program> programs, OpcodeSink opcod
   }
 }
 
-struct StreamSizes {
-  std::size_t opcodes = 0, operands = 0;
-};
-constexpr StreamSizes stream_sizes(std::span<const Program> programs) {
-  StreamSizes s;
-  write_streams(programs, [&s](std::uint8_t) { ++s.opcodes; }, [&s](std::uint8_t) { ++s.operands; });
-  return s;
-}
-
-// The two streams as arrays of their exact sizes, for tables built at compile time.
-template <std::size_t Opcodes, std::size_t Operands>
-struct Streams {
-  std::array<std::uint8_t, Opcodes> opcodes{};
-  std::array<std::uint8_t, Operands> operands{};
-};
-template <std::size_t Opcodes, std::size_t Operands>
-constexpr Streams<Opcodes, Operands> streams(std::span<const Program> programs) {
-  Streams<Opcodes, Operands> s;
-  std::size_t o = 0, p = 0;
-  write_streams(programs, [&](std::uint8_t b) { s.opcodes[o++] = b; }, [&](std::uint8_t b) { s.operands[p++] = b; });
-  return s;
-}
-
-// The two streams as vectors, for songs built at run time (the tests').
+// The two streams as vectors.
 struct StreamVectors {
   std::vector<std::uint8_t> opcodes, operands;
 };
@@ -189,38 +164,5 @@ inline StreamVectors stream_vectors(std::span<const std::vector<Unit>> programs)
   write_streams(spans, [&s](std::uint8_t b) { s.opcodes.push_back(b); }, [&s](std::uint8_t b) { s.operands.push_back(b); });
   return s;
 }
-
-// Pattern rows written as text, one token per row: a note code, "|" to hold, "-" to release.
-// A malformed row text is not a constant expression and stops the build.
-using Pattern = std::array<std::uint8_t, show::kRowsPerPattern>;
-
-constexpr Pattern pattern(std::string_view rows) {
-  Pattern p{};
-  int row = 0;
-  std::size_t i = 0;
-  while (i < rows.size()) {
-    const char c = rows[i];
-    if (c == ' ') {
-      ++i;
-      continue;
-    }
-    if (row >= show::kRowsPerPattern) throw "pattern text has more than 16 rows";
-    if (c == '-' || c == '|') {
-      p[row++] = c == '-' ? vx::kNoteRelease : vx::kNoteHold;
-      ++i;
-      continue;
-    }
-    if (c < '0' || c > '9') throw "pattern text holds an unknown token";
-    int code = 0;
-    while (i < rows.size() && rows[i] >= '0' && rows[i] <= '9') code = code * 10 + (rows[i++] - '0');
-    if (code < 2 || code > 255) throw "note code out of range";
-    p[row++] = byte(code);
-  }
-  if (row != show::kRowsPerPattern) throw "pattern text has fewer than 16 rows";
-  return p;
-}
-
-// One track's order list: the pattern number at every order position.
-using OrderList = std::array<std::uint8_t, show::kOrderPositions>;
 
 }  // namespace song_build

@@ -1,8 +1,8 @@
-// Validation of a song's patch and arrangement, evaluated at compile time for the built-in song:
+// Validation of a song's patch and arrangement (constexpr, so that tests can check tables at compile time):
 // stream lengths, operand counts, signal stack depths, send targets, oscillator and filter
 // operands, delay line allocation and order-list entries. The first fault found is reported
-// with the instrument and unit it belongs to; for the built-in song a fault stops the build
-// with an error that names them (see the end of this file).
+// with the instrument and unit it belongs to; the song file's reader (song_text.h) reports it
+// at the unit's line, for introtool, the studio and the build's generator alike.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -14,7 +14,6 @@
 #include "synth/patch_walk.h"
 #include "synth/send_target.h"
 #include "synth/song.h"
-#include "synth/song_tables.h"
 #include "synth/synth_object.h"
 
 namespace song_check {
@@ -35,7 +34,8 @@ enum class Fault {
   parameter_above_one,       // a transformed parameter byte above 128
   send_not_to_a_port,        // a send aimed at a header, a missing unit or beyond the outputs
   send_port_not_consumed,    // a send port at or above the target unit's transform count
-  send_to_waveform,          // a send into an oscillator's color or shape, or a noise shape
+  send_to_waveform,          // a send into a parameter no send may reach (opcodes.h: an oscillator's
+                             // color or shape, a noise shape)
   oscillator_waveform,       // an oscillator flags byte without exactly one waveform bit
   waveform_color,            // a sine or trisaw color of 0
   waveshaper_shape,          // an oscillator or noise shape of 0 or at or above 1
@@ -89,8 +89,7 @@ constexpr Fault check_send_target(const UnitMap& map, const vx_song& s, int v, i
     return Fault::send_not_to_a_port;
   const int opcode = map.opcode[t.voice][t.unit];
   if (opcode > vx::kOpcodes || t.index >= vx::kOpcodeTable[opcode].transformed) return Fault::send_port_not_consumed;
-  if ((opcode == vx::kOscillator && (t.index == 3 || t.index == 4)) || (opcode == vx::kNoise && t.index == 0))
-    return Fault::send_to_waveform;
+  if (!vx::send_may_reach(opcode, t.index)) return Fault::send_to_waveform;
   return Fault::none;
 }
 
@@ -178,19 +177,5 @@ constexpr Finding check_song(const vx_song& s, int workspace_records = vx::kLine
   const Finding patch = check_patch(s, workspace_records);
   return patch.fault != Fault::none ? patch : check_arrangement(s);
 }
-
-// A fault in the built-in song instantiates this with the fault, the instrument and the unit,
-// so the compiler's error names all three ("song_table_fault<Fault::stack_underflow, 3, 7>").
-template <Fault F, int Instrument, int Unit>
-struct song_table_fault {
-  static_assert(F == Fault::none,
-                "the song's tables are malformed: the fault, instrument and unit are the "
-                "arguments of song_table_fault in this error");
-};
-
-inline constexpr Finding kBuiltinFinding = check_song(kBuiltinSong);
-
-static_assert(sizeof(song_table_fault<kBuiltinFinding.fault, kBuiltinFinding.instrument,
-                                      kBuiltinFinding.unit>) > 0);
 
 }  // namespace song_check

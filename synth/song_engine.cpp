@@ -4,10 +4,11 @@
 // signal stack held in registers.
 #include "synth/song_engine.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "synth/fast_state.h"
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 
 namespace {
 
@@ -87,22 +88,17 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     } else if constexpr (u.op == kSend) {
       kernel::send(synth_object[u.target], p[0], s[d - 1]);
     } else if constexpr (u.op == kMulp) {
-      s[d - 2] = s[d - 2] * s[d - 1];
+      s[d - 2] = kernel::mulp(s[d - 2], s[d - 1]);
     } else if constexpr (u.op == kAddp) {
-      s[d - 2] = s[d - 2] + s[d - 1];
+      s[d - 2] = kernel::addp(s[d - 2], s[d - 1]);
     } else if constexpr (u.op == kPan) {
-      const double x = s[d - 1], t = double(p[0]) * x;
-      s[d - 1] = t;
-      s[d] = x - t;
+      kernel::pan(p[0], s[d - 1], s[d - 1], s[d]);
     } else if constexpr (u.op == kOutaux) {
       kernel::outaux(p[0], p[1], s[d - 1], s[d - 2]);
     } else if constexpr (u.op == kOut) {
       kernel::out(p[0], s[d - 1], s[d - 2]);
     } else if constexpr (u.op == kIn) {
-      float* const pair = synth_object + kOutputsFloat + u.raw;
-      s[d] = pair[1];
-      s[d + 1] = pair[0];
-      pair[0] = pair[1] = 0.0f;
+      kernel::in(synth_object + kOutputsFloat + u.raw, s[d], s[d + 1]);
     } else if constexpr (u.op == kSync) {
       kernel::sync(s[d - 1]);
     } else if constexpr (u.op == kFilter) {
@@ -160,11 +156,9 @@ inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
 }  // namespace
 
 bool vx_song_engine_plays(const vx_song& song) {
-  return song.voices == kBuiltinSong.voices && song.patch_opcodes.data() == kBuiltinSong.patch_opcodes.data() &&
-         song.patch_opcodes.size() == kBuiltinSong.patch_opcodes.size() &&
-         song.patch_operands.data() == kBuiltinSong.patch_operands.data() &&
-         song.patch_operands.size() == kBuiltinSong.patch_operands.size() &&
-         song.delay_times.data() == kBuiltinSong.delay_times.data() && song.delay_times.size() == kBuiltinSong.delay_times.size();
+  return song.voices == kBuiltinSong.voices && std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), kBuiltinSong.patch_opcodes.begin(), kBuiltinSong.patch_opcodes.end()) &&
+         std::equal(song.patch_operands.begin(), song.patch_operands.end(), kBuiltinSong.patch_operands.begin(), kBuiltinSong.patch_operands.end()) &&
+         std::equal(song.delay_times.begin(), song.delay_times.end(), kBuiltinSong.delay_times.begin(), kBuiltinSong.delay_times.end());
 }
 
 void vx_song_engine_frame(std::uint32_t n) { run_all(n, std::make_integer_sequence<int, show::kVoices>{}); }

@@ -1,5 +1,6 @@
 // The sound buffer the synthesizer renders into and the audio device plays.
 #include "synth/soundbuf.h"
+#include "synth/soundbuf_writer.h"
 
 #include <atomic>
 

@@ -3,7 +3,6 @@
 // 32-bit atomic stores and loads. Only its writer's view can change it.
 #pragma once
 #include <cstdint>
-#include <span>
 
 #include "common/show_constants.h"
 
@@ -12,6 +11,3 @@ extern const float (&soundbuf)[show::kSoundBufferFloats];
 
 // Float `index`, loaded relaxed: for a reader while the synthesizer writes.
 float soundbuf_load(std::uint32_t index);
-
-// The writer's view: the synthesizer's (vx_begin_builtin_song), or a test's that stands in for it.
-std::span<float> soundbuf_writer();

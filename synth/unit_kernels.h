@@ -119,6 +119,23 @@ struct oscillator_cache {
   return (double(note) * double(constant_float(kParamScale)) - double(constant_float(kHalf))) * 2.0;
 }
 
+[[gnu::always_inline]] inline double mulp(double a, double b) { return a * b; }
+[[gnu::always_inline]] inline double addp(double a, double b) { return a + b; }
+
+// The input x split into p·x (first) and the rest (second).
+[[gnu::always_inline]] inline void pan(float p, double x, double& first, double& second) {
+  const double t = double(p) * x;
+  first = t;
+  second = x - t;
+}
+
+// The pair at `pair` taken (its second word first) and cleared.
+[[gnu::always_inline]] inline void in(float* pair, double& first, double& second) {
+  first = pair[1];
+  second = pair[0];
+  pair[0] = pair[1] = 0.0f;
+}
+
 [[gnu::always_inline]] inline void add_into(float& target, double v) { target = float(double(target) + v); }
 
 [[gnu::always_inline]] inline void send(float& target, float amount, double x) {

@@ -1,11 +1,11 @@
-// Reading authors' keys and shader files for the offline commands.
+// Reading authors' keys, shader and song files for the offline commands.
 #include "tools/authored_files.h"
 
 #include "common/read_text_file.h"
 #include "tools/cli_report.h"
 #include "tracks/keys_text.h"
 
-int read_authored_files(const char* keys_path, const char* shader_path, authored_files& files) {
+int read_authored_files(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files) {
   std::string error;
   if (keys_path) {
     tracks::key_table keys;
@@ -18,7 +18,7 @@ int read_authored_files(const char* keys_path, const char* shader_path, authored
     files.shader_text = std::move(text);
     files.shader_path = shader_path;
   }
-  return 0;
+  return read_authored_song(song_path, files.song);
 }
 
 int open_authored_frames(int width, int height, const authored_files& files) {
@@ -37,5 +37,6 @@ int open_authored_frames(int width, int height, const authored_files& files) {
 frame_cursor authored_cursor(const authored_files& files) {
   frame_cursor cursor;
   if (files.keytracks) cursor.tracks = track_cursor(*files.keytracks);
+  cursor.song = files.song.song();
   return cursor;
 }

@@ -1,8 +1,8 @@
 // The files an author gives `introtool frame` and `introtool video` in place of the built-in
-// ones: --keys FILE (the choreography) and --shader FILE (the fragment shader).
+// ones: --keys FILE (the choreography), --shader FILE (the fragment shader) and --song FILE.
 //
 //   authored_files files;
-//   if (const int code = read_authored_files(keys_path, shader_path, files)) return code;
+//   if (const int code = read_authored_files(keys_path, shader_path, song_path, files)) return code;
 //   if (const int code = open_authored_frames(width, height, files)) return code;
 //   frame_cursor cursor = authored_cursor(files);
 #pragma once
@@ -11,21 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "tools/authored_song.h"
 #include "tools/frame_render.h"
 
 struct authored_files {
   std::optional<std::vector<std::uint8_t>> keytracks;  // the keys packed into a keyframe block
   std::optional<std::string> shader_text;
   std::string shader_path;
+  authored_song song;
 };
 
 // Reads and checks the files named (a null path keeps the built-in one). Returns 0, or prints
-// one line ("FILE:LINE: what is wrong" for keys) and returns 2.
-int read_authored_files(const char* keys_path, const char* shader_path, authored_files& files);
+// one line ("FILE:LINE: what is wrong" for keys and song) and returns 2.
+int read_authored_files(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files);
 
 // frame_open with the author's shader, if any. Returns 0; 2 with one line naming the shader file
 // and the driver's first error line when it does not build; 1 on any other failure.
 int open_authored_frames(int width, int height, const authored_files& files);
 
-// A fresh frame cursor on the author's keys, if any.
+// A fresh frame cursor on the author's keys and song, if any; valid while `files` lives unmoved.
 frame_cursor authored_cursor(const authored_files& files);

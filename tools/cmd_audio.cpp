@@ -1,5 +1,5 @@
-// introtool audio: renders the built-in song offline and writes it as a WAV of 32-bit floats
-// (the sound buffer's bytes unchanged) or as a 24-bit FLAC for sharing.
+// introtool audio: renders the built-in song (or a song file) offline and writes it as a WAV of
+// 32-bit floats (the sound buffer's bytes unchanged) or as a 24-bit FLAC for sharing.
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 
 #include "synth/render.h"
 #include "synth/soundbuf.h"
+#include "tools/authored_song.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/commands.h"
@@ -26,12 +27,17 @@ enum class sound_format { wav, flac };
 
 void print_help() {
   std::printf(
-      "usage: introtool audio OUT.wav | OUT.flac\n"
+      "usage: introtool audio [--song FILE] OUT.wav | OUT.flac\n"
       "\n"
       "Renders the built-in song (%d rows, %.2f s) and writes it to OUT:\n"
       "  .wav   IEEE float32, 2 channels, %d Hz: the sound buffer's bytes unchanged\n"
       "  .flac  24-bit FLAC, 2 channels, %d Hz, for sharing (samples beyond +-1 clipped)\n"
-      "The file appears only when complete.\n",
+      "The file appears only when complete.\n"
+      "\n"
+      "  --song FILE   the song from FILE (as synth/song.txt) instead of the built-in one; one\n"
+      "                whose instruments or delay lengths differ renders on the synthesizer's\n"
+      "                generic fast path, several times slower (a few seconds)\n"
+      "  --help        show this help\n",
       show::kRows, double(show::kSongFrames) / show::kSampleRate, show::kSampleRate, show::kSampleRate);
 }
 
@@ -40,8 +46,8 @@ bool ends_with(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-void render() {
-  vx_begin_builtin_song();
+void render(const vx_song& song) {
+  vx_begin_show_song(song);
   progress_bar progress(show::kRows, "rows");
   for (int done = 0; done < show::kRows;) {
     done += vx_render_rows(kRowsPerStep);
@@ -142,11 +148,17 @@ bool write_flac(output_file& out, std::string& error) {
   return ok && !sink.failed;
 }
 
+struct audio_fields {
+  const char* song;
+};
+constexpr cli_option<audio_fields> kOptions[] = {{"--song", &audio_fields::song}};
+
 }  // namespace
 
 int cmd_audio(int argc, char** argv) {
+  audio_fields fields{};
   cli_args args;
-  if (const int code = cli_split_options(argc, argv, {}, nullptr, args)) return code;
+  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
   if (args.help) {
     print_help();
     return cli_stdout_done();
@@ -162,10 +174,12 @@ int cmd_audio(int argc, char** argv) {
     return cli_usage_error(cli_quoted(path) + ": the file name must end in .wav or .flac");
   std::string error;
   if (!output_check(path, output_kind::any, error)) return cli_usage_error(error);
+  authored_song song;
+  if (const int code = read_authored_song(fields.song, song)) return code;
 
   output_file out;
   if (!output_open(out, path, error)) return cli_failure(error);
-  render();
+  render(song.song());
   if (!(format == sound_format::wav ? write_wav(out, error) : write_flac(out, error))) {
     output_discard(out);
     return cli_failure(error);

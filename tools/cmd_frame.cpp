@@ -19,12 +19,12 @@
 namespace {
 
 struct frame_fields {
-  const char *row, *position, *slots, *pass, *size, *keys, *shader;
+  const char *row, *position, *slots, *pass, *size, *keys, *shader, *song;
 };
 constexpr cli_option<frame_fields> kOptions[] = {
     {"--row", &frame_fields::row},   {"--position", &frame_fields::position}, {"--slots", &frame_fields::slots},
     {"--pass", &frame_fields::pass}, {"--size", &frame_fields::size},         {"--keys", &frame_fields::keys},
-    {"--shader", &frame_fields::shader}};
+    {"--shader", &frame_fields::shader}, {"--song", &frame_fields::song}};
 
 // "V0,...,V32" for the uniform block's slots.
 const std::string kSlotList = "V0,...,V" + std::to_string(show::kUniformSlots - 1);
@@ -59,6 +59,9 @@ void print_help() {
       "                      built-in ones\n"
       "  --shader FILE       the fragment shader from FILE (as visuals/shader.glsl) instead of\n"
       "                      the built-in one\n"
+      "  --song FILE         the song from FILE (as synth/song.txt) instead of the built-in\n"
+      "                      one; one whose instruments or delay lengths differ renders on the\n"
+      "                      synthesizer's generic fast path, several times slower\n"
       "  --help              show this help\n",
       kSlotList.c_str(), show::kRows, unsigned(show::kRowBytes), unsigned(show::kSongBytes), kSlotList.c_str(),
       show::kUniformSlots, show::kWidth, show::kHeight);
@@ -93,6 +96,7 @@ int read_request(const frame_fields& fields, const cli_args& args, frame_request
     request.time = frame_time_at_position(std::uint32_t(value));
   } else {
     if (fields.keys) return cli_usage_error("--keys and --slots exclude each other");
+    if (fields.song) return cli_usage_error("--song and --slots exclude each other");
     if (!parse_number_list(slots, kSlotRule, show::kUniformSlots, request.block.data()))
       return cli_usage_error("--slots wants " + std::to_string(show::kUniformSlots) +
                              " finite numbers separated by commas");
@@ -127,7 +131,7 @@ int cmd_frame(int argc, char** argv) {
   frame_request request;
   if (const int code = read_request(fields, args, request)) return code;
   authored_files files;
-  if (const int code = read_authored_files(fields.keys, fields.shader, files)) return code;
+  if (const int code = read_authored_files(fields.keys, fields.shader, fields.song, files)) return code;
 
   if (const int code = open_authored_frames(request.width, request.height, files)) return code;
   if (request.from_song) {

@@ -17,6 +17,7 @@
 #include "driver/window_picture.h"
 #include "synth/render.h"
 #include "synth/song.h"
+#include "tools/authored_song.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
@@ -39,17 +40,17 @@ constexpr Uint32 kFileCheckMs = 250;       // how often the files are looked at
 constexpr float kPageRows = 16;
 
 struct studio_fields {
-  const char *keys, *shader, *size, *row, *paused, *loop;
+  const char *keys, *shader, *song, *size, *row, *paused, *loop;
 };
 constexpr cli_option<studio_fields> kOptions[] = {
-    {"--keys", &studio_fields::keys}, {"--shader", &studio_fields::shader},
+    {"--keys", &studio_fields::keys}, {"--shader", &studio_fields::shader}, {"--song", &studio_fields::song},
     {"--size", &studio_fields::size}, {"--row", &studio_fields::row},
     {"--paused", &studio_fields::paused, false}, {"--loop", &studio_fields::loop}};
 
 void print_help() {
   std::printf(
-      "usage: introtool studio [--keys FILE] [--shader FILE] [--size WxH] [--row R] [--paused]\n"
-      "                        [--loop A:B]\n"
+      "usage: introtool studio [--keys FILE] [--shader FILE] [--song FILE] [--size WxH] [--row R]\n"
+      "                        [--paused] [--loop A:B]\n"
       "\n"
       "Plays the show in a window with its music, from any row, and reloads the keys file and\n"
       "the shader within a second of each save, keeping the row, the play state and the loop.\n"
@@ -59,6 +60,9 @@ void print_help() {
       "  --keys FILE     the keyframe tracks (default: tracks/keys.txt, from the\n"
       "                  source tree's root)\n"
       "  --shader FILE   the fragment shader (default: visuals/shader.glsl)\n"
+      "  --song FILE     the song from FILE (as synth/song.txt) instead of the built-in one,\n"
+      "                  rendered at start; one whose instruments or delay lengths differ\n"
+      "                  renders on the synthesizer's generic fast path, several times slower\n"
       "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
       "  --row R         start at row R, 0 to %d (default 0)\n"
       "  --paused        start paused\n"
@@ -403,8 +407,11 @@ int cmd_studio(int argc, char** argv) {
   if (const int code = read_options(fields, args, s)) return code;
   std::string error;
   if (!reload_files(s, true, error)) return cli_input_error(error);
+  authored_song song;
+  if (const int code = read_authored_song(fields.song, song)) return code;
 
-  vx_render_song();
+  vx_begin_show_song(song.song());
+  vx_render_rows(show::kRows);
 
   if (!open_window(s, error)) {
     close_window(s);

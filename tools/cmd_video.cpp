@@ -45,14 +45,14 @@ struct container {
 constexpr container kContainers[] = {{".mp4", "mp4", true}, {".mkv", "matroska", false}};
 
 struct video_fields {
-  const char *fps, *size, *from, *to, *frames_dir, *part, *list_parts, *keys, *shader;
+  const char *fps, *size, *from, *to, *frames_dir, *part, *list_parts, *keys, *shader, *song;
 };
 constexpr cli_option<video_fields> kOptions[] = {
     {"--fps", &video_fields::fps},   {"--size", &video_fields::size},
     {"--from", &video_fields::from}, {"--to", &video_fields::to},
     {"--frames-dir", &video_fields::frames_dir}, {"--part", &video_fields::part},
     {"--list-parts", &video_fields::list_parts}, {"--keys", &video_fields::keys},
-    {"--shader", &video_fields::shader}};
+    {"--shader", &video_fields::shader}, {"--song", &video_fields::song}};
 
 struct video_options {
   int fps = kDefaultFps;
@@ -90,6 +90,9 @@ void print_help() {
       "                     built-in ones\n"
       "  --shader FILE      the fragment shader from FILE (as visuals/shader.glsl) instead of\n"
       "                     the built-in one\n"
+      "  --song FILE        the song from FILE (as synth/song.txt) instead of the built-in one;\n"
+      "                     one whose instruments or delay lengths differ renders on the\n"
+      "                     synthesizer's generic fast path, several times slower\n"
       "  --help             show this help\n"
       "\n"
       "Parts captured with --part (or --from/--to) join into the whole capture with ffmpeg's\n"
@@ -353,7 +356,7 @@ int cmd_video(int argc, char** argv) {
   if (options.parts) plan = video_plan_part(plan, options.part, options.parts);
   if (const int code = check_output(options)) return code;
   authored_files files;
-  if (const int code = read_authored_files(fields.keys, fields.shader, files)) return code;
+  if (const int code = read_authored_files(fields.keys, fields.shader, fields.song, files)) return code;
 
   if (const int code = open_authored_frames(options.width, options.height, files)) return code;
   frame_cursor cursor = authored_cursor(files);

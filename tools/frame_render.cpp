@@ -80,7 +80,7 @@ frame_time frame_time_at_row(float row) {
 
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {
   if (cursor.rows_rendered < 0) {
-    vx_begin_builtin_song();
+    vx_begin_show_song(cursor.song);
     cursor.rows_rendered = 0;
   }
   const int rows = sync_rows_needed(position);

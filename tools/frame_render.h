@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/show_constants.h"
+#include "synth/song.h"
 #include "tracks/uniform_block.h"
 #include "visuals/passes.h"
 
@@ -32,16 +33,18 @@ frame_time frame_time_at_position(std::uint32_t position);
 // From a row position: the play position is row × 38344 bytes, rounded down.
 frame_time frame_time_at_row(float row);
 
-// Where an offline render stands, owned by the caller: how many rows of the built-in song the
-// synthesizer has rendered into the sound and sync buffers, and the track evaluation state (on
-// the built-in keys unless the caller gives it other ones). There is one synthesizer, so one
-// cursor at a time: a fresh cursor starts the song again.
+// Where an offline render stands, owned by the caller: the song (the built-in one unless the
+// caller gives another), how many of its rows the synthesizer has rendered into the sound and
+// sync buffers, and the track evaluation state (on the built-in keys unless the caller gives it
+// other ones). There is one synthesizer, so one cursor at a time: a fresh cursor starts the
+// song again.
 struct frame_cursor {
+  vx_song song = vx_builtin_song();
   int rows_rendered = -1;  // -1: the song is not begun
   track_cursor tracks;
 };
 
-// Renders the built-in song into the sound buffer and the sync buffer far enough that the
+// Renders the cursor's song into the sound buffer and the sync buffer far enough that the
 // sync record under `position` is written, continuing from where `cursor` stands.
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position);
 

@@ -1,5 +1,6 @@
 // The music sync buffer and its reader on the frame loop's side.
 #include "tracks/syncbuf.h"
+#include "tracks/syncbuf_writer.h"
 
 #include <algorithm>
 #include <atomic>

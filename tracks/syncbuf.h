@@ -5,17 +5,12 @@
 // `tracks` for this buffer, by design.
 #pragma once
 #include <cstdint>
-#include <span>
 
 #include "common/show_constants.h"
 
 // Record r (four floats) holds the signals at sample frame 256 × r; zero until written.
 // Read-only: for readers on the writer's thread or after it has ended.
 extern const float (&syncbuf)[show::kSyncRecords * show::kSyncUnits];
-
-// The writer's view: the synthesizer's (vx_begin_builtin_song), the web page's that copies
-// records in from its worker, or a test's.
-std::span<float> syncbuf_writer();
 
 // Copies the record under the play position (bytes) into out[0..3]; a position past the
 // last record reads the last record.

@@ -12,6 +12,7 @@
 #include "driver/play_clock.h"
 #include "driver/sound_feed.h"
 #include "synth/soundbuf.h"
+#include "synth/soundbuf_writer.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 #include "tests/tools/int_tables_json.h"
 #include "tests/tools/run_program.h"
 

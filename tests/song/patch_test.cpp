@@ -21,9 +21,8 @@ struct TabledInstrument {
   std::vector<int> operands;
 };
 
-// Instruments 0, 1, 3, 10, 11, 12 and 14 written out unit by unit in the synthesizer's own
-// terms (opcode bytes, parameter bytes, raw operands): the song's tables are written with the
-// unit builders, and this is what those must produce.
+// Instruments 0, 1, 3, 10, 11, 12 and 14 as opcode bytes, parameter bytes and raw operands: the
+// song's tables are generated from synth/song.txt, and this is what its units must come to.
 const TabledInstrument kTabled[] = {
     {0,
      {0x02, 0x04, 0x06, 0x08, 0x02, 0x04, 0x02, 0x0A, 0x0C, 0x08, 0x0E, 0x10, 0x13},

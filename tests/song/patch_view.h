@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "synth/opcodes.h"
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 
 namespace song_test {
 

@@ -143,7 +143,7 @@ class random_song {
     return p;
   }
 
-  // Aims every send at a port of some unit (not a waveform operand) or at an output word.
+  // Aims every send at a port of some unit that a send may reach, or at an output word.
   void aim_sends() {
     struct port {
       int voice, unit, index;
@@ -153,7 +153,7 @@ class random_song {
       for (int k = 0; k < int(programs_[v].size()); ++k) {
         const int op = programs_[v][k].opcode >> 1;
         for (int i = 0; i < vx::kOpcodeTable[op].transformed; ++i)
-          if (!(op == vx::kOscillator && (i == 3 || i == 4)) && !(op == vx::kNoise && i == 0)) ports.push_back({v, k, i});
+          if (vx::send_may_reach(op, i)) ports.push_back({v, k, i});
       }
     for (const send_slot& s : sends_) {
       song_build::Unit& u = programs_[s.voice][s.unit];

@@ -11,6 +11,7 @@
 #include "synth/opcodes.h"
 #include "synth/render.h"
 #include "synth/soundbuf.h"
+#include "synth/soundbuf_writer.h"
 #include "tracks/syncbuf.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "synth/state_for_tests.h"
-#include "synth/song_tables.h"
+#include "synth/builtin_song_tables.h"
 #include "synth/vm.h"
 #include "tests/synth/synth_fixture.h"
 

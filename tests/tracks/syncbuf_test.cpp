@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tracks/syncbuf.h"
+#include "tracks/syncbuf_writer.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "synth/soundbuf.h"
 #include "tracks/uniform_block.h"
 #include "tracks/syncbuf.h"
+#include "tracks/syncbuf_writer.h"
 #include "visuals/credit_bitmaps.h"
 
 #define WEB_EXPORT extern "C" __attribute__((used, visibility("default")))

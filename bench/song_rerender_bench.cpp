@@ -1,0 +1,118 @@
+// From a save to the new song audible: the time from song_rerender::load to the hand-over of the
+// edited song while the player stands at row 100, 500 or 1000, for an edit of the notes at the
+// cursor (one order entry of the pattern being played) and for an edit of an instrument (the
+// kick's decay; the render goes on from the checkpoint before the kick's first note, on the
+// generic fast path). Also the whole edited song rendered from row 0 on the generic path.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/read_text_file.h"
+#include "synth/render.h"
+#include "synth/song_rerender.h"
+
+namespace {
+
+std::string song_text() {
+  std::string text, error;
+  if (!read_text_file(SONG_TXT, text, error)) std::fprintf(stderr, "%s\n", error.c_str());
+  return text;
+}
+
+std::string replaced(std::string text, std::size_t at, const char* from, const char* to) {
+  at = text.find(from, at);
+  return at == std::string::npos ? text : text.replace(at, std::strlen(from), to);
+}
+
+// The order line of the position holding `row`, with the hats' column made to play the melody's
+// first pattern: notes that change from that position's first row.
+std::string note_edit(const std::string& text, int row) {
+  const std::string line = "\n" + std::to_string(row / show::kRowsPerPattern) + " ";
+  const std::size_t at = text.find(line, text.find("\norder"));
+  std::string edited = text;
+  // The fifth column (hats): skip the position and four entries.
+  std::size_t p = at + 1;
+  for (int skip = 0; skip < 5; ++skip) p = edited.find_first_not_of(' ', edited.find(' ', p));
+  const std::size_t end = edited.find(' ', p);
+  return edited.replace(p, end - p, "15");
+}
+
+std::string instrument_edit(const std::string& text) {
+  return replaced(text, text.find("instrument 0 kick"), "decay=69", "decay=66");
+}
+
+std::string saved(const std::string& name, const std::string& text) {
+  const std::string path = "/tmp/song_rerender_bench." + std::to_string(::getpid()) + "." + name;
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+song_rerender& rerender() {
+  static song_rerender r;
+  return r;
+}
+
+void wait_idle(const song_rerender& r) {
+  while (r.progress().rendering) std::this_thread::yield();
+}
+
+void save_to_audible(benchmark::State& state, bool instrument) {
+  const int row = int(state.range(0));
+  const std::string base = song_text();
+  const std::string base_path = saved("base.txt", base);
+  const std::string edit_path = saved("edit.txt", instrument ? instrument_edit(base) : note_edit(base, row));
+  song_rerender& r = rerender();
+  std::string error;
+  int from = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.set_play_row(show::kRows);
+    if (!r.load(base_path, error)) state.SkipWithError(error.c_str());
+    wait_idle(r);
+    r.set_play_row(row);
+    const int played = r.progress().songs_played;
+    state.ResumeTiming();
+    if (!r.load(edit_path, error)) state.SkipWithError(error.c_str());
+    while (r.progress().songs_played == played) std::this_thread::yield();
+    state.PauseTiming();
+    from = r.progress().from_row;
+    wait_idle(r);
+    state.ResumeTiming();
+  }
+  char label[48];
+  std::snprintf(label, sizeof label, "rendered from row %d", from);
+  state.SetLabel(label);
+}
+
+void BM_note_edit_audible(benchmark::State& state) { save_to_audible(state, false); }
+void BM_instrument_edit_audible(benchmark::State& state) { save_to_audible(state, true); }
+
+// The edited song, whose patch is not the built-in one's, rendered whole: the generic fast path.
+void BM_whole_song_generic(benchmark::State& state) {
+  song_text::song_file song;
+  std::string error;
+  if (!song_text::parse_song(instrument_edit(song_text()), "edit", song, error)) state.SkipWithError(error.c_str());
+  std::vector<float> sound(std::size_t(show::kRows) * show::kFramesPerRow * show::kChannels);
+  std::vector<float> sync(std::size_t(show::kSyncRecords) * show::kSyncUnits);
+  const vx_song s = song.song();
+  for (auto _ : state) {
+    vx_begin_song(s, sound.data(), sync.data(), sync.size());
+    vx_render_rows(show::kRows);
+  }
+  state.SetLabel(vx_song_frame_path() == vx_frame_path::generic ? "generic path" : "NOT the generic path");
+}
+
+}  // namespace
+
+BENCHMARK(BM_note_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_instrument_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_whole_song_generic)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();

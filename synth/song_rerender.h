@@ -1,0 +1,117 @@
+// Hearing a saved song while the old one plays: checks a song file, renders it on a worker
+// thread into a second pair of sound and sync buffers, going on from the last checkpoint before
+// the first row the edit can change, and hands the new buffers over to the player once the render
+// has passed the row being played. Saving again while a render runs restarts it. The player
+// reads through a `song_rerender::reading`, which keeps the buffers it holds from being reused
+// while it reads; so a read never sees a buffer that is half one song and half another.
+//
+//   song_rerender songs;                        // starts the worker
+//   songs.play(first_song);                     // the first song, rendered from row 0
+//   songs.set_play_row(row);                    // as the player moves
+//   if (!songs.load(path, error)) ...           // on a save: false, and the old song plays on
+//   song_rerender::status s = songs.progress(); // for the status line
+//   { song_rerender::reading r(songs);          // in the audio callback
+//     if (r.ready()) sample = r.sound_at(i); }
+#pragma once
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/show_constants.h"
+#include "synth/checkpoint.h"
+#include "synth/song_text.h"
+
+class song_rerender {
+ public:
+  // Rows between checkpoints: 64 rows keep 16 checkpoints of the whole song (about 153 MB) and
+  // cost at most 64 rows of rendering (about half a second on the generic fast path).
+  static constexpr int kCheckpointRows = 64;
+
+  // `rows`: how many rows of each song are rendered (the whole song unless a test asks less).
+  explicit song_rerender(int rows = show::kRows);
+  ~song_rerender();
+  song_rerender(const song_rerender&) = delete;
+  song_rerender& operator=(const song_rerender&) = delete;
+
+  // Renders `song` (checked) and hands it over like a saved one.
+  void play(song_text::song_file song);
+  // Reads and checks the song file at `path`; a good song replaces the one being rendered, if
+  // any. False with `error` set to one line ("FILE:LINE: what is wrong") leaves all as it was.
+  bool load(const std::string& path, std::string& error);
+
+  // The row the player is at; the new song takes over once its render has passed it.
+  void set_play_row(int row) { play_row_.store(row, std::memory_order_relaxed); }
+
+  struct status {
+    bool rendering = false;  // a render runs (or waits to start)
+    int from_row = 0;        // the row the latest render went on from
+    int rows_rendered = 0;   // its progress
+    int rows = 0;            // of how many
+    int songs_played = 0;    // songs handed over to the player so far
+  };
+  status progress() const;
+
+  // The player's view of the buffers handed over last, held while it lives.
+  class reading {
+   public:
+    explicit reading(song_rerender& r);
+    ~reading();
+    reading(const reading&) = delete;
+    reading& operator=(const reading&) = delete;
+    bool ready() const { return buffer_ >= 0; }  // false until the first song is handed over
+    float sound_at(std::size_t i) const;         // relaxed: the render may still write further on
+    float sync_at(std::size_t i) const;
+    std::size_t sound_floats() const;
+    std::size_t sync_floats() const;
+    int song() const;  // which song: 1 for the first handed over, and so on
+
+   private:
+    song_rerender& r_;
+    int buffer_ = -1;
+  };
+
+ private:
+  struct buffers {
+    std::vector<float> sound, sync;
+    std::atomic<int> readers{0};
+    int song = 0;          // the song its rows hold
+    int rows_valid = 0;    // rows rendered or copied from the song's render
+  };
+
+  void run();
+  void render(song_text::song_file song);
+  bool restart_wanted() const;
+  int checkpoint_before(int row) const;
+  void prepare(buffers& target, int from_row, std::size_t sync_floats);
+  void wait_unread(int buffer) const;
+
+  const int rows_;
+  const std::size_t sound_floats_;
+  std::array<buffers, 2> buffers_;
+  std::vector<std::unique_ptr<vx_checkpoint>> checkpoints_;  // checkpoint k at row k × kCheckpointRows
+  std::atomic<int> playing_{-1};                             // the buffer handed over last
+  std::atomic<int> play_row_{0};
+
+  std::optional<song_text::song_file> reference_;  // the song the valid checkpoints belong to
+  vx_song reference_view_{};
+  int songs_rendered_ = 0;
+  int target_ = -1;  // the buffer the latest render wrote into
+
+  mutable std::mutex mutex_;
+  std::condition_variable wake_;
+  std::optional<song_text::song_file> pending_;  // under mutex_
+  std::atomic<bool> has_pending_{false};
+  std::atomic<bool> stopping_{false};
+
+  std::atomic<bool> rendering_{false};
+  std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0};
+
+  std::thread worker_;
+};

@@ -1,0 +1,6 @@
+// Test access to the synthesizer's state block, in a library only tests link, so that no shipped
+// binary holds it.
+#include "synth/render_state.h"
+#include "synth/state_for_tests.h"
+
+std::span<float> vx_state_words_for_tests() { return synth_object; }

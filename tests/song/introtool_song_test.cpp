@@ -1,0 +1,138 @@
+// introtool's --song: the song file itself gives the built-in song's bytes; a song with one note
+// changed equals the built-in song up to that note's row and differs after it; a broken song
+// stops every command with one FILE:LINE line, exit code 2 and nothing written.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/read_text_file.h"
+#include "synth/render.h"
+#include "synth/soundbuf.h"
+#include "synth/song_text.h"
+#include "tests/tools/run_program.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct scratch_dir {
+  fs::path path = fs::temp_directory_path() / ("introtool_song_test." + std::to_string(::getpid()));
+  scratch_dir() { fs::create_directories(path); }
+  ~scratch_dir() { fs::remove_all(path); }
+};
+
+std::string file_text(const fs::path& path) {
+  std::string text, error;
+  EXPECT_TRUE(read_text_file(path.string(), text, error)) << error;
+  return text;
+}
+
+void write_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The song's samples (floats) of a WAV written by introtool audio: the file's last bytes.
+std::vector<float> wav_samples(const fs::path& path) {
+  const std::string bytes = file_text(path);
+  const std::size_t n = std::size_t(show::kSongFrames) * show::kChannels;
+  std::vector<float> samples(n);
+  if (bytes.size() >= n * sizeof(float)) std::memcpy(samples.data(), bytes.data() + bytes.size() - n * sizeof(float), n * sizeof(float));
+  return samples;
+}
+
+// The note code at `row` of music track `track`.
+int note_at(const song_text::song_file& s, int track, int row) {
+  const int pattern = s.tracks[std::size_t(track * show::kOrderPositions + row / show::kRowsPerPattern)];
+  return s.patterns[std::size_t(pattern * show::kRowsPerPattern + row % show::kRowsPerPattern)];
+}
+
+// The first row at which the two songs' notes differ, or -1.
+int first_changed_row(const song_text::song_file& a, const song_text::song_file& b) {
+  for (int row = 0; row < show::kRows; ++row)
+    for (int t = 0; t < show::kTracks; ++t)
+      if (note_at(a, t, row) != note_at(b, t, row)) return row;
+  return -1;
+}
+
+std::vector<float> builtin_samples() {
+  vx_render_song();
+  return {soundbuf, soundbuf + std::size_t(show::kSongFrames) * show::kChannels};
+}
+
+}  // namespace
+
+TEST(IntrotoolSong, TheSongFileGivesTheBuiltInSongAndOneNoteChangesItFromItsRowOn) {
+  scratch_dir dir;
+  const std::vector<float> builtin = builtin_samples();
+
+  const fs::path same = dir.path / "same.wav";
+  ASSERT_EQ(run_program({INTROTOOL_PATH, "audio", "--song", SONG_TXT, same.string()}).exit_code, 0);
+  EXPECT_EQ(0, std::memcmp(wav_samples(same).data(), builtin.data(), builtin.size() * sizeof(float)));
+
+  // Pattern 1's first note, a semitone higher.
+  std::string text = file_text(SONG_TXT);
+  const std::size_t line = text.find("\npattern 1 ");
+  ASSERT_NE(line, std::string::npos);
+  const std::size_t note = text.find_first_of("0123456789", line + std::strlen("\npattern 1 "));
+  const std::size_t note_end = text.find_first_of(" \n", note);
+  ASSERT_LT(note_end, text.find('\n', line + 1) + 1);
+  text.replace(note, note_end - note, std::to_string(std::stoi(text.substr(note, note_end - note)) + 1));
+  const fs::path changed_song = dir.path / "changed.txt", changed = dir.path / "changed.wav";
+  write_file(changed_song, text);
+
+  song_text::song_file a, b;
+  std::string error;
+  ASSERT_TRUE(song_text::read_song_file(SONG_TXT, a, error)) << error;
+  ASSERT_TRUE(song_text::read_song_file(changed_song.string(), b, error)) << error;
+  const int row = first_changed_row(a, b);
+  ASSERT_GT(row, 0);
+
+  ASSERT_EQ(run_program({INTROTOOL_PATH, "audio", "--song", changed_song.string(), changed.string()}).exit_code, 0);
+  const std::vector<float> got = wav_samples(changed);
+  const std::size_t first = std::size_t(row) * show::kFramesPerRow * show::kChannels;
+  EXPECT_EQ(0, std::memcmp(got.data(), builtin.data(), first * sizeof(float))) << "before row " << row;
+  EXPECT_NE(0, std::memcmp(got.data() + first, builtin.data() + first, 2 * show::kFramesPerRow * sizeof(float)))
+      << "at row " << row;
+}
+
+TEST(IntrotoolSong, ABrokenSongStopsEveryCommandWithOneLineAndNothingWritten) {
+  scratch_dir dir;
+  std::string text = file_text(SONG_TXT);
+  const std::size_t mulp = text.find("  mulp\n");
+  ASSERT_NE(mulp, std::string::npos);
+  text.replace(mulp, 7, "  mulp\n  mulp\n");  // a second product finds one value on the stack
+  const fs::path broken = dir.path / "broken.txt";
+  write_file(broken, text);
+  const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + std::ptrdiff_t(mulp) + 7, '\n'));
+  const std::string keys = std::string(SOURCE_DIR) + "/tracks/keys.txt", shader = std::string(SOURCE_DIR) + "/visuals/shader.glsl";
+  const fs::path out = dir.path / "out";
+  struct {
+    std::vector<std::string> args;
+    fs::path written;
+  } cases[] = {
+      {{"audio", "--song", broken.string(), (out / "a.wav").string()}, out / "a.wav"},
+      {{"frame", "--row", "3", "--song", broken.string(), (out / "f.png").string()}, out / "f.png"},
+      {{"video", "--song", broken.string(), "--frames-dir", (out / "frames").string()}, out / "frames"},
+      {{"data", "--song", broken.string()}, {}},
+      {{"studio", "--keys", keys, "--shader", shader, "--song", broken.string()}, {}},
+  };
+  fs::create_directories(out);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> argv = {INTROTOOL_PATH};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const run_result r = run_program(argv);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find(broken.string() + ":" + line + ": instrument 0 (kick), unit 4 (mulp): "), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.out, "");
+    if (!c.written.empty()) {
+      EXPECT_FALSE(fs::exists(c.written));
+    }
+  }
+}

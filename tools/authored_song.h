@@ -1,0 +1,22 @@
+// The song an author gives introtool with --song FILE in place of the built-in one.
+//
+//   authored_song song;
+//   if (const int code = read_authored_song(song_path, song)) return code;
+//   vx_begin_show_song(song.song());
+#pragma once
+#include <optional>
+
+#include "synth/song.h"
+#include "synth/song_text.h"
+
+struct authored_song {
+  std::optional<song_text::song_file> file;  // empty: the built-in song
+
+  // The song to play; it views `file`, so it is valid while this authored_song lives unmoved.
+  vx_song song() const { return file ? file->song() : vx_builtin_song(); }
+};
+
+// Reads and checks the song file at `path` (a null path keeps the built-in song). Returns 0, or
+// prints one line, "FILE:LINE: what is wrong", and returns 2.
+int read_authored_song(const char* path, authored_song& song);
+
