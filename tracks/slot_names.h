@@ -22,6 +22,8 @@ inline constexpr std::array<std::string_view, show::kTrackCount> kTrackNames = {
 inline constexpr std::array<std::string_view, show::kSyncUnits> kSyncNames = {"light", "jitter", "height", "unused"};
 
 inline constexpr int kRowSlot = 0;
+// The slot of track `track` (0 to 27).
+constexpr int slot_of_track(int track) { return kRowSlot + 1 + track; }
 static_assert(1 + show::kTrackCount == show::kSyncSlot);
 static_assert(show::kSyncSlot + show::kSyncUnits == show::kUniformSlots);
 
@@ -36,7 +38,7 @@ constexpr int track_index(std::string_view name) {
 consteval int track_slot(std::string_view name) {
   const int i = track_index(name);
   if (i < 0) throw "no track of that name";
-  return i + 1;
+  return slot_of_track(i);
 }
 consteval int sync_slot(std::string_view name) {
   for (int i = 0; i < show::kSyncUnits; ++i)
@@ -57,7 +59,7 @@ inline std::string glsl_slot_defines() {
     return "#define " + name + " slot[" + std::to_string(slot) + "]\n";
   };
   std::string text = line("ROW", kRowSlot);
-  for (int i = 0; i < show::kTrackCount; ++i) text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), i + 1);
+  for (int i = 0; i < show::kTrackCount; ++i) text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), slot_of_track(i));
   for (int i = 0; i < show::kSyncUnits; ++i)
     text += line(glsl_slot_name("SYNC_", kSyncNames[std::size_t(i)]), show::kSyncSlot + i);
   return text;
