@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   studio_options options;
   options.keys_path = SOURCE_DIR "/tracks/keys.txt";
   options.shader_path = SOURCE_DIR "/visuals/shader.glsl";
-  options.row = 402;
+  options.row = 671;  // the kaleidoscope: the cheapest of the show's scenes, so the grid weighs most
   options.paused = true;
   studio_session s(options);
   std::string error;
