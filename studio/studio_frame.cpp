@@ -43,6 +43,7 @@ studio_open_result studio_frame_open(studio_session& s, std::string& error) {
 
 void studio_frame_close(bool with_picture) {
   studio_audio_close();
+  if (studio_window_lost()) return;  // the process ends; SDL would only meet X errors
   if (with_picture) passes_release();
   studio_window_close();
   SDL_Quit();

@@ -56,7 +56,12 @@ bool studio_window_open(int width, int height, std::string& error) {
   return true;
 }
 
+bool studio_window_lost() { return w.window && x11_window_lost(); }
+
 void studio_window_close() {
+  // A window destroyed by another program is left as it is: tearing it down would only draw X
+  // errors, and the process ends.
+  if (studio_window_lost()) return;
   if (w.imgui) {
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();
@@ -82,7 +87,7 @@ void studio_window_frame_begin() {
 bool studio_window_frame_end(std::string& error) {
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-  if (x11_window_lost()) {
+  if (studio_window_lost()) {
     error = "the window was closed by another program";
     return false;
   }

@@ -12,7 +12,10 @@
 #include <string>
 
 bool studio_window_open(int width, int height, std::string& error);
+// Closes the window, unless another program destroyed it (then nothing of it is touched).
 void studio_window_close();
+// Whether another program destroyed the window.
+bool studio_window_lost();
 SDL_Window* studio_window();
 
 // Hands the event to ImGui.

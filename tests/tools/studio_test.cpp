@@ -310,6 +310,15 @@ TEST_F(Studio, PausesAtTheSongsEnd) {
   EXPECT_EQ(stopped().exit_code, 0);
 }
 
+// Another program destroying the window: one line, exit code 1, no X error dump.
+TEST_F(Studio, WindowClosedByAnotherProgramIsOneLine) {
+  start({"--paused"});
+  xdotool(std::string(kWindow) + " windowclose %1");
+  const run_result result = stopped();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "introtool studio: the window was closed by another program\n");
+}
+
 // Arguments and files that cannot work: one line, exit code 2, before any window opens (the
 // shader's compile needs the window's GL context, so it is left to the tests above).
 TEST(StudioArguments, RefusedInOneLine) {
