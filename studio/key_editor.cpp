@@ -143,7 +143,8 @@ bool key_editor::cut(const cell_block& block, std::string& message) {
     else
       keys.erase(find_row(keys, c.key.row));
   }
-  if (next == state_) return refuse(message, kept_first ? "the keys at row 0 stay: every track starts there" : "no keys to cut there");
+  if (next == state_)
+    return refuse(message, kept_first ? "the keys at row 0 stay: every track starts there" : "no keys to cut there");
   commit(std::move(next));
   message += kept_first ? " and cut but those at row 0" : " and cut";
   return true;
@@ -162,7 +163,8 @@ bool key_editor::paste(int track, int row, std::string& message) {
   if (pasted == 0) return refuse(message, "the copied keys fall outside the grid from here");
   commit(std::move(next));
   message = std::to_string(pasted) + (pasted == 1 ? " key" : " keys") + " pasted";
-  if (pasted < int(copied_.size())) message += ", " + std::to_string(int(copied_.size()) - pasted) + " outside the grid left out";
+  if (const int left_out = int(copied_.size()) - pasted; left_out > 0)
+    message += ", " + std::to_string(left_out) + " outside the grid left out";
   return true;
 }
 

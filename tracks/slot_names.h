@@ -59,7 +59,8 @@ inline std::string glsl_slot_defines() {
     return "#define " + name + " slot[" + std::to_string(slot) + "]\n";
   };
   std::string text = line("ROW", kRowSlot);
-  for (int i = 0; i < show::kTrackCount; ++i) text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), slot_of_track(i));
+  for (int i = 0; i < show::kTrackCount; ++i)
+    text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), slot_of_track(i));
   for (int i = 0; i < show::kSyncUnits; ++i)
     text += line(glsl_slot_name("SYNC_", kSyncNames[std::size_t(i)]), show::kSyncSlot + i);
   return text;
