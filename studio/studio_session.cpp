@@ -1,6 +1,7 @@
 // The studio's keys: edits, moves, saves, reloads and what the status line and title say.
 #include "studio/studio_session.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "common/read_text_file.h"
