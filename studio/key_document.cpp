@@ -58,6 +58,8 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
   std::array<std::map<int, key_line>, show::kTrackCount> key_lines;
   std::array<std::size_t, show::kTrackCount> keys_seen{};
   std::map<int, int> bookmark_lines;
+  std::array<int, show::kTrackCount> columns{};
+  int column = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];
     const std::vector<std::string_view> words = tracks::key_words(line);
@@ -71,6 +73,7 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
     }
     const std::size_t t = std::size_t(tracks::track_index(words[0]));
     const auto at = [&](std::size_t w) { return std::size_t(words[w].data() - line.data()); };
+    if (keys_seen[t] == 0) columns[std::size_t(column++)] = int(t);
     key_line where;
     where.line = int(i);
     where.key = keys.tracks[t][keys_seen[t]++];
@@ -90,6 +93,7 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
   key_lines_ = std::move(key_lines);
   bookmark_lines_ = std::move(bookmark_lines);
   keys_ = std::move(keys);
+  columns_ = columns;
   return true;
 }
 

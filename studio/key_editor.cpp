@@ -44,7 +44,9 @@ void end_in_steps(key_state& state) {
 
 }  // namespace
 
-key_editor::key_editor(key_state start) : state_(std::move(start)) {}
+key_editor::key_editor(key_state start) : state_(std::move(start)) {
+  for (int t = 0; t < show::kTrackCount; ++t) columns_[std::size_t(t)] = t;
+}
 
 void key_editor::commit(key_state next) {
   end_in_steps(next);
@@ -124,10 +126,10 @@ bool key_editor::toggle_bookmark(int row, std::string& message) {
 
 bool key_editor::copy(const cell_block& block, std::string& message) {
   copied_.clear();
-  for (int t = block.first_track; t <= block.last_track; ++t)
-    for (const row_key& key : state_.tracks[std::size_t(t)])
+  for (int c = block.first_column; c <= block.last_column; ++c)
+    for (const row_key& key : state_.tracks[std::size_t(columns_[std::size_t(c)])])
       if (key.row >= block.first_row && key.row <= block.last_row)
-        copied_.push_back({t - block.first_track, key.row - block.first_row, key});
+        copied_.push_back({c - block.first_column, key.row - block.first_row, key});
   message = std::to_string(copied_.size()) + (copied_.size() == 1 ? " key" : " keys") + " copied";
   return true;
 }
@@ -137,7 +139,7 @@ bool key_editor::cut(const cell_block& block, std::string& message) {
   key_state next = state_;
   bool kept_first = false;
   for (const copied_key& c : copied_) {
-    std::vector<row_key>& keys = next.tracks[std::size_t(block.first_track + c.track_offset)];
+    std::vector<row_key>& keys = next.tracks[std::size_t(columns_[std::size_t(block.first_column + c.column_offset)])];
     if (c.key.row == 0)
       kept_first = true;
     else
@@ -150,14 +152,14 @@ bool key_editor::cut(const cell_block& block, std::string& message) {
   return true;
 }
 
-bool key_editor::paste(int track, int row, std::string& message) {
+bool key_editor::paste(int column, int row, std::string& message) {
   if (copied_.empty()) return refuse(message, "nothing copied to paste");
   key_state next = state_;
   int pasted = 0;
   for (const copied_key& c : copied_) {
-    const int t = track + c.track_offset, r = row + c.row_offset;
-    if (!in_grid(t, r)) continue;
-    put(next.tracks[std::size_t(t)], {r, c.key.value, c.key.curve});
+    const int to = column + c.column_offset, r = row + c.row_offset;
+    if (!in_grid(to, r)) continue;
+    put(next.tracks[std::size_t(columns_[std::size_t(to)])], {r, c.key.value, c.key.curve});
     ++pasted;
   }
   if (pasted == 0) return refuse(message, "the copied keys fall outside the grid from here");

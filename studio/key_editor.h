@@ -16,14 +16,19 @@
 
 namespace studio {
 
-// A block of cells, corners included, in track columns and rows.
+// A block of cells, corners included, in the grid's columns and rows.
 struct cell_block {
-  int first_track = 0, last_track = 0, first_row = 0, last_row = 0;
+  int first_column = 0, last_column = 0, first_row = 0, last_row = 0;
 };
+
+// The grid's columns: the track shown in each.
+using column_order = std::array<int, show::kTrackCount>;
 
 class key_editor {
  public:
   explicit key_editor(key_state start);
+  // The columns that blocks are counted in (at first, the tracks in their own order).
+  void set_columns(const column_order& columns) { columns_ = columns; }
 
   const key_state& state() const { return state_; }
   // Counts the changes of state(), to know when to draw from it anew.
@@ -41,13 +46,13 @@ class key_editor {
   // Adds a bookmark at the row, or removes the one there.
   bool toggle_bookmark(int row, std::string& message);
 
-  // The keys in the block, kept for paste (rows and tracks from the block's top left).
+  // The keys in the block, kept for paste (rows and columns from the block's top left).
   bool copy(const cell_block& block, std::string& message);
   // Copies, then removes the keys in the block but those at row 0.
   bool cut(const cell_block& block, std::string& message);
-  // Sets the copied keys from the cell on, values and curves; those that fall outside the grid
-  // are left out.
-  bool paste(int track, int row, std::string& message);
+  // Sets the copied keys from the cell at `column` and `row` on, values and curves; those that
+  // fall outside the grid are left out.
+  bool paste(int column, int row, std::string& message);
 
   bool undo(std::string& message);
   bool redo(std::string& message);
@@ -56,12 +61,13 @@ class key_editor {
 
  private:
   struct copied_key {
-    int track_offset, row_offset;
+    int column_offset, row_offset;
     row_key key;
   };
   key_state state_;
   std::vector<key_state> undo_, redo_;
   std::vector<copied_key> copied_;
+  column_order columns_;
   unsigned revision_ = 0;
 
   // Makes `next` the state, as one step, unless it is the same.

@@ -66,7 +66,8 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.now = &block;
     view.levels = s.levels;
     view.row = play_whole_row(s.play);
-    view.track = s.track;
+    view.columns = &s.document.columns();
+    view.column = s.column;
     view.selection = s.selection ? &*s.selection : nullptr;
     view.entry = s.entry ? &*s.entry : nullptr;
     grid_draw(view, float(picture_area), float(height - picture_area) - status);

@@ -33,7 +33,7 @@ constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
 // The first track column shown: moved only as far as keeps the cursor's column in view.
-int first_track_shown = 0;
+int first_column_shown = 0;
 
 std::string fixed(double value, int decimals) {
   char text[32];
@@ -51,8 +51,8 @@ std::string_view own_name(std::string_view name) {
   return hash == std::string_view::npos ? name : name.substr(hash + 1);
 }
 
-bool selected(const studio::cell_block* block, int track, int row) {
-  return block && track >= block->first_track && track <= block->last_track && row >= block->first_row &&
+bool selected(const studio::cell_block* block, int column, int row) {
+  return block && column >= block->first_column && column <= block->last_column && row >= block->first_row &&
          row <= block->last_row;
 }
 
@@ -94,19 +94,21 @@ void grid_draw(const grid_view& v, float top, float height) {
               x_sync = x_level + kLevelChars * cw, x_tracks = x_sync + show::kSyncUnits * kSyncChars * cw;
   const float track_w = kTrackChars * cw;
   const int shown = std::max(1, int((display.x - x_tracks) / track_w));
-  first_track_shown = std::clamp(first_track_shown, std::max(0, v.track - shown + 1), v.track);
-  const int last_shown = std::min(show::kTrackCount, first_track_shown + shown) - 1;
-  const auto track_x = [&](int t) { return x_tracks + float(t - first_track_shown) * track_w; };
+  first_column_shown = std::clamp(first_column_shown, std::max(0, v.column - shown + 1), v.column);
+  const int last_shown = std::min(show::kTrackCount, first_column_shown + shown) - 1;
+  const auto column_x = [&](int c) { return x_tracks + float(c - first_column_shown) * track_w; };
+  const auto track_in = [&](int c) { return (*v.columns)[std::size_t(c)]; };
+  const auto name_in = [&](int c) { return tracks::kTrackNames[std::size_t(track_in(c))]; };
 
   // Headers: the group, the track's own name, its value at the play position.
   const float y0 = top + 2;
-  for (int t = first_track_shown; t <= last_shown; ++t) {
-    const std::string_view name = tracks::kTrackNames[std::size_t(t)];
+  for (int c = first_column_shown; c <= last_shown; ++c) {
+    const std::string_view name = name_in(c);
     const std::string_view group = group_of(name);
-    if (!group.empty() && (t == first_track_shown || group_of(tracks::kTrackNames[std::size_t(t - 1)]) != group))
-      text(track_x(t) + 1.5f * cw, y0, kHeader, group);
-    text(track_x(t) + 1.5f * cw, y0 + lh, t == v.track ? kEntry : kHeader, own_name(name).substr(0, kTrackChars - 1));
-    text(track_x(t) + 1.5f * cw, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(tracks::slot_of_track(t))], 3));
+    const float x = column_x(c) + 1.5f * cw;
+    if (!group.empty() && (c == first_column_shown || group_of(name_in(c - 1)) != group)) text(x, y0, kHeader, group);
+    text(x, y0 + lh, c == v.column ? kEntry : kHeader, own_name(name).substr(0, kTrackChars - 1));
+    text(x, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(c)))], 3));
   }
   text(x_row, y0 + lh, kHeader, "row");
   text(x_mark, y0 + lh, kHeader, "mark");
@@ -142,10 +144,11 @@ void grid_draw(const grid_view& v, float top, float height) {
     for (int s = 0; s < show::kSyncUnits; ++s) text(x_sync + float(s * kSyncChars) * cw, y, kDim, fixed(sync[s], 3));
 
     eval_tracks_at(*v.values, float(row), values);
-    for (int t = first_track_shown; t <= last_shown; ++t) {
-      const float x = track_x(t);
-      const bool cursor = row == v.row && t == v.track;
-      if (cursor || selected(v.selection, t, row))
+    for (int c = first_column_shown; c <= last_shown; ++c) {
+      const int t = track_in(c);
+      const float x = column_x(c);
+      const bool cursor = row == v.row && c == v.column;
+      if (cursor || selected(v.selection, c, row))
         draw->AddRectFilled({x - 2, y}, {x + track_w - cw, y + lh}, cursor ? kCursorCell : kSelected);
       // A key: its curve's mark, then its value; between keys, the value there, dimmed.
       const float value_x = x + 1.5f * cw;

@@ -1,6 +1,7 @@
 // The track grid and the status line, drawn with Dear ImGui inside a frame: rows by tracks
 // around the cursor's row, which stays centred; the read-only music columns (the level, the sync
 // record) and the bookmarks on the left; each track's value at the play position in its header.
+// The tracks' columns come in the keys file's order.
 #pragma once
 #include <span>
 #include <string>
@@ -14,7 +15,8 @@ struct grid_view {
   track_cursor* values = nullptr;        // on the same keys, for the values between keys
   const uniform_block* now = nullptr;    // the block at the play position
   std::span<const float> levels;         // each row's peak sample
-  int row = 0, track = 0;                // the cursor
+  const studio::column_order* columns = nullptr;  // the track in each column
+  int row = 0, column = 0;               // the cursor
   const studio::cell_block* selection = nullptr;
   const std::string* entry = nullptr;    // a value being typed into the cursor's cell, or null
 };

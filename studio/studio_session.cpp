@@ -28,6 +28,7 @@ bool load_keys(studio_session& s) {
     return false;
   }
   s.editor.replace(s.document.keys());
+  s.editor.set_columns(s.document.columns());
   s.keys_error.clear();
   s.disk_changed = s.overwrite_armed = false;
   return true;
@@ -54,21 +55,21 @@ void save(studio_session& s) {
 
 studio::cell_block cursor_block(const studio_session& s) {
   const int row = play_whole_row(s.play);
-  return s.selection.value_or(studio::cell_block{s.track, s.track, row, row});
+  return s.selection.value_or(studio::cell_block{s.column, s.column, row, row});
 }
 
 // Moves the cursor; with Shift the selection grows from where it began.
-void move(studio_session& s, int track, int row, bool selecting) {
+void move(studio_session& s, int column, int row, bool selecting) {
   const int from_row = play_whole_row(s.play);
   if (selecting && !s.selection) {
-    s.anchor_track = s.track;
+    s.anchor_column = s.column;
     s.anchor_row = from_row;
   }
-  s.track = std::clamp(track, 0, show::kTrackCount - 1);
+  s.column = std::clamp(column, 0, show::kTrackCount - 1);
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
-    s.selection = studio::cell_block{std::min(s.anchor_track, s.track), std::max(s.anchor_track, s.track),
+    s.selection = studio::cell_block{std::min(s.anchor_column, s.column), std::max(s.anchor_column, s.column),
                                      std::min(s.anchor_row, row), std::max(s.anchor_row, row)};
   else
     s.selection.reset();
@@ -89,7 +90,7 @@ void jump_to_bookmark(studio_session& s, bool forward) {
     s.message = forward ? "no bookmark after this row" : "no bookmark before this row";
     return;
   }
-  move(s, s.track, to->row, false);
+  move(s, s.column, to->row, false);
   s.message = "bookmark at row " + std::to_string(to->row) + (to->text.empty() ? "" : ": " + to->text);
 }
 
@@ -116,7 +117,7 @@ bool entry_key(studio_session& s, SDL_Keycode k) {
     int steps = 0;
     std::string error;
     if (studio::value_steps(*s.entry, steps, error))
-      s.editor.set_value(s.track, play_whole_row(s.play), steps, s.message);
+      s.editor.set_value(cursor_track(s), play_whole_row(s.play), steps, s.message);
     else
       s.message = error;
     s.entry.reset();
@@ -139,11 +140,11 @@ void control_key(studio_session& s, SDL_Keycode k, bool shift) {
   const int row = play_whole_row(s.play);
   std::string& m = s.message;
   switch (k) {
-    case SDLK_UP: s.editor.nudge(s.track, row, shift ? kFineNudgeSteps : kNudgeSteps, m); break;
-    case SDLK_DOWN: s.editor.nudge(s.track, row, -(shift ? kFineNudgeSteps : kNudgeSteps), m); break;
+    case SDLK_UP: s.editor.nudge(cursor_track(s), row, shift ? kFineNudgeSteps : kNudgeSteps, m); break;
+    case SDLK_DOWN: s.editor.nudge(cursor_track(s), row, -(shift ? kFineNudgeSteps : kNudgeSteps), m); break;
     case SDLK_c: s.editor.copy(cursor_block(s), m); break;
     case SDLK_x: s.editor.cut(cursor_block(s), m); break;
-    case SDLK_v: s.editor.paste(s.track, row, m); break;
+    case SDLK_v: s.editor.paste(s.column, row, m); break;
     case SDLK_z: shift ? s.editor.redo(m) : s.editor.undo(m); break;
     case SDLK_y: s.editor.redo(m); break;
     case SDLK_s: save(s); break;
@@ -161,6 +162,8 @@ studio_session::studio_session(studio_options given) : options(std::move(given))
   shader_file.path = options.shader_path;
 }
 
+int cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
+
 int picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
 int picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
 
@@ -172,6 +175,7 @@ bool session_read_files(studio_session& s, std::string& error) {
     return false;
   }
   s.editor = studio::key_editor(s.document.keys());
+  s.editor.set_columns(s.document.columns());
   s.message.clear();
   return read_text_file(s.shader_file.path, s.shader_text, error);
 }
@@ -217,16 +221,16 @@ bool session_key(studio_session& s, const SDL_Keysym& key, std::string& error) {
   switch (k) {
     case SDLK_ESCAPE: session_close(s); break;
     case SDLK_SPACE: play_toggle(s.play); break;
-    case SDLK_UP: move(s, s.track, row - 1, shift); break;
-    case SDLK_DOWN: move(s, s.track, row + 1, shift); break;
-    case SDLK_PAGEUP: move(s, s.track, row - show::kRowsPerPattern, shift); break;
-    case SDLK_PAGEDOWN: move(s, s.track, row + show::kRowsPerPattern, shift); break;
-    case SDLK_HOME: move(s, s.track, 0, shift); break;
-    case SDLK_END: move(s, s.track, kLastRow, shift); break;
-    case SDLK_LEFT: move(s, s.track - 1, row, shift); break;
-    case SDLK_RIGHT: move(s, s.track + 1, row, shift); break;
-    case SDLK_i: s.editor.next_curve(s.track, row, s.message); break;
-    case SDLK_DELETE: s.editor.remove(s.track, row, s.message); break;
+    case SDLK_UP: move(s, s.column, row - 1, shift); break;
+    case SDLK_DOWN: move(s, s.column, row + 1, shift); break;
+    case SDLK_PAGEUP: move(s, s.column, row - show::kRowsPerPattern, shift); break;
+    case SDLK_PAGEDOWN: move(s, s.column, row + show::kRowsPerPattern, shift); break;
+    case SDLK_HOME: move(s, s.column, 0, shift); break;
+    case SDLK_END: move(s, s.column, kLastRow, shift); break;
+    case SDLK_LEFT: move(s, s.column - 1, row, shift); break;
+    case SDLK_RIGHT: move(s, s.column + 1, row, shift); break;
+    case SDLK_i: s.editor.next_curve(cursor_track(s), row, s.message); break;
+    case SDLK_DELETE: s.editor.remove(cursor_track(s), row, s.message); break;
     case SDLK_b: s.editor.toggle_bookmark(row, s.message); break;
     case SDLK_COMMA: jump_to_bookmark(s, false); break;
     case SDLK_PERIOD: jump_to_bookmark(s, true); break;

@@ -40,15 +40,17 @@ struct studio_session {
   bool quit_armed = false;                 // the next Escape quits without saving
   bool quit = false;
   studio_play play;
-  int track = 0;                           // the cursor's column
+  int column = 0;                          // the cursor's column in the grid
   std::optional<studio::cell_block> selection;
-  int anchor_track = 0, anchor_row = 0;    // where the selection began
+  int anchor_column = 0, anchor_row = 0;   // where the selection began
   std::optional<std::string> entry;        // a value being typed
   bool show_grid = true;
   int scale = 1;                           // the picture at 1/scale of --size
   std::vector<float> levels;               // each row's peak sample
 };
 
+// The track in the cursor's column.
+int cursor_track(const studio_session& s);
 int picture_width(const studio_session& s);
 int picture_height(const studio_session& s);
 

@@ -118,6 +118,27 @@ TEST(KeyEditor, UndoesEveryStepBackToTheStart) {
   EXPECT_FALSE(editor.undo(m));
 }
 
+// Blocks count the grid's columns, which follow the keys file: the fixture's zoom comes first,
+// then cam#x.
+TEST(KeyEditor, BlocksFollowTheFilesColumns) {
+  std::string text, error;
+  studio::key_document document;
+  ASSERT_TRUE(read_text_file(FIXTURE_KEYS, text, error) && document.read(text, FIXTURE_KEYS, error)) << error;
+  constexpr int kCamX = tracks::track_index("cam#x");
+  ASSERT_EQ(document.columns()[0], kZoom);
+  ASSERT_EQ(document.columns()[1], kCamX);
+  ASSERT_EQ(document.columns()[2], tracks::track_index("cam#y"));
+  key_editor editor(document.keys());
+  editor.set_columns(document.columns());
+  std::string m;
+  ASSERT_TRUE(editor.copy({0, 1, 0, 16}, m));
+  EXPECT_EQ(m, "3 keys copied");
+  ASSERT_TRUE(editor.paste(0, 100, m));
+  EXPECT_EQ(editor.state().tracks[kZoom],
+            (std::vector<row_key>{{0, 256, kLinear}, {16, 640, kSmooth}, {32, 40, kStep}, {100, 256, kLinear}, {116, 640, kStep}}));
+  EXPECT_EQ(editor.state().tracks[kCamX], (std::vector<row_key>{{0, 0, kStep}, {100, 0, kStep}}));
+}
+
 TEST(KeyEditor, Bookmarks) {
   key_editor editor(fixture_keys());
   ASSERT_EQ(editor.state().bookmarks, (std::vector<studio::bookmark>{{4, "an early mark"}, {16, "the beat"}}));

@@ -189,7 +189,7 @@ TEST_F(Studio, TypedKeySavedUndoneAndSavedAgain) {
   keys("Tab");  // the picture fills the window
   EXPECT_TRUE(wait_for_colour(kGreen));  // zoom at row 4: 1.375
 
-  keys("Tab Right Right Right Right Right Right 3 Return");  // zoom is the 7th track
+  keys("Tab 3 Return");  // zoom is the fixture's first column
   EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
   keys("Tab");
   EXPECT_TRUE(wait_for_colour(kRed)) << "an edit shows in the next frame";
@@ -209,7 +209,7 @@ TEST_F(Studio, TypedKeySavedUndoneAndSavedAgain) {
 TEST_F(Studio, QuitWithUnsavedEditsAsksFirst) {
   const std::string original = read_file(keys_);
   start({"--row", "16", "--paused"});
-  keys("Right Right Right Right Right Right Delete Escape Down");
+  keys("Delete Escape Down");  // zoom, the first column
   EXPECT_EQ(wait_for_title("studio: row 17.00 paused modified"), "studio: row 17.00 paused modified")
       << "the first Escape does not quit";
   keys("Escape Escape");
@@ -223,7 +223,7 @@ TEST_F(Studio, QuitWithUnsavedEditsAsksFirst) {
 TEST_F(Studio, OutsideSaveWhileModifiedIsKept) {
   const std::string original = read_file(keys_);
   start({"--row", "4", "--paused"});
-  keys("Right Right Right Right Right Right 3 Return Tab");
+  keys("3 Return Tab");
   EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
   EXPECT_TRUE(wait_for_colour(kRed));
   const std::string outside = with_first_zoom(read_file(keys_), "1.5");
@@ -248,7 +248,7 @@ TEST_F(Studio, OutsideSaveWhileModifiedIsKept) {
 TEST_F(Studio, SigtermKeepsUnsavedEdits) {
   const std::string original = read_file(keys_);
   start({"--row", "4", "--paused"});
-  keys("Right Right Right Right Right Right 3 Return");
+  keys("3 Return");
   EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
   kill(program_.pid, SIGTERM);
   const run_result result = stopped();
