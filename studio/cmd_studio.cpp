@@ -35,9 +35,7 @@ int run(studio_session& s) {
       if (s.quit) return 0;
     }
     if (SDL_GetTicks64() >= next_check) {
-      const std::string before = s.message + session_error(s);
-      session_check_files(s);
-      redraw |= s.message + session_error(s) != before;
+      redraw |= session_check_files(s);
       next_check = SDL_GetTicks64() + kFileCheckMs;
     }
     redraw |= play_stop_at_end(s.play);

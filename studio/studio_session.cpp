@@ -180,8 +180,9 @@ bool session_read_files(studio_session& s, std::string& error) {
   return read_text_file(s.shader_file.path, s.shader_text, error);
 }
 
-void session_check_files(studio_session& s) {
-  if (watched_file_changed(s.keys_file)) {
+bool session_check_files(studio_session& s) {
+  const bool keys_changed = watched_file_changed(s.keys_file);
+  if (keys_changed) {
     if (!session_modified(s)) {
       if (load_keys(s)) s.message = file_name(s.keys_file.path) + " reloaded";
     } else if (!s.disk_changed) {
@@ -189,7 +190,8 @@ void session_check_files(studio_session& s) {
       s.message = file_name(s.keys_file.path) + " changed on disk; the edits here are kept: Ctrl+S twice overwrites it";
     }
   }
-  if (watched_file_changed(s.shader_file)) {
+  const bool shader_changed = watched_file_changed(s.shader_file);
+  if (shader_changed) {
     std::string text, error;
     if (read_text_file(s.shader_file.path, text, error) &&
         picture_rebuild(text, picture_width(s), picture_height(s), error)) {
@@ -201,6 +203,7 @@ void session_check_files(studio_session& s) {
       s.message = file_name(s.shader_file.path) + ": " + error;
     }
   }
+  return keys_changed || shader_changed;
 }
 
 bool session_key(studio_session& s, const SDL_Keysym& key, std::string& error) {

@@ -56,8 +56,9 @@ int picture_height(const studio_session& s);
 
 // Reads the keys file and the shader; false with one line.
 bool session_read_files(studio_session& s, std::string& error);
-// Reloads what changed on disk (not the keys over unsaved edits).
-void session_check_files(studio_session& s);
+// Reloads what changed on disk (not the keys over unsaved edits); true when either file
+// changed, so that the picture and the status line are drawn again.
+bool session_check_files(studio_session& s);
 // One key press. False when it failed beyond repair (`error`: the picture at a new scale).
 bool session_key(studio_session& s, const SDL_Keysym& key, std::string& error);
 // Escape or closing the window: quits, or first asks when there are unsaved edits.

@@ -259,24 +259,33 @@ TEST_F(Studio, SigtermKeepsUnsavedEdits) {
   EXPECT_EQ(changed_lines(original, read_file(unsaved)), std::vector<std::string>{"> zoom      4      3  linear"});
 }
 
-// Outside saves without edits here: the keys file's values reach the picture; a broken shader
-// shows its error while the last good one draws, and the error goes once mended.
+// Outside saves without edits here: the keys file's values reach the picture, also from a copy
+// of the same size and time renamed over it; a broken shader shows its error while the last
+// good one draws, and the error goes once mended.
 TEST_F(Studio, ReloadsOutsideSaves) {
   start({"--row", "4", "--paused", "--loop", "4:8"});
   EXPECT_EQ(title(), "studio: row 4.00 paused loop 4.00-8.00");
   keys("Tab");
   EXPECT_TRUE(wait_for_colour(kGreen));
-  save(keys_, with_first_zoom(read_file(keys_), "4"));
+  const std::string original = read_file(keys_);
+  save(keys_, with_first_zoom(original, "4"));
   EXPECT_TRUE(wait_for_colour(kRed));
+  // A copy of the same size and modification time renamed over it is a change too.
+  const fs::path copy = dir_ / "copy.txt";
+  std::ofstream(copy, std::ios::binary) << with_first_zoom(original, "1");
+  fs::last_write_time(copy, fs::last_write_time(keys_));
+  ASSERT_EQ(fs::file_size(copy), fs::file_size(keys_));
+  fs::rename(copy, keys_);
+  EXPECT_TRUE(wait_for_colour(kGreen));
 
   save(shader_, zoom_shader("0.0") + "void broken() { undeclared_name = 1; }\n");
   const std::string broken = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; });
   EXPECT_EQ(broken.rfind("studio: row 4.00 paused loop 4.00-8.00 error: ", 0), 0u) << broken;
   EXPECT_NE(broken.find("undeclared_name"), std::string::npos) << "the driver's first error line: " << broken;
-  EXPECT_GE(pixels_of(kRed), kEnoughPixels);
+  EXPECT_GE(pixels_of(kGreen), kEnoughPixels);
   save(shader_, zoom_shader("1.0"));
   EXPECT_EQ(wait_for_title("studio: row 4.00 paused loop 4.00-8.00"), "studio: row 4.00 paused loop 4.00-8.00");
-  EXPECT_TRUE(wait_for_colour(kMagenta));
+  EXPECT_TRUE(wait_for_colour(kCyan));
   keys("Escape");
   EXPECT_EQ(stopped().exit_code, 0);
 }
