@@ -30,7 +30,7 @@ for _ in $(seq 600); do
   sleep 0.2
 done
 [ -n "$window" ] || { echo "studio_reload: no studio window" >&2; exit 1; }
-xdotool key --window "$window" Tab  # no display over the picture
+xdotool key --window "$window" Tab  # the grid hidden: the picture fills the window
 picture() { import -window "$window" rgb:- 2>/dev/null | md5sum; }
 # The first picture: wait until it holds still.
 last=$(picture)

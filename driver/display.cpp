@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "common/show_constants.h"
+#include "driver/gl_context.h"
 #include "driver/quiet_stderr.h"
 #include "driver/window_picture.h"
 #include "driver/x11_errors.h"
@@ -36,9 +37,7 @@ void set_pixel_format(int depth) {
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  gl_context_request();
 }
 
 }  // namespace
@@ -76,7 +75,7 @@ bool display_open(std::string& error) {
     error = std::string("cannot open an OpenGL window: ") + SDL_GetError();
     return false;
   }
-  x11_errors_install(display.window);
+  x11_errors_install(display.window, "intro");
   // Should the switch fail, the window still covers the desktop.
   SDL_DisplayMode mode{};
   mode.w = show::kWidth;
@@ -95,20 +94,9 @@ bool display_create_context(std::string& error) {
     error = kDisplayWindowClosed;
     return false;
   }
-  display.context = SDL_GL_CreateContext(display.window);
+  display.context = gl_context_create(display.window, error);
   x11_release_others();
-  GLint major = 0, minor = 0, profile = 0;
-  if (display.context) {
-    glGetIntegerv(GL_MAJOR_VERSION, &major);
-    glGetIntegerv(GL_MINOR_VERSION, &minor);
-    glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-  }
-  if (!display.context || major * 10 + minor < 43 || !(profile & GL_CONTEXT_COMPATIBILITY_PROFILE_BIT)) {
-    error = std::string("no OpenGL 4.3 compatibility context (") +
-            (display.context ? reinterpret_cast<const char*>(glGetString(GL_VERSION)) : SDL_GetError()) + ")";
-    return false;
-  }
-  return true;
+  return display.context != nullptr;
 }
 
 void display_restore() {

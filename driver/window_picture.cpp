@@ -8,7 +8,14 @@
 #include "driver/letterbox.h"
 
 void window_picture_blit(int picture_width, int picture_height, int window_width, int window_height, bool linear) {
-  const screen_rect to = letterbox(picture_width, picture_height, window_width, window_height);
+  window_picture_blit_top(picture_width, picture_height, window_width, window_height, window_height, linear);
+}
+
+void window_picture_blit_top(int picture_width, int picture_height, int window_width, int window_height, int area_height,
+                             bool linear) {
+  screen_rect to = letterbox(picture_width, picture_height, window_width, area_height);
+  to.y0 += window_height - area_height;  // GL's rows count from the bottom
+  to.y1 += window_height - area_height;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);

@@ -1,4 +1,5 @@
-// The show's X error and I/O error handlers: they note, or end the process, and never call Xlib.
+// The X error and I/O error handlers of the show and the studio: they note, or end the
+// process, and never call Xlib.
 #include "driver/x11_errors.h"
 
 #include <SDL.h>
@@ -10,6 +11,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -17,6 +20,7 @@ struct {
   Display* display;
   Window window;
   std::atomic<bool> lost;
+  char lost_line[96];  // "PROGRAM: the connection to the X server was lost\n"
 } x11;
 
 // An error about the show's window, whichever request or extension (GLX) reported it, or any
@@ -31,14 +35,14 @@ int on_error(Display*, XErrorEvent* error) {
 // The connection is gone: nothing can be restored on that display. One line, then exit; only
 // async-signal-safe calls, since Xlib is in an unknown state.
 int on_io_error(Display*) {
-  static const char line[] = "intro: the connection to the X server was lost\n";
-  [[maybe_unused]] const ssize_t written = write(2, line, sizeof line - 1);
+  [[maybe_unused]] const ssize_t written = write(2, x11.lost_line, std::strlen(x11.lost_line));
   _exit(1);
 }
 
 }  // namespace
 
-void x11_errors_install(SDL_Window* window) {
+void x11_errors_install(SDL_Window* window, const char* program) {
+  std::snprintf(x11.lost_line, sizeof x11.lost_line, "%s: the connection to the X server was lost\n", program);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -73,7 +77,7 @@ void x11_release_others() {
 
 #else
 
-void x11_errors_install(SDL_Window*) {}
+void x11_errors_install(SDL_Window*, const char*) {}
 bool x11_window_lost() { return false; }
 void x11_hold_others() {}
 void x11_release_others() {}

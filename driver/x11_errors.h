@@ -14,9 +14,9 @@
 
 struct SDL_Window;
 
-// Installs the handlers for the X connection of `window`. Does nothing where the window is not
-// on X.
-void x11_errors_install(SDL_Window* window);
+// Installs the handlers for the X connection of `window`; a lost connection is reported as
+// "PROGRAM: ...". Does nothing where the window is not on X.
+void x11_errors_install(SDL_Window* window, const char* program);
 
 // Asks the X server about the window, after all requests sent so far, and tells whether the
 // window or its drawable is gone.

@@ -6,7 +6,7 @@
 # Without apt-get or dpkg (another distribution) it names the packages and goes on, so that the
 # build itself finds out whether their equivalents are there.
 set -euo pipefail
-show_packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libegl-dev libpng-dev libsndfile1-dev
+show_packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libegl-dev libpng-dev libsndfile1-dev libimgui-dev
   libfreetype-dev fonts-dejavu-core xvfb xauth)
 test_packages=(libgtest-dev libbenchmark-dev glslang-tools xdotool gdb ffmpeg sox imagemagick libx11-dev
   pulseaudio pulseaudio-utils slurmctld slurmd slurm-client emscripten spirv-cross chromium python3

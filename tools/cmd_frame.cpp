@@ -47,7 +47,7 @@ void print_help() {
       "Renders the frame that the show presents at a song position, without a display.\n"
       "\n"
       "  --row R             row position, 0 to %d (fractions allowed); the play position\n"
-      "                      is R x %u bytes\n"
+      "                      is R x %u bytes, down to a whole sample frame\n"
       "  --position BYTES    play position in bytes, 0 to %u; the row position and the\n"
       "                      sync record follow from it as in the show\n"
       "  --slots %-11s the whole %d-float uniform block instead of the tracks and the\n"

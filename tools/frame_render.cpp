@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "driver/gl_context.h"
 #include "synth/render.h"
 #include "tracks/syncbuf.h"
 #include "visuals/passes.h"
@@ -32,13 +33,11 @@ frame_open_result frame_open(int width, int height, const std::string* shader_te
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return frame_open_result::failed;
   }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+  gl_context_request();
   offscreen.window = SDL_CreateWindow("introtool", 0, 0, width, height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  offscreen.context = offscreen.window ? SDL_GL_CreateContext(offscreen.window) : nullptr;
+  if (!offscreen.window) error = std::string("cannot create an offscreen window: ") + SDL_GetError();
+  offscreen.context = offscreen.window ? gl_context_create(offscreen.window, error) : nullptr;
   if (!offscreen.context) {
-    error = std::string("cannot create a GL 4.3 compatibility context: ") + SDL_GetError();
     frame_close();
     return frame_open_result::failed;
   }
@@ -75,7 +74,7 @@ frame_time frame_time_at_position(std::uint32_t position) {
 }
 
 frame_time frame_time_at_row(float row) {
-  return {std::uint32_t(double(row) * show::kRowBytes), row};
+  return {row_play_position(row), row};
 }
 
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {

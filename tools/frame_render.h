@@ -30,7 +30,8 @@ struct frame_time {
 };
 // From a play position, with the show's row_position.
 frame_time frame_time_at_position(std::uint32_t position);
-// From a row position: the play position is row × 38344 bytes, rounded down.
+// From a row position, with row_play_position (a whole sample frame: the sync record under
+// it, which counts 2048-byte records, is the same as at the exact byte).
 frame_time frame_time_at_row(float row);
 
 // Where an offline render stands, owned by the caller: the song (the built-in one unless the

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,9 @@ struct {
   std::vector<std::string> files;
   std::vector<pid_t> children;
 } registry;
+
+// What runs before the cleanup (interruption_final_step).
+std::atomic<std::string (*)()> final_step;
 
 // Set once by interruption_begin, before any other thread exists.
 struct {
@@ -56,6 +60,8 @@ std::string signal_name(int signal_number) {
 }
 
 [[noreturn]] void clean_up_and_stop(int signal_number) {
+  const auto step = final_step.load(std::memory_order_relaxed);
+  const std::string last_words = step ? step() : std::string();
   registry.lock.lock();
   for (const pid_t child : registry.children) {
     kill(child, SIGKILL);
@@ -65,8 +71,8 @@ std::string signal_name(int signal_number) {
   for (const std::string& file : registry.files) unlink(file.c_str());
   registry.files.clear();
   // A progress bar may be on the terminal's last line: end it first.
-  std::fprintf(stderr, "%s%s: interrupted by %s\n", isatty(STDERR_FILENO) ? "\n" : "", cli_report_prefix().c_str(),
-               signal_name(signal_number).c_str());
+  std::fprintf(stderr, "%s%s: interrupted by %s%s\n", isatty(STDERR_FILENO) ? "\n" : "", cli_report_prefix().c_str(),
+               signal_name(signal_number).c_str(), last_words.c_str());
   std::fflush(stderr);
   // End by the signal itself, so that the parent sees why.
   signal(signal_number, SIG_DFL);
@@ -102,6 +108,8 @@ void interruption_begin() {
 
 interruption_hold::interruption_hold() { registry.lock.lock(); }
 interruption_hold::~interruption_hold() { registry.lock.unlock(); }
+
+void interruption_final_step(std::string (*step)()) { final_step.store(step, std::memory_order_relaxed); }
 
 void interruption_track_file(const std::string& path) { registry.files.push_back(path); }
 

@@ -47,6 +47,11 @@ class interruption_hold {
   interruption_hold& operator=(const interruption_hold&) = delete;
 };
 
+// A step that the signal thread runs first when a signal ends introtool, outside any hold (it
+// may write a file through output_file); what it returns is added to the line "interrupted by
+// SIGNAL". The studio keeps unsaved edits this way.
+void interruption_final_step(std::string (*step)());
+
 // Under a hold: the temporary files to remove, and the child processes to stop, on interruption.
 void interruption_track_file(const std::string& path);
 void interruption_forget_file(const std::string& path);

@@ -19,7 +19,7 @@ constexpr subcommand kSubcommands[] = {
     {"audio", "render the soundtrack to a WAV or FLAC file", cmd_audio},
     {"frame", "render one frame of the show to a PNG file", cmd_frame},
     {"video", "capture the whole show (or part of it) as a video", cmd_video},
-    {"studio", "play the show in a window, reloading its keys and shader on save", cmd_studio},
+    {"studio", "edit the choreography in a track grid beside the playing show", cmd_studio},
 };
 
 void print_usage() {

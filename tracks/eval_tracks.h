@@ -8,6 +8,7 @@
 //   - the tools': eval_tracks_at(cursor, row, block) on a track_cursor that the caller owns,
 //     at any row in any order.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -20,6 +21,19 @@
 // to float. The show's clock and the tools' frames both take their rows from here.
 inline float row_position(std::uint32_t play_position) {
   return float(double(play_position) / double(show::kRowBytes));
+}
+
+// The play position (bytes) of a row position: row × 38344 bytes, the row kept within the song
+// (0 to 1008), rounded down to a whole sample frame. The tools' frames and the studio's moves
+// take their positions from here.
+inline std::uint32_t row_play_position(float row) {
+  const double bytes = std::clamp(double(row), 0.0, double(show::kRows)) * show::kRowBytes;
+  return std::uint32_t(bytes) / show::kBytesPerFrame * show::kBytesPerFrame;
+}
+
+// The seconds of a play position.
+inline double position_seconds(std::uint32_t play_position) {
+  return double(play_position) / show::kBytesPerFrame / show::kSampleRate;
 }
 
 // The show's keyframe block; its first 56 bytes are the key cursors, which eval_tracks advances.

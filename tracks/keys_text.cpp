@@ -11,13 +11,28 @@
 namespace tracks {
 namespace {
 
-constexpr std::string_view kCurveNames[] = {"step", "linear", "smooth", "ramp"};
-constexpr int kLowestValue = -32768, kHighestValue = 32767;  // the stored int16, in 1/256 steps
-
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
+bool parse_row(std::string_view word, int& row) {
+  if (word.empty() || word.size() > 4) return false;
+  for (char c : word)
+    if (c < '0' || c > '9') return false;
+  std::from_chars(word.data(), word.data() + word.size(), row);
+  return row <= show::kRows;
+}
+
+std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+
+// Where each track stands while its keys are read: the last key's row and line.
+struct track_progress {
+  int last_row = -1;
+  int last_line = 0;
+};
+
+}  // namespace
+
 // The line's words, up to a comment: a '#' that starts a word.
-std::vector<std::string_view> words_of(std::string_view line) {
+std::vector<std::string_view> key_words(std::string_view line) {
   std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < line.size()) {
@@ -30,15 +45,6 @@ std::vector<std::string_view> words_of(std::string_view line) {
   return words;
 }
 
-bool parse_row(std::string_view word, int& row) {
-  if (word.empty() || word.size() > 4) return false;
-  for (char c : word)
-    if (c < '0' || c > '9') return false;
-  std::from_chars(word.data(), word.data() + word.size(), row);
-  return row <= show::kRows;
-}
-
-// A plain decimal: an optional '-', digits with at most one '.', at least one digit.
 bool parse_decimal(std::string_view word, double& value) {
   std::size_t digits = 0, points = 0;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -56,20 +62,10 @@ bool parse_decimal(std::string_view word, double& value) {
 }
 
 int curve_of(std::string_view word) {
-  for (int i = 0; i < 4; ++i)
-    if (kCurveNames[i] == word) return i;
+  for (int i = 0; i < int(kCurveNames.size()); ++i)
+    if (kCurveNames[std::size_t(i)] == word) return i;
   return -1;
 }
-
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
-
-// Where each track stands while its keys are read: the last key's row and line.
-struct track_progress {
-  int last_row = -1;
-  int last_line = 0;
-};
-
-}  // namespace
 
 bool parse_keys(std::string_view text, std::string_view file, key_table& keys, std::string& error) {
   key_table table;
@@ -84,7 +80,7 @@ bool parse_keys(std::string_view text, std::string_view file, key_table& keys, s
     const std::string_view line = text.substr(at, end - at);
     at = end + 1;
     ++line_number;
-    const std::vector<std::string_view> words = words_of(line);
+    const std::vector<std::string_view> words = key_words(line);
     if (words.empty()) continue;
     if (words.size() != 4) return fail("expected TRACK ROW VALUE CURVE, found " + std::to_string(words.size()) + " words");
     const int track = track_index(words[0]);

@@ -18,6 +18,18 @@
 
 namespace tracks {
 
+// The curves' names in the file, by key_type.
+inline constexpr std::array<std::string_view, 4> kCurveNames = {"step", "linear", "smooth", "ramp"};
+// A value's range in 1/256 steps: the stored int16.
+inline constexpr int kLowestValue = -32768, kHighestValue = 32767;
+
+// A line's words, up to a comment (a '#' that starts a word).
+std::vector<std::string_view> key_words(std::string_view line);
+// A plain decimal: an optional '-', digits with at most one '.', at least one digit.
+bool parse_decimal(std::string_view word, double& value);
+// The key_type of a curve's name, or -1.
+int curve_of(std::string_view word);
+
 // Each track's keys in row order; the last key's delta is kHoldRows.
 using key_table = std::array<std::vector<key>, show::kTrackCount>;
 

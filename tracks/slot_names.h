@@ -22,6 +22,8 @@ inline constexpr std::array<std::string_view, show::kTrackCount> kTrackNames = {
 inline constexpr std::array<std::string_view, show::kSyncUnits> kSyncNames = {"light", "jitter", "height", "unused"};
 
 using show::kRowSlot;
+// The slot of track `track` (0 to 27).
+constexpr int slot_of_track(int track) { return show::kFirstTrackSlot + track; }
 
 // Index of the track with this name, or -1.
 constexpr int track_index(std::string_view name) {
@@ -34,7 +36,7 @@ constexpr int track_index(std::string_view name) {
 consteval int track_slot(std::string_view name) {
   const int i = track_index(name);
   if (i < 0) throw "no track of that name";
-  return show::kFirstTrackSlot + i;
+  return slot_of_track(i);
 }
 consteval int sync_slot(std::string_view name) {
   for (int i = 0; i < show::kSyncUnits; ++i)
@@ -58,7 +60,7 @@ inline std::string glsl_slot_defines() {
   std::string text = "#define SLOT_COUNT " + std::to_string(show::kUniformSlots) + "\n";
   text += line("ROW", kRowSlot);
   for (int i = 0; i < show::kTrackCount; ++i)
-    text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), show::kFirstTrackSlot + i);
+    text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), slot_of_track(i));
   for (int i = 0; i < show::kSyncUnits; ++i)
     text += line(glsl_slot_name("SYNC_", kSyncNames[std::size_t(i)]), show::kSyncSlot + i);
   return text;

@@ -1,6 +1,8 @@
-// introtool studio under its own Xvfb, driven by xdotool as a user would: reloads of a saved
-// shader (red picture, an error in the title while the red stays, the error gone once mended)
-// and of a saved keys file, moving by a row, playing, seeking while playing, and Escape.
+// introtool studio under its own Xvfb, driven by xdotool as an author would, on a small keys
+// file of its own and a shader whose colour follows one track (zoom above 2: red, else green;
+// its blue a marker that each test can change): editing and saving keys, undo, the prompt
+// before quitting with unsaved edits, an outside save while modified, SIGTERM, reloads of the
+// shader and the keys, the loop and the song's end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,7 +14,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -24,30 +28,59 @@ namespace {
 namespace fs = std::filesystem;
 using clock_type = std::chrono::steady_clock;
 
-constexpr double kRowsPerSecond = 44100.0 / 4793.0;
-constexpr double kAudioBufferRows = 512.0 / 4793.0;  // one hand-over to the audio device
 constexpr const char* kWindow = "xdotool search --name '^studio: '";
+constexpr double kWaitSeconds = 120;  // generous: the machine may be loaded
+constexpr std::uint32_t kRed = 0xff0000, kGreen = 0x00ff00, kMagenta = 0xff00ff, kCyan = 0x00ffff;
+constexpr int kEnoughPixels = 64 * 36;  // the picture is 64×36, scaled up
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // Writes a file as an editor saves it: a new file renamed over the old one.
 void save(const fs::path& path, const std::string& text) {
   const fs::path temporary = path.string() + ".new";
-  std::ofstream(temporary) << text;
+  std::ofstream(temporary, std::ios::binary) << text;
   fs::rename(temporary, path);
 }
 
-// A shader whose passes both give opaque red.
-const char* const kRedShader =
-    "#version 430\n"
-    "layout(location = 2) uniform float slot[39];\n"
-    "#pragma slot_names\n"
-    "out vec4 color;\n"
-    "const vec2 resolution = vec2(1920, 1080);\n"
-    "void main() { color = vec4(1, 0, 0, 1) + 0. * ROW; }\n";
+// Red where zoom is above 2, green elsewhere, with `blue` as its blue.
+std::string zoom_shader(const char* blue) {
+  return std::string(
+             "#version 430\n"
+             "layout(location = 2) uniform float slot[39];\n"
+             "#pragma slot_names\n"
+             "out vec4 color;\n"
+             "const vec2 resolution = vec2(1920, 1080);\n"
+             "void main() { color = vec4(ZOOM > 2.0 ? 1.0 : 0.0, ZOOM > 2.0 ? 0.0 : 1.0, ") +
+         blue + ", 1) + 0. * ROW; }\n";
+}
+
+// The fixture's zoom key at row 0 ("zoom      0      1  linear  # rises") with another value.
+std::string with_first_zoom(const std::string& keys, const std::string& value) {
+  const std::string from = "zoom      0      1  linear";
+  std::string text = keys;
+  text.replace(text.find(from), from.size(), "zoom      0 " + std::string(6 - value.size(), ' ') + value + "  linear");
+  return text;
+}
+
+// What `after` has that `before` has not ("> LINE") and the other way round ("< LINE"), line
+// by line whatever the order: enough to see that one key's line came, went or changed.
+std::vector<std::string> changed_lines(const std::string& before, const std::string& after) {
+  std::vector<std::string> a, b, changed;
+  for (auto [text, lines] : {std::pair{&before, &a}, std::pair{&after, &b}}) {
+    std::istringstream in(*text);
+    for (std::string line; std::getline(in, line);) lines->push_back(line);
+    std::sort(lines->begin(), lines->end());
+  }
+  std::vector<std::string> only_after, only_before;
+  std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(only_after));
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only_before));
+  for (const std::string& line : only_before) changed.push_back("< " + line);
+  for (const std::string& line : only_after) changed.push_back("> " + line);
+  return changed;
+}
 
 class Studio : public ::testing::Test {
  protected:
@@ -57,8 +90,8 @@ class Studio : public ::testing::Test {
     fs::create_directories(dir_);
     keys_ = dir_ / "keys.txt";
     shader_ = dir_ / "shader.glsl";
-    fs::copy_file(SOURCE_DIR "/tracks/keys.txt", keys_);
-    fs::copy_file(SOURCE_DIR "/visuals/shader.glsl", shader_);
+    fs::copy_file(FIXTURE_KEYS, keys_);
+    save(shader_, zoom_shader("0.0"));
   }
   void TearDown() override {
     if (program_.pid > 0) {
@@ -68,12 +101,21 @@ class Studio : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
+  // Starts the studio at a small picture and waits for its first title.
   void start(const std::vector<std::string>& options) {
     setenv("DISPLAY", screen_.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> argv = {INTROTOOL_PATH, "studio", "--keys", keys_.string(), "--shader", shader_.string()};
+    std::vector<std::string> argv = {INTROTOOL_PATH, "studio", "--keys",  keys_.string(), "--shader",
+                                     shader_.string(), "--size", "64x36"};
     argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_TRUE(program_start(program_, argv));
+    ASSERT_EQ(wait_for_title([](const std::string& t) { return t.rfind("studio: row", 0) == 0; }).rfind("studio: row", 0),
+              0u);
+  }
+  run_result stopped() {
+    const run_result result = program_wait(program_);
+    program_.pid = -1;
+    return result;
   }
 
   // Runs an xdotool command line on this screen; its standard output.
@@ -89,123 +131,205 @@ class Studio : public ::testing::Test {
     return out;
   }
   std::string title() { return xdotool(std::string(kWindow) + " getwindowname %1"); }
-  void key(const char* name) { xdotool(std::string(kWindow) + " key --window %1 " + name); }
+  void keys(const std::string& names) { xdotool(std::string(kWindow) + " key --window %1 " + names); }
 
-  // Waits up to `seconds` for a title that `wanted` accepts; returns the last title seen.
-  template <class Test>
-  std::string wait_for_title(Test wanted, double seconds) {
-    const auto until = clock_type::now() + std::chrono::duration<double>(seconds);
+  // Waits for a title that `wanted` accepts; returns the last title seen.
+  std::string wait_for_title(const std::function<bool(const std::string&)>& wanted) {
+    const auto until = clock_type::now() + std::chrono::duration<double>(kWaitSeconds);
     std::string t;
-    while (!wanted(t = title()) && clock_type::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!wanted(t = title()) && clock_type::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return t;
+  }
+  std::string wait_for_title(const std::string& wanted) {
+    return wait_for_title([&](const std::string& t) { return t == wanted; });
   }
   static double row_in(const std::string& title) {
     return title.rfind("studio: row ", 0) == 0 ? std::atof(title.c_str() + 12) : -1;
   }
 
-  // Pixels of the screen that are pure red, and all pixels.
-  int red_pixels() {
+  int pixels_of(std::uint32_t colour) {
     int width = 0, height = 0;
-    int red = 0;
-    for (std::uint32_t p : screen_.grab(width, height)) red += p == 0xff0000;
-    return red;
+    const std::vector<std::uint32_t> screen = screen_.grab(width, height);
+    return int(std::count(screen.begin(), screen.end(), colour));
+  }
+  // Waits until the screen shows the picture in `colour`.
+  bool wait_for_colour(std::uint32_t colour) {
+    const auto until = clock_type::now() + std::chrono::duration<double>(kWaitSeconds);
+    while (pixels_of(colour) < kEnoughPixels && clock_type::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return pixels_of(colour) >= kEnoughPixels;
+  }
+  // Waits until the file holds `text`.
+  bool wait_for_file(const fs::path& path, const std::string& text) {
+    const auto until = clock_type::now() + std::chrono::duration<double>(kWaitSeconds);
+    while (read_file(path) != text && clock_type::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return read_file(path) == text;
   }
 
-  virtual_screen screen_{"640x480x24"};
+  // introtool frame of row 4 with the files as they stand.
+  std::string frame_at_row_4() {
+    const fs::path png = dir_ / "frame.png";
+    const run_result r = run_program({INTROTOOL_PATH, "frame", "--row", "4", "--size", "16x9", "--keys", keys_.string(),
+                                      "--shader", shader_.string(), png.string()});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return read_file(png);
+  }
+
+  virtual_screen screen_{"1280x800x24"};
   fs::path dir_, keys_, shader_;
   running_program program_;
 };
 
-TEST_F(Studio, ReloadsOnSaveAndKeepsTheRow) {
-  start({"--size", "64x36", "--row", "10", "--paused"});
-  EXPECT_EQ(wait_for_title([](const std::string& t) { return t.rfind("studio: row", 0) == 0; }, 120),
-            "studio: row 10.00 paused");
-  key("Right");
-  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "studio: row 11.00 paused"; }, 20),
-            "studio: row 11.00 paused");
-  key("Tab");  // no display over the picture
+// A value typed at a row and saved: the file differs by that key's line, the studio's picture
+// and introtool frame follow it; undone and saved, the bytes come back.
+TEST_F(Studio, TypedKeySavedUndoneAndSavedAgain) {
+  const std::string original = read_file(keys_);
+  const std::string frame_before = frame_at_row_4();
+  start({"--row", "4", "--paused"});
+  keys("Tab");  // the picture fills the window
+  EXPECT_TRUE(wait_for_colour(kGreen));  // zoom at row 4: 1.375
 
-  // A red shader turns the window red (128×72, twice the picture).
-  save(shader_, kRedShader);
-  const auto until = clock_type::now() + std::chrono::seconds(60);
-  while (red_pixels() < 128 * 72 && clock_type::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  EXPECT_GE(red_pixels(), 128 * 72);
+  keys("Tab 3 Return");  // zoom is the fixture's first column
+  EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
+  keys("Tab");
+  EXPECT_TRUE(wait_for_colour(kRed)) << "an edit shows in the next frame";
+  keys("ctrl+s");
+  EXPECT_EQ(wait_for_title("studio: row 4.00 paused"), "studio: row 4.00 paused");
+  EXPECT_EQ(changed_lines(original, read_file(keys_)), std::vector<std::string>{"> zoom      4      3  linear"});
+  EXPECT_NE(frame_at_row_4(), frame_before);
 
-  // A broken shader: its error in the title, the red picture still drawn.
-  save(shader_, std::string(kRedShader) + "void broken() { undeclared_name = 1; }\n");
-  const std::string broken = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; }, 30);
-  EXPECT_EQ(broken.rfind("studio: row 11.00 paused error: ", 0), 0u) << broken;
-  EXPECT_NE(broken.find("undeclared_name"), std::string::npos) << "the driver's first error line: " << broken;
-  EXPECT_GE(red_pixels(), 128 * 72);
+  keys("ctrl+z ctrl+s");
+  EXPECT_TRUE(wait_for_file(keys_, original));
+  EXPECT_TRUE(wait_for_colour(kGreen));
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
 
-  // Mended: the error goes.
-  save(shader_, kRedShader);
-  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "studio: row 11.00 paused"; }, 30),
-            "studio: row 11.00 paused");
-
-  // 3 and 1: the picture at a quarter of --size (16×9) and back, still the red program, scaled
-  // to the window.
-  for (const char* scale : {"3", "1"}) {
-    key(scale);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
-    EXPECT_EQ(title(), "studio: row 11.00 paused") << scale;
-    EXPECT_GE(red_pixels(), 128 * 72) << scale;
-  }
-
-  // A keys file with an error names its file and line, and goes away once mended.
-  const std::string keys = read_file(keys_);
-  save(keys_, keys + "zoom 900 1 step\n");
-  const std::string keys_error = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; }, 30);
-  EXPECT_EQ(keys_error, "studio: row 11.00 paused error: " + keys_.string() +
-                            ":238: row 900 of zoom is not after its previous key's row 928");
-  save(keys_, keys);
-  EXPECT_EQ(wait_for_title([](const std::string& t) { return t == "studio: row 11.00 paused"; }, 30),
-            "studio: row 11.00 paused");
-
-  // [ and ] set a loop at the rows they are pressed at; playing stays inside it.
-  key("bracketleft");
-  key("Right");
-  key("Right");
-  key("bracketright");
-  const std::string looped = "studio: row 13.00 paused loop 11.00-13.00";
-  EXPECT_EQ(wait_for_title([&](const std::string& t) { return t == looped; }, 20), looped);
-  key("space");
-  EXPECT_NE(wait_for_title([](const std::string& t) { return t.find(" playing loop 11.00-13.00") != std::string::npos; }, 20)
-                .find(" playing loop 11.00-13.00"),
-            std::string::npos);
-  for (int i = 0; i < 10; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const double row = row_in(title());
-    EXPECT_GE(row, 11.0);
-    EXPECT_LE(row, 13.0 + 2 * kAudioBufferRows);
-  }
-
-  // Backspace clears the loop; playing, the row advances.
-  key("BackSpace");
-  const std::string playing = wait_for_title([](const std::string& t) { return t.find(" loop") == std::string::npos; }, 20);
-  EXPECT_NE(playing.find(" playing"), std::string::npos) << playing;
-  std::this_thread::sleep_for(std::chrono::seconds(2));
-  EXPECT_GT(row_in(title()), row_in(playing) + 1) << playing;
-
-  // A seek while playing restarts the sound there at once: row 0 plus the time since, give or
-  // take one audio buffer.
-  const double before = row_in(title());
-  const auto pressed = clock_type::now();
-  key("Home");
-  const std::string after = wait_for_title([&](const std::string& t) { return row_in(t) >= 0 && row_in(t) < before; }, 20);
-  const double seconds = std::chrono::duration<double>(clock_type::now() - pressed).count();
-  EXPECT_GE(row_in(after), 0.0) << after;
-  EXPECT_LE(row_in(after), seconds * kRowsPerSecond + kAudioBufferRows) << after;
-
-  key("Escape");
-  const run_result result = program_wait(program_);
-  program_.pid = -1;
+// Escape with unsaved edits asks first; Escape again quits without saving.
+TEST_F(Studio, QuitWithUnsavedEditsAsksFirst) {
+  const std::string original = read_file(keys_);
+  start({"--row", "16", "--paused"});
+  keys("Delete Escape Down");  // zoom, the first column
+  EXPECT_EQ(wait_for_title("studio: row 17.00 paused modified"), "studio: row 17.00 paused modified")
+      << "the first Escape does not quit";
+  keys("Escape Escape");
+  const run_result result = stopped();
   EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_file(keys_), original);
+}
+
+// An outside save while modified is not loaded (the picture keeps the studio's keys), and the
+// first Ctrl+S does not overwrite it: the second does.
+TEST_F(Studio, OutsideSaveWhileModifiedIsKept) {
+  const std::string original = read_file(keys_);
+  start({"--row", "4", "--paused"});
+  keys("3 Return Tab");
+  EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
+  EXPECT_TRUE(wait_for_colour(kRed));
+  const std::string outside = with_first_zoom(read_file(keys_), "1.5");
+  save(keys_, outside);
+  // The files are looked at keys first: once the new shader shows, the keys were looked at too.
+  save(shader_, zoom_shader("1.0"));
+  EXPECT_TRUE(wait_for_colour(kMagenta)) << "the studio's keys still, not the outside save's (cyan)";
+  EXPECT_EQ(pixels_of(kCyan), 0);
+  keys("ctrl+s Down");
+  EXPECT_EQ(wait_for_title("studio: row 5.00 paused modified"), "studio: row 5.00 paused modified");
+  EXPECT_EQ(read_file(keys_), outside) << "one Ctrl+S does not overwrite an outside change";
+  keys("ctrl+s");
+  EXPECT_EQ(wait_for_title("studio: row 5.00 paused"), "studio: row 5.00 paused");
+  EXPECT_EQ(changed_lines(original, read_file(keys_)), std::vector<std::string>{"> zoom      4      3  linear"})
+      << "the studio's keys over the outside change";
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// SIGTERM with unsaved edits writes them beside the keys file, says so in one line and leaves
+// the keys file alone.
+TEST_F(Studio, SigtermKeepsUnsavedEdits) {
+  const std::string original = read_file(keys_);
+  start({"--row", "4", "--paused"});
+  keys("3 Return");
+  EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
+  kill(program_.pid, SIGTERM);
+  const run_result result = stopped();
+  EXPECT_EQ(result.signal, SIGTERM);
+  const fs::path unsaved = keys_.string() + ".unsaved";
+  EXPECT_EQ(result.err, "introtool studio: interrupted by SIGTERM; unsaved edits written to " + unsaved.string() + "\n");
+  EXPECT_EQ(read_file(keys_), original);
+  EXPECT_EQ(changed_lines(original, read_file(unsaved)), std::vector<std::string>{"> zoom      4      3  linear"});
+}
+
+// Outside saves without edits here: the keys file's values reach the picture, also from a copy
+// of the same size and time renamed over it; a broken shader shows its error while the last
+// good one draws, and the error goes once mended.
+TEST_F(Studio, ReloadsOutsideSaves) {
+  start({"--row", "4", "--paused", "--loop", "4:8"});
+  EXPECT_EQ(title(), "studio: row 4.00 paused loop 4.00-8.00");
+  keys("Tab");
+  EXPECT_TRUE(wait_for_colour(kGreen));
+  const std::string original = read_file(keys_);
+  save(keys_, with_first_zoom(original, "4"));
+  EXPECT_TRUE(wait_for_colour(kRed));
+  // A copy of the same size and modification time renamed over it is a change too.
+  const fs::path copy = dir_ / "copy.txt";
+  std::ofstream(copy, std::ios::binary) << with_first_zoom(original, "1");
+  fs::last_write_time(copy, fs::last_write_time(keys_));
+  ASSERT_EQ(fs::file_size(copy), fs::file_size(keys_));
+  fs::rename(copy, keys_);
+  EXPECT_TRUE(wait_for_colour(kGreen));
+
+  save(shader_, zoom_shader("0.0") + "void broken() { undeclared_name = 1; }\n");
+  const std::string broken = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; });
+  EXPECT_EQ(broken.rfind("studio: row 4.00 paused loop 4.00-8.00 error: ", 0), 0u) << broken;
+  EXPECT_NE(broken.find("undeclared_name"), std::string::npos) << "the driver's first error line: " << broken;
+  EXPECT_GE(pixels_of(kGreen), kEnoughPixels);
+  save(shader_, zoom_shader("1.0"));
+  EXPECT_EQ(wait_for_title("studio: row 4.00 paused loop 4.00-8.00"), "studio: row 4.00 paused loop 4.00-8.00");
+  EXPECT_TRUE(wait_for_colour(kCyan));
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// Playing in a loop goes back to its start: a reading below the one before it, and every
+// reading inside the loop (give or take the device's buffers).
+TEST_F(Studio, LoopWraps) {
+  start({"--loop", "10:11"});
+  double before = -1;
+  bool wrapped = false;
+  const auto until = clock_type::now() + std::chrono::duration<double>(kWaitSeconds);
+  while (!wrapped && clock_type::now() < until) {
+    const double row = row_in(title());
+    EXPECT_GE(row, 10.0);
+    EXPECT_LE(row, 11.25);
+    wrapped = before >= 0 && row < before;
+    before = row;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(wrapped);
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// The song's end pauses.
+TEST_F(Studio, PausesAtTheSongsEnd) {
+  start({"--row", "1007"});
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t.find(" paused") != std::string::npos; }),
+            "studio: row 1008.00 paused");
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// Another program destroying the window: one line, exit code 1, no X error dump.
+TEST_F(Studio, WindowClosedByAnotherProgramIsOneLine) {
+  start({"--paused"});
+  xdotool(std::string(kWindow) + " windowclose %1");
+  const run_result result = stopped();
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "introtool studio: the window was closed by another program\n");
 }
 
 // Arguments and files that cannot work: one line, exit code 2, before any window opens (the
-// shader's compile needs the window's GL context, so it is left to the test above).
+// shader's compile needs the window's GL context, so it is left to the tests above).
 TEST(StudioArguments, RefusedInOneLine) {
   const fs::path dir = fs::temp_directory_path() / ("studio_args_" + std::to_string(getpid()));
   fs::create_directories(dir);

@@ -1,6 +1,6 @@
 // The studio's window title, which tests read: "studio: row R playing" or "studio: row R paused"
-// with R to two decimals, then " loop A-B" while a loop is set, then " error: TEXT" while a file
-// has an error.
+// with R to two decimals, then " loop A-B" while a loop is set, " modified" while there are
+// unsaved edits, and " error: TEXT" while a file has an error.
 #pragma once
 #include <string>
 
@@ -9,6 +9,7 @@ struct studio_title_state {
   bool playing = false;
   bool looping = false;
   float loop_start = 0, loop_end = 0;
+  bool modified = false;
   std::string error;  // empty: no file has an error
 };
 

@@ -1,5 +1,5 @@
 // Formats the studio's window title.
-#include "tools/studio_title.h"
+#include "studio/studio_title.h"
 
 #include <cstdio>
 
@@ -14,6 +14,7 @@ std::string two_decimals(float value) {
 std::string studio_title(const studio_title_state& state) {
   std::string title = "studio: row " + two_decimals(state.row) + (state.playing ? " playing" : " paused");
   if (state.looping) title += " loop " + two_decimals(state.loop_start) + "-" + two_decimals(state.loop_end);
+  if (state.modified) title += " modified";
   if (!state.error.empty()) title += " error: " + state.error;
   return title;
 }

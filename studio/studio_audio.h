@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Opens the device, paused. Prints one line and opens a silent device when there is no sound
 // device; false (with `error`) only when not even that can be had.
@@ -25,6 +26,9 @@ struct studio_loop {
 void studio_audio_play_from(std::uint32_t position, studio_loop loop);
 // Stops playing and holds the position reached.
 void studio_audio_pause();
+
+// The peak of each row's samples in the sound buffer (rendered), for the grid's level column.
+std::vector<float> studio_audio_row_peaks();
 
 // The play position: bytes of the sound buffer heard, counted from byte 0, inside the loop
 // while one plays.

@@ -1,10 +1,11 @@
 // The studio's audio device on SDL: a feed that starts anywhere in the sound buffer, and the
 // show's play clock counting from that start.
-#include "tools/studio_audio.h"
+#include "studio/studio_audio.h"
 
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "common/show_constants.h"
@@ -44,7 +45,11 @@ void feed(void*, Uint8* out, int bytes) {
     const std::uint32_t at = buffer_at(audio.handed);
     const std::uint32_t stop = audio.loop.end ? audio.loop.end : show::kSongBytes;
     const std::uint32_t run = std::min(left, stop - std::min(at, stop));
-    if (run == 0) break;  // the song's end
+    if (run == 0) {
+      // Past the song's end: silence, counted as handed, so that the clock reaches the end.
+      audio.handed += left;
+      break;
+    }
     std::memcpy(out, reinterpret_cast<const std::uint8_t*>(soundbuf) + at, run);
     out += run;
     left -= run;
@@ -92,4 +97,13 @@ std::uint32_t studio_audio_position() {
   const std::uint32_t position = std::min(buffer_at(heard), show::kSongBytes);
   if (audio.loop.end && heard >= kLapAnchorBytes) studio_audio_play_from(position, audio.loop);
   return position;
+}
+
+std::vector<float> studio_audio_row_peaks() {
+  std::vector<float> peaks(show::kRows, 0.0f);
+  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
+  for (std::size_t row = 0; row < peaks.size(); ++row)
+    for (std::size_t i = row * kRowFloats; i < (row + 1) * kRowFloats; ++i)
+      peaks[row] = std::max(peaks[row], std::abs(soundbuf[i]));
+  return peaks;
 }

@@ -1,0 +1,52 @@
+// Frames per second of introtool studio's window at 480×270, with the track grid shown and
+// hidden: the show's two passes, the grid and the status line drawn with ImGui, the buffer
+// swap. Needs a display (bench/studio_frames.sh runs it under its own Xvfb).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "studio/studio_audio.h"
+#include "studio/studio_frame.h"
+#include "synth/render.h"
+
+namespace {
+
+studio_session* session;
+
+void frames(benchmark::State& state, bool grid) {
+  session->show_grid = grid;
+  studio_frame_rate rate;
+  std::string error;
+  for (auto _ : state)
+    if (!studio_frame_draw(*session, rate, error)) state.SkipWithError(error.c_str());
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  studio_options options;
+  options.keys_path = SOURCE_DIR "/tracks/keys.txt";
+  options.shader_path = SOURCE_DIR "/visuals/shader.glsl";
+  options.row = 671;  // the kaleidoscope: the cheapest of the show's scenes, so the grid weighs most
+  options.paused = true;
+  studio_session s(options);
+  std::string error;
+  if (!session_read_files(s, error)) return std::fprintf(stderr, "studio_frames: %s\n", error.c_str()), 1;
+  vx_render_song();
+  s.levels = studio_audio_row_peaks();
+  if (studio_frame_open(s, error) != studio_open_result::opened) {
+    std::fprintf(stderr, "studio_frames: %s\n", error.c_str());
+    studio_frame_close(false);
+    return 1;
+  }
+  s.play = studio_play_from(options);
+  session = &s;
+  benchmark::RegisterBenchmark("studio_frame/grid_shown", frames, true)->UseRealTime()->MinTime(3);
+  benchmark::RegisterBenchmark("studio_frame/grid_hidden", frames, false)->UseRealTime()->MinTime(3);
+  benchmark::RunSpecifiedBenchmarks();
+  studio_frame_close(true);
+  return 0;
+}

@@ -1,0 +1,80 @@
+// introtool studio: the choreography's editor. Reads the files, renders the song, opens the
+// window and the sound, and runs the loop: every key pressed takes effect before the next
+// frame is drawn, and a quit ends the studio before it.
+#include <SDL.h>
+
+#include "studio/studio_audio.h"
+#include "studio/studio_frame.h"
+#include "studio/studio_session.h"
+#include "studio/studio_unsaved.h"
+#include "studio/studio_window.h"
+#include "synth/render.h"
+#include "tools/cli_report.h"
+#include "tools/commands.h"
+
+namespace {
+
+constexpr Uint32 kFileCheckMs = 250;  // how often the files are looked at
+
+int run(studio_session& s) {
+  std::string error, title;
+  studio_frame_rate rate;
+  rate.since = SDL_GetTicks64();
+  Uint64 next_check = 0;
+  bool redraw = true;
+  for (;;) {
+    // Waits for input while nothing moves; every pending event is taken before the next draw.
+    SDL_Event event;
+    const Uint64 now = SDL_GetTicks64();
+    const int wait = s.play.playing || redraw ? 0 : int(next_check > now ? next_check - now : 0);
+    for (bool got = SDL_WaitEventTimeout(&event, wait); got; got = SDL_PollEvent(&event)) {
+      studio_window_event(event);
+      redraw = true;
+      if (event.type == SDL_QUIT) session_close(s);
+      if (event.type == SDL_KEYDOWN && !session_key(s, event.key.keysym, error)) return cli_input_error(error);
+      if (s.quit) return 0;
+    }
+    if (SDL_GetTicks64() >= next_check) {
+      redraw |= session_check_files(s);
+      next_check = SDL_GetTicks64() + kFileCheckMs;
+    }
+    redraw |= play_stop_at_end(s.play);
+    if (s.play.playing || redraw) {
+      redraw = false;
+      if (!studio_frame_draw(s, rate, error)) return cli_failure(error);
+    }
+    if (std::string now_title = session_title(s); now_title != title) {
+      title = std::move(now_title);
+      SDL_SetWindowTitle(studio_window(), title.c_str());
+    }
+  }
+}
+
+// Ends with `code`, releasing what was opened (the passes only where they were set up).
+int close_all(int code, bool with_picture = true) {
+  studio_frame_close(with_picture);
+  return code;
+}
+
+}  // namespace
+
+int cmd_studio(int argc, char** argv) {
+  studio_options options;
+  if (const std::optional<int> code = studio_options_read(argc, argv, options)) return *code;
+  studio_session s(options);
+  std::string error;
+  if (!session_read_files(s, error)) return cli_input_error(error);
+  studio_unsaved_install();
+
+  vx_render_song();
+  s.levels = studio_audio_row_peaks();
+
+  switch (studio_frame_open(s, error)) {
+    case studio_open_result::opened: break;
+    case studio_open_result::no_window: return close_all(cli_failure(error), false);
+    case studio_open_result::shader_fails: return close_all(cli_input_error(error));
+    case studio_open_result::no_sound: return close_all(cli_failure(error));
+  }
+  s.play = studio_play_from(options);
+  return close_all(run(s));
+}

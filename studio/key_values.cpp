@@ -1,0 +1,39 @@
+// Key values between text and 1/256 steps, with the keys file's own rules.
+#include "studio/key_values.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "tracks/keys_text.h"
+
+namespace studio {
+
+bool value_steps(std::string_view text, int& steps, std::string& error) {
+  double value = 0;
+  if (!tracks::parse_decimal(text, value)) {
+    error = "'" + std::string(text) + "' is not a plain decimal";
+    return false;
+  }
+  const double rounded = std::round(value * tracks::kValueScale);
+  if (!(rounded >= tracks::kLowestValue && rounded <= tracks::kHighestValue)) {
+    error = std::string(text) + " is outside -128 to 127.99609375";
+    return false;
+  }
+  steps = int(rounded);
+  return true;
+}
+
+std::string value_text(int steps) {
+  // The nearest decimal of d digits to a step reads back to it whenever any decimal of d digits
+  // does, so the first d that reads back gives the shortest; 8 digits always do.
+  char text[32] = "";
+  for (int digits = 0; digits <= 8; ++digits) {
+    std::snprintf(text, sizeof text, "%.*f", digits, steps / tracks::kValueScale);
+    int back = 0;
+    std::string ignored;
+    if (value_steps(text, back, ignored) && back == steps) break;
+  }
+  return text;
+}
+
+}  // namespace studio

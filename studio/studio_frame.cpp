@@ -1,0 +1,81 @@
+// One frame of the studio's window, and opening and closing the window around it.
+#define GL_GLEXT_PROTOTYPES 1
+#include "studio/studio_frame.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "driver/window_picture.h"
+#include "studio/studio_audio.h"
+#include "studio/studio_grid.h"
+#include "studio/studio_picture.h"
+#include "studio/studio_window.h"
+#include "visuals/passes.h"
+
+namespace {
+
+constexpr int kWindowScale = 2;                 // the picture's area starts at twice its size
+constexpr int kGridHeight = 320, kMinWindowWidth = 1100;
+constexpr float kPictureShareWithGrid = 0.45f;  // of the window's height, above the grid
+
+}  // namespace
+
+void studio_frame_rate::count(std::uint64_t now_ms) {
+  ++frames;
+  if (now_ms - since < 1000) return;
+  fps = float(frames * 1000.0 / double(now_ms - since));
+  since = now_ms;
+  frames = 0;
+}
+
+studio_open_result studio_frame_open(studio_session& s, std::string& error) {
+  const int window_width = std::max(kMinWindowWidth, kWindowScale * s.options.width);
+  if (!studio_window_open(window_width, kWindowScale * s.options.height + kGridHeight, error))
+    return studio_open_result::no_window;
+  if (!picture_setup(picture_width(s), picture_height(s), s.shader_text, s.shader_file.path, error))
+    return studio_open_result::shader_fails;
+  if (!studio_audio_open(error)) return studio_open_result::no_sound;
+  return studio_open_result::opened;
+}
+
+void studio_frame_close(bool with_picture) {
+  studio_audio_close();
+  if (studio_window_lost()) return;  // the process ends; SDL would only meet X errors
+  if (with_picture) passes_release();
+  studio_window_close();
+  SDL_Quit();
+}
+
+bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& error) {
+  session_sync(s);
+  const std::uint32_t position = play_position(s.play);
+  const uniform_block block = uniform_block_at(s.picture_tracks, position);
+  int width = 0, height = 0;
+  studio_window_size(width, height);
+  const float status = status_height();
+  const int picture_area = s.show_grid ? int(float(height) * kPictureShareWithGrid) : height;
+  picture_draw(block, picture_width(s), picture_height(s), width, height, picture_area);
+  studio_window_frame_begin();
+  if (s.show_grid) {
+    grid_view view;
+    view.keys = &s.editor.state();
+    view.values = &s.grid_tracks;
+    view.now = &block;
+    view.levels = s.levels;
+    view.row = play_whole_row(s.play);
+    view.columns = &s.document.columns();
+    view.column = s.column;
+    view.selection = s.selection ? &*s.selection : nullptr;
+    view.entry = s.entry ? &*s.entry : nullptr;
+    grid_draw(view, float(picture_area), float(height - picture_area) - status);
+  }
+  status_draw(session_status(s, rate.fps), !session_error(s).empty());
+  window_picture_opaque();
+  if (!studio_window_frame_end(error)) return false;
+  glBindFramebuffer(GL_FRAMEBUFFER, passes_framebuffer());
+  rate.count(SDL_GetTicks64());
+  return true;
+}

@@ -1,0 +1,30 @@
+// The studio's window as a whole, once the session has read its files and the song is
+// rendered: opening the window, the picture and the sound, and drawing one frame of it (the
+// show's picture, the grid unless hidden, the status line). introtool studio and the studio's
+// frame benchmark draw through here.
+//
+//   studio_frame_open(session, error);      after session_read_files and vx_render_song
+//   studio_frame_draw(session, rate, error) each frame
+//   studio_frame_close(with_picture);
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "studio/studio_session.h"
+
+// Frames per second over the last second of drawing.
+struct studio_frame_rate {
+  std::uint64_t since = 0;  // ms
+  int frames = 0;
+  float fps = 0;
+  void count(std::uint64_t now_ms);
+};
+
+enum class studio_open_result { opened, no_window, shader_fails, no_sound };
+
+// Opens the window (sized for the picture and the grid), sets the picture up with the session's
+// shader and opens the sound device; anything but `opened` leaves `error` set.
+studio_open_result studio_frame_open(studio_session& s, std::string& error);
+// False (with `error`) when the window was destroyed by another program.
+bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& error);
+void studio_frame_close(bool with_picture);

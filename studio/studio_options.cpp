@@ -1,0 +1,113 @@
+// introtool studio's options and --help.
+#include "studio/studio_options.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string_view>
+
+#include "common/show_constants.h"
+#include "tools/cli_options.h"
+#include "tools/cli_report.h"
+#include "tools/cli_values.h"
+
+namespace {
+
+struct studio_fields {
+  const char *keys, *shader, *size, *row, *paused, *loop;
+};
+constexpr cli_option<studio_fields> kOptions[] = {
+    {"--keys", &studio_fields::keys}, {"--shader", &studio_fields::shader},
+    {"--size", &studio_fields::size}, {"--row", &studio_fields::row},
+    {"--paused", &studio_fields::paused, false}, {"--loop", &studio_fields::loop}};
+
+void print_help(const studio_options& defaults) {
+  std::printf(
+      "usage: introtool studio [--keys FILE] [--shader FILE] [--size WxH] [--row R] [--paused]\n"
+      "                        [--loop A:B]\n"
+      "\n"
+      "The choreography's editor: plays the show in a window with its music beside a grid of\n"
+      "the keyframe tracks by row, where keys are set, changed and removed while the music\n"
+      "plays, and saved into the keys file with every other line kept. Reloads the keys file\n"
+      "(unless it has unsaved edits) and the shader within a second of each outside save. A file\n"
+      "with an error leaves the last good version in use and shows the error in the title and\n"
+      "the status line.\n"
+      "\n"
+      "  --keys FILE     the keyframe tracks (default: tracks/keys.txt, from the\n"
+      "                  source tree's root)\n"
+      "  --shader FILE   the fragment shader (default: visuals/shader.glsl)\n"
+      "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
+      "  --row R         start at row R, 0 to %d (default 0, or the loop's start)\n"
+      "  --paused        start paused\n"
+      "  --loop A:B      loop from row A to row B while playing\n"
+      "  --help          show this help\n"
+      "\n"
+      "Keys (the cursor's row is the play position):\n"
+      "  Up, Down, PageUp, PageDown, Home, End   one row, %d rows, row 0, row %d\n"
+      "  Left, Right          the previous, next track\n"
+      "  0-9 or -             start an entry in the cursor's cell ('.' its decimal point);\n"
+      "                       Enter sets the key (a new key takes the curve of the key\n"
+      "                       before it), Backspace takes a character back, Escape cancels\n"
+      "  i                    the key's curve: step, linear, smooth, ramp\n"
+      "  Delete               remove the key (not a track's key at row 0)\n"
+      "  Ctrl+Up, Ctrl+Down   the key's value up, down by 1/16 (with Shift 1/256)\n"
+      "  Shift+arrows         select a block; Ctrl+C, Ctrl+X, Ctrl+V copy, cut, paste its keys\n"
+      "  Ctrl+Z, Ctrl+Y (Ctrl+Shift+Z)   undo, redo\n"
+      "  Ctrl+S               save; Ctrl+R reload the file, dropping unsaved edits\n"
+      "  b                    a bookmark at the row (#@ ROW in the file), or none; , and .\n"
+      "                       the previous, next bookmark\n"
+      "  Space                play or pause\n"
+      "  [ ]                  the loop's start, end at the row; Backspace no loop\n"
+      "  Tab                  hide or show the grid\n"
+      "  1-4 (grid hidden), Alt+1-4   the picture at 1/1, 1/2, 1/4, 1/8 of --size\n"
+      "  Escape, closing the window   quit; with unsaved edits, Escape again (or Ctrl+S)\n",
+      defaults.width, defaults.height, show::kRows, show::kRowsPerPattern, show::kRows - 1);
+}
+
+bool parse_rows(std::string_view text, float& first, float& second) {
+  const std::size_t colon = text.find(':');
+  const number_rule rows = {0, double(show::kRows), false};
+  return colon != std::string_view::npos && parse_number(text.substr(0, colon), rows, first) &&
+         parse_number(text.substr(colon + 1), rows, second) && first < second;
+}
+
+}  // namespace
+
+std::optional<int> studio_options_read(int argc, char** argv, studio_options& options) {
+  studio_fields fields{};
+  cli_args args;
+  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
+  if (args.help) {
+    print_help(options);
+    return cli_stdout_done();
+  }
+  if (!args.operands.empty()) return cli_usage_error("no operands, found " + cli_quoted(args.operands[0]));
+  // By default the files that the build embeds, from the source tree's root.
+  const struct {
+    const char* given;
+    std::string& path;
+    const char* in_source_tree;
+  } files[] = {{fields.keys, options.keys_path, "tracks/keys.txt"},
+               {fields.shader, options.shader_path, "visuals/shader.glsl"}};
+  for (const auto& f : files) {
+    f.path = f.given ? f.given : f.in_source_tree;
+    if (!f.given && access(f.in_source_tree, F_OK) != 0)
+      return cli_usage_error(std::string("no ") + f.in_source_tree +
+                             " here: run the studio from the source tree's root, or name the files with --keys and --shader");
+  }
+  if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
+    return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
+  if (const char* v = fields.loop) {
+    if (!parse_rows(v, options.loop_start, options.loop_end))
+      return cli_usage_error("--loop wants A:B, rows from 0 to " + std::to_string(show::kRows) + " with A below B, not " +
+                             cli_quoted(v));
+    options.has_loop = true;
+    options.row = options.loop_start;
+  }
+  if (const char* v = fields.row) {
+    if (!parse_number(v, {0, double(show::kRows), false}, options.row))
+      return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + cli_quoted(v));
+  }
+  options.paused = fields.paused != nullptr;
+  return std::nullopt;
+}

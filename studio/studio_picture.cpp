@@ -1,0 +1,29 @@
+// The show's passes in the studio's window.
+#include "studio/studio_picture.h"
+
+#include "driver/window_picture.h"
+#include "visuals/passes.h"
+#include "visuals/passes_source.h"
+#include "visuals/shader.h"
+
+bool picture_rebuild(const std::string& shader_text, int width, int height, std::string& error) {
+  const std::string source = shader_source_from(shader_text, width, height);
+  std::string log;
+  if (passes_replace_program(source.c_str(), log)) return true;
+  error = shader_log_first_error(log);
+  return false;
+}
+
+bool picture_setup(int width, int height, const std::string& shader_text, const std::string& shader_path,
+                   std::string& error) {
+  if (!passes_setup_source(width, height, nullptr, error)) return false;
+  if (picture_rebuild(shader_text, width, height, error)) return true;
+  error = shader_path + ": the shader does not build: " + error;
+  return false;
+}
+
+void picture_draw(const uniform_block& block, int width, int height, int window_width, int window_height,
+                  int area_height) {
+  passes_draw_frame(block.data(), frame_pass::presented);
+  window_picture_blit_top(width, height, window_width, window_height, area_height, false);
+}

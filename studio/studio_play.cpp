@@ -1,0 +1,110 @@
+// The studio's play state over its sound device.
+#include "studio/studio_play.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "common/show_constants.h"
+#include "studio/studio_audio.h"
+#include "studio/studio_options.h"
+#include "tracks/eval_tracks.h"
+
+namespace {
+
+void play_from(studio_play& play, std::uint32_t position) {
+  studio_loop loop;
+  if (play_looping(play)) loop = {row_play_position(play.loop_start), row_play_position(play.loop_end)};
+  studio_audio_play_from(position, loop);
+}
+
+// The sound goes on from where it is, under the new loop.
+void loop_changed(studio_play& play) {
+  if (play.playing) play_from(play, studio_audio_position());
+}
+
+std::string row_text(float row) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", double(row));
+  return text;
+}
+
+}  // namespace
+
+studio_play studio_play_from(const studio_options& options) {
+  studio_play play;
+  play.held = row_play_position(options.row);
+  play.has_loop_start = play.has_loop_end = options.has_loop;
+  play.loop_start = options.loop_start;
+  play.loop_end = options.loop_end;
+  play.playing = !options.paused;
+  if (play.playing) play_from(play, play.held);
+  return play;
+}
+
+std::uint32_t play_position(const studio_play& play) { return play.playing ? studio_audio_position() : play.held; }
+
+float play_row(const studio_play& play) { return row_position(play_position(play)); }
+
+int play_whole_row(const studio_play& play) { return std::min(int(std::floor(play_row(play))), show::kRows - 1); }
+
+bool play_looping(const studio_play& play) {
+  return play.has_loop_start && play.has_loop_end && play.loop_start < play.loop_end;
+}
+
+void play_seek_row(studio_play& play, int row) {
+  const std::uint32_t position = row_play_position(float(std::clamp(row, 0, show::kRows - 1)));
+  if (play.playing)
+    play_from(play, position);
+  else
+    play.held = position;
+}
+
+void play_toggle(studio_play& play) {
+  if (play.playing) {
+    studio_audio_pause();
+    play.held = studio_audio_position();
+    play.playing = false;
+  } else {
+    play.playing = true;
+    play_from(play, play.held >= show::kSongBytes ? 0 : play.held);
+  }
+}
+
+std::string play_set_loop_start(studio_play& play) {
+  play.has_loop_start = true;
+  play.loop_start = float(play_whole_row(play));
+  std::string said = "loop start at row " + row_text(play.loop_start);
+  if (play.has_loop_end && play.loop_end <= play.loop_start) {
+    said += "; its end at row " + row_text(play.loop_end) + " was not after it: set a new end with ]";
+    play.has_loop_end = false;
+  }
+  loop_changed(play);
+  return said;
+}
+
+std::string play_set_loop_end(studio_play& play) {
+  const float row = float(play_whole_row(play));
+  if (play.has_loop_start && row <= play.loop_start)
+    return "the loop's end must come after its start at row " + row_text(play.loop_start) + ": not set";
+  play.has_loop_end = true;
+  play.loop_end = row;
+  if (!play.has_loop_start) {
+    play.has_loop_start = true;
+    play.loop_start = 0;
+  }
+  loop_changed(play);
+  return "loop " + row_text(play.loop_start) + "-" + row_text(play.loop_end);
+}
+
+std::string play_clear_loop(studio_play& play) {
+  play.has_loop_start = play.has_loop_end = false;
+  loop_changed(play);
+  return "no loop";
+}
+
+bool play_stop_at_end(studio_play& play) {
+  if (!play.playing || studio_audio_position() < show::kSongBytes) return false;
+  play_toggle(play);
+  return true;
+}

@@ -1,0 +1,39 @@
+// Where the studio plays: the play position (the grid's cursor row), playing or paused, and the
+// loop, over the studio's sound device. Moves land on whole rows.
+//
+//   studio_play play = studio_play_from(options);   after studio_audio_open
+//   play_position(play); play_seek_row(play, row); play_toggle(play); ...
+//   each frame: play_stop_at_end(play);
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct studio_options;
+
+struct studio_play {
+  bool playing = true;
+  std::uint32_t held = 0;  // the position while paused
+  bool has_loop_start = false, has_loop_end = false;
+  float loop_start = 0, loop_end = 0;
+};
+
+// Starts playing (unless paused) where the options say.
+studio_play studio_play_from(const studio_options& options);
+
+// The play position now (bytes), and its row.
+std::uint32_t play_position(const studio_play& play);
+float play_row(const studio_play& play);
+// The whole row the play position is in.
+int play_whole_row(const studio_play& play);
+bool play_looping(const studio_play& play);
+
+// Moves to the whole row (kept within 0 to the last row); while playing, the sound restarts
+// there at once.
+void play_seek_row(studio_play& play, int row);
+void play_toggle(studio_play& play);
+// The loop's start or end at the whole row now, or no loop; each says what it did in one line.
+std::string play_set_loop_start(studio_play& play);
+std::string play_set_loop_end(studio_play& play);
+std::string play_clear_loop(studio_play& play);
+// Pauses at the song's end; true when it did.
+bool play_stop_at_end(studio_play& play);
