@@ -268,7 +268,8 @@ int capture_frames(const video_options& options, const video_plan& plan, frame_c
   std::string error;
   frame_writer writer(std::size_t(options.width) * options.height * 4,
                       [&](std::int64_t frame, const std::uint8_t* rgba) {
-                        return write_png(png_name(options.frames_dir, frame), options.width, options.height, rgba, error);
+                        return write_png(png_name(options.frames_dir, frame), options.width, options.height, rgba,
+                                         png_alpha::opaque, error);
                       });
   return render_frames(plan, cursor, writer) ? 0 : cli_failure(error);
 }

@@ -28,8 +28,8 @@ touch "$root/var/lib/dpkg/status"
 dpkg --instdir="$root" --admindir="$root/var/lib/dpkg" --force-depends --install "$deb" >"$tmp/dpkg" 2>&1 ||
   { cat "$tmp/dpkg"; fail "dpkg cannot install the package"; }
 introtool=$root/usr/games/introtool
-intro=$root/usr/games/intro
-for file in "$intro" "$introtool" "$root/usr/share/man/man6/intro.6.gz" "$root/usr/share/man/man6/introtool.6.gz" \
+intro=$root/usr/games/intro-show
+for file in "$intro" "$introtool" "$root/usr/share/man/man6/intro-show.6.gz" "$root/usr/share/man/man6/introtool.6.gz" \
   "$root/usr/share/applications/intro.desktop" "$root/usr/share/icons/hicolor/256x256/apps/intro.png" \
   "$root/usr/share/doc/intro/copyright" "$root/usr/share/doc/intro/changelog.gz"; do
   [ -f "$file" ] || fail "the package does not install ${file#"$root"}"

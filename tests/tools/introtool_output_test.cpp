@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/show_constants.h"
 #include "tests/tools/run_program.h"
 
 namespace fs = std::filesystem;
@@ -309,14 +310,10 @@ TEST_F(IntrotoolOutput, DevStdoutInAWritableDevIsWrittenInPlace) {
   }
 }
 
-// Decoded samples of a sound file, as 32-bit integers.
-std::string decoded_sound(const std::string& file) {
-  return run_program({"ffmpeg", "-v", "error", "-i", file, "-f", "s32le", "-"}).out;
-}
-
 // The song written through a descriptor: into a pipe, and into a file that already holds text.
-// A WAV gets the same bytes as under a name (its sizes are known up front; it never seeks); a
-// FLAC after text gets the same bytes after that text, and through a pipe the same samples.
+// Both formats get the same bytes as under a name, since every header field is known before the
+// first byte is written (a WAV's sizes from the song's fixed length; a FLAC's sample count and
+// MD5 from encoding it in memory first), and the FLAC from the pipe passes flac -t.
 TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
   for (const char* extension : {".wav", ".flac"}) {
     SCOPED_TRACE(extension);
@@ -326,14 +323,14 @@ TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
     fs::create_symlink("/proc/self/fd/1", link);
     const run_result piped = run_program(shell("\"$0\" audio \"$1\" | cat > \"$2\"", {link, path("piped")}));
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
+    EXPECT_TRUE(file_text(path("piped")) == expected);
     std::ofstream(path("after_text"));
     const run_result after = run_program(shell("printf text; exec \"$0\" audio \"$1\"", {link}), {path("after_text")});
     EXPECT_EQ(after.exit_code, 0) << after.err;
     EXPECT_TRUE(file_text(path("after_text")) == "text" + expected);
     if (std::string(extension) == ".wav") {
-      EXPECT_TRUE(file_text(path("piped")) == expected);
       // The chunks' sizes: RIFF the file less 8 bytes, data the samples' bytes (2 floats a frame).
-      const std::string wav = file_text(path("piped"));
+      const std::string& wav = expected;
       ASSERT_GT(wav.size(), 58u);
       auto u32 = [&](std::size_t at) {
         return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
@@ -344,9 +341,12 @@ TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
       EXPECT_EQ(u32(54), wav.size() - 58);
       EXPECT_EQ(u32(46), u32(54) / 8) << "the fact chunk's sample frames";
     } else {
-      const std::string samples = decoded_sound(named);
-      EXPECT_GT(samples.size(), 1000000u);
-      EXPECT_TRUE(decoded_sound(path("piped")) == samples);
+      const run_result test = run_program({"flac", "-t", "-s", path("piped")});
+      EXPECT_EQ(test.exit_code, 0) << test.err;
+      EXPECT_EQ(test.err, "");
+      const run_result header = run_program({"metaflac", "--show-total-samples", "--show-md5sum", path("piped")});
+      EXPECT_EQ(header.out.substr(0, header.out.find('\n')), std::to_string(show::kSongFrames));
+      EXPECT_EQ(header.out.find("00000000000000000000000000000000"), std::string::npos) << header.out;
     }
     fs::remove(named);
     fs::remove(link);

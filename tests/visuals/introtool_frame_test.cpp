@@ -30,7 +30,8 @@ int run_frame(std::vector<std::string> args) { return introtool_frame(std::move(
 
 struct image {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;  // rows top-down, as in the file
+  bool has_alpha = false;          // the file holds an alpha channel
+  std::vector<std::uint8_t> rgba;  // rows top-down, as in the file (alpha 255 when it has none)
   const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
 };
 
@@ -39,6 +40,7 @@ image read_png(const fs::path& path) {
   png.version = PNG_IMAGE_VERSION;
   image out;
   if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
+  out.has_alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   png.format = PNG_FORMAT_RGBA;
   out.rgba.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, out.rgba.data(), 0, nullptr)) return image{};
@@ -170,13 +172,18 @@ TEST_F(IntrotoolFrame, ScenePassRowsRunTopDown) {
   EXPECT_NEAR(png.at(32, 35)[3], expected_alpha(-35.0f / 36), 2);  // bottom row: y = 0.5
 }
 
-// Row 0 is the one frame the show presents without depth of field: slot 0 negated is -0.
-TEST_F(IntrotoolFrame, RowZeroPresentsTheScenePass) {
+// Row 0 is the one frame the show presents without depth of field: slot 0 negated is -0. The
+// presented picture is opaque RGB, as the viewer sees it; the scene pass keeps its alpha (the
+// blur amount), so the two files share their colours.
+TEST_F(IntrotoolFrame, RowZeroPresentsTheScenePassAndOnlyTheSceneKeepsAlpha) {
   const fs::path presented = dir_ / "presented.png", scene = dir_ / "scene.png";
   ASSERT_EQ(run_frame({"--row", "0", "--size", "64x36", presented.string()}), 0);
   ASSERT_EQ(run_frame({"--row", "0", "--pass", "scene", "--size", "64x36", scene.string()}), 0);
-  const image a = read_png(presented), b = read_png(scene);
+  image a = read_png(presented), b = read_png(scene);
   ASSERT_EQ(a.width, 64);
+  EXPECT_FALSE(a.has_alpha);
+  EXPECT_TRUE(b.has_alpha);
+  for (std::size_t i = 3; i < b.rgba.size(); i += 4) b.rgba[i] = 255;  // the colours alone
   EXPECT_EQ(a.rgba, b.rgba);
 }
 
