@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The files of a release: exactly the set with its version in the names, SHA256SUMS that
-# sha256sum -c accepts, zips that hold what they should, a 1920x1080 screenshot, and a
+# sha256sum -c accepts, zips that hold what they should, an opaque 1920x1080 screenshot, and a
 # soundtrack whose samples are introtool audio's, with its tags and its cover; no readme names
 # a path of the machine that built it.
 #   files_test.sh RELEASE_DIR VERSION INTROTOOL SOURCE_DIR
@@ -27,7 +27,8 @@ intro_${version}_$(dpkg --print-architecture).deb"
 screenshot=$release/$name-screenshot.png
 credit=$(sed -n 's/.*kCreditText\[\] = " *\(.*\)";.*/\1/p' "$source/visuals/credit.h")
 soundtrack=$release/$name-soundtrack.flac
-[ "$(identify -format '%m %wx%h' "$screenshot" 2>&1)" = "PNG 1920x1080" ] || fail "the screenshot is not a 1920x1080 PNG"
+[ "$(identify -format '%m %wx%h %[channels]' "$screenshot" 2>&1)" = "PNG 1920x1080 srgb" ] ||
+  fail "the screenshot is not an opaque 1920x1080 PNG: $(identify -format '%m %wx%h %[channels]' "$screenshot" 2>&1)"
 
 # The zips: the entries of each, and those whose bytes are known.
 entries() { unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort; }

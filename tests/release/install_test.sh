@@ -23,9 +23,12 @@ dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | LC_ALL=C so
 if ! compgen -G '/var/lib/apt/lists/*Contents-*' >/dev/null; then
   apt-file update >"$tmp/apt-file" 2>&1 || { cat "$tmp/apt-file"; echo "FAIL: apt-file update cannot fetch the index"; exit 1; }
 fi
-pattern="^($(sed 's/[][\.*^$+?(){}|]/\\&/g' "$tmp/shipped" | paste -sd'|'))\$"
-apt-file search --regexp "$pattern" >"$tmp/owners" 2>"$tmp/apt-file.err"
+# /usr/bin/dpkg, asked with them, shows that the index answers.
+{ cat "$tmp/shipped"; echo /usr/bin/dpkg; } >"$tmp/asked"
+apt-file search --fixed-string --from-file "$tmp/asked" >"$tmp/answers" 2>"$tmp/apt-file.err"
 [ -s "$tmp/apt-file.err" ] && { cat "$tmp/apt-file.err"; fail "apt-file cannot search the index"; }
+grep -qx 'dpkg: /usr/bin/dpkg' "$tmp/answers" || fail "apt-file's index does not know /usr/bin/dpkg"
+grep -vx 'dpkg: /usr/bin/dpkg' "$tmp/answers" >"$tmp/owners"
 [ -s "$tmp/owners" ] && { sed 's/^/already in Debian: /' "$tmp/owners"; fail "the package ships paths that Debian packages own"; }
 
 # The real installation, undone on any exit.

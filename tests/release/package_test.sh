@@ -34,8 +34,8 @@ for file in "$intro" "$introtool" "$root/usr/share/man/man6/intro-show.6.gz" "$r
   "$root/usr/share/doc/intro/copyright" "$root/usr/share/doc/intro/changelog.gz"; do
   [ -f "$file" ] || fail "the package does not install ${file#"$root"}"
 done
-[ "$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/256x256/apps/intro.png" 2>&1)" = 256x256 ] ||
-  fail "the icon is not 256x256"
+[ "$(identify -format '%wx%h %[channels]' "$root/usr/share/icons/hicolor/256x256/apps/intro.png" 2>&1)" = "256x256 srgb" ] ||
+  fail "the icon is not an opaque 256x256 picture"
 
 # introtool from the scratch root.
 [ "$("$introtool" --version)" = "introtool $version" ] || fail "introtool --version prints '$("$introtool" --version)'"
