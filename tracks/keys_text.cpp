@@ -12,7 +12,8 @@ namespace tracks {
 namespace {
 
 constexpr std::string_view kCurveNames[] = {"step", "linear", "smooth", "ramp"};
-constexpr int kLowestValue = -32768, kHighestValue = 32767;  // the stored int16, in 1/256 steps
+// The stored int16's range, in 1/256 steps; a value is checked as written, before its rounding.
+constexpr int kLowestValue = -32768, kHighestValue = 32767;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -38,7 +39,8 @@ bool parse_row(std::string_view word, int& row) {
   return row <= show::kRows;
 }
 
-// A plain decimal: an optional '-', digits with at most one '.', at least one digit.
+// A plain decimal: an optional '-', digits with at most one '.', at least one digit (so "1."
+// and ".5" are plain decimals too).
 bool parse_decimal(std::string_view word, double& value) {
   std::size_t digits = 0, points = 0;
   for (std::size_t i = 0; i < word.size(); ++i) {
@@ -94,9 +96,9 @@ bool parse_keys(std::string_view text, std::string_view file, key_table& keys, s
       return fail("row " + quoted(words[1]) + " is not a whole number from 0 to " + std::to_string(show::kRows));
     double value = 0;
     if (!parse_decimal(words[2], value)) return fail("value " + quoted(words[2]) + " is not a plain decimal");
-    const double steps = std::round(value * kValueScale);
-    if (!(steps >= kLowestValue && steps <= kHighestValue))
+    if (!(value >= double(kLowestValue) / kValueScale && value <= double(kHighestValue) / kValueScale))
       return fail("value " + std::string(words[2]) + " is outside -128 to 127.99609375");
+    const double steps = std::round(value * kValueScale);
     const int curve = curve_of(words[3]);
     if (curve < 0) return fail("curve " + quoted(words[3]) + " is not step, linear, smooth or ramp");
 
