@@ -13,8 +13,8 @@
 #include <system_error>
 
 // The largest text file read, far above any keys file, shader or song written by hand.
-inline constexpr std::size_t kMaxTextFileBytes = std::size_t(4) << 20;
-inline constexpr const char* kMaxTextFileSize = "4 MiB";
+inline constexpr std::size_t kMaxTextFileMiB = 4;
+inline constexpr std::size_t kMaxTextFileBytes = kMaxTextFileMiB << 20;
 
 inline bool read_text_file(const std::string& path, std::string& text, std::string& error) {
   const auto fail = [&](const std::string& why) {
@@ -35,7 +35,7 @@ inline bool read_text_file(const std::string& path, std::string& text, std::stri
   const int failure = errno;
   std::fclose(in);
   if (failed) return fail(std::strerror(failure));
-  if (text.size() > kMaxTextFileBytes) return fail(std::string("larger than ") + kMaxTextFileSize + ", the limit for a text file");
+  if (text.size() > kMaxTextFileBytes) return fail("larger than " + std::to_string(kMaxTextFileMiB) + " MiB, the limit for a text file");
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
     const auto line = std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n') + 1;
     error = path + ":" + std::to_string(line) + ": a NUL byte, which a text file may not hold";

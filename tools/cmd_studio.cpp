@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "driver/window_picture.h"
 #include "synth/render.h"
@@ -152,7 +151,7 @@ bool setup_picture(studio_state& s, std::string& error) {
   if (!passes_setup_source(picture_width(s), picture_height(s), nullptr, error)) return false;
   std::string log;
   if (!build_shader(s, s.shader_text, log)) {
-    error = s.shader_file.path + ": the shader does not build: " + shader_log_first_error(log);
+    error = shader_build_error(s.shader_file.path, log);
     return false;
   }
   s.redraw = true;
@@ -184,7 +183,7 @@ bool reload_files(studio_state& s, bool first, std::string& error) {
   }
   if (watched_file_changed(s.shader_file) && !first) {
     std::string text, log;
-    if (!read_text_file(s.shader_file.path, text, log)) {
+    if (!read_shader_file(s.shader_file.path, text, log)) {
       s.shader_error = log;
     } else if (build_shader(s, text, log)) {
       s.shader_text = std::move(text);
@@ -192,12 +191,12 @@ bool reload_files(studio_state& s, bool first, std::string& error) {
       s.reload_message = file_name(s.shader_file.path) + " reloaded";
       s.redraw = true;
     } else {
-      s.shader_error = shader_log_first_error(log);
+      s.shader_error = shader_build_error(file_name(s.shader_file.path), log);
     }
-    if (!s.shader_error.empty()) s.reload_message = file_name(s.shader_file.path) + ": " + s.shader_error;
+    if (!s.shader_error.empty()) s.reload_message = s.shader_error;
   }
   if (!first) return true;
-  return load_keys(s, error) && read_text_file(s.shader_file.path, s.shader_text, error);
+  return load_keys(s, error) && read_shader_file(s.shader_file.path, s.shader_text, error);
 }
 
 std::string error_text(const studio_state& s) {

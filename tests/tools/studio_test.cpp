@@ -136,7 +136,8 @@ TEST_F(Studio, ReloadsOnSaveAndKeepsTheRow) {
   save(shader_, std::string(kRedShader) + "void broken() { undeclared_name = 1; }\n");
   const std::string broken = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; }, 30);
   EXPECT_EQ(broken.rfind("studio: row 11.00 paused error: ", 0), 0u) << broken;
-  EXPECT_NE(broken.find("undeclared_name"), std::string::npos) << "the driver's first error line: " << broken;
+  EXPECT_NE(broken.find("shader.glsl:7: the shader does not build: `undeclared_name' undeclared"), std::string::npos)
+      << "the file, the line in it and the driver's message: " << broken;
   EXPECT_GE(red_pixels(), 128 * 72);
 
   // Mended: the error goes.

@@ -2,6 +2,7 @@
 // size and row order, and the play position and row options meeting the show's frame loop.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -200,7 +201,8 @@ TEST_F(IntrotoolFrame, PositionAndRowMeet) {
 }
 
 // --keys and --shader: the source files themselves give the built-in frame, an edited key gives
-// another, and a bad file is refused in one line, exit code 2 and no output.
+// another, and a bad file is refused in one line naming it (and the line, for a shader that does
+// not build), exit code 2 and no output.
 TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
   const std::string keys = SOURCE_DIR "/tracks/keys.txt", shader = SOURCE_DIR "/visuals/shader.glsl";
   const fs::path built_in = dir_ / "built_in.png", from_sources = dir_ / "sources.png", edited = dir_ / "edited.png";
@@ -220,16 +222,28 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
 
   std::ifstream shader_in(shader);
   std::string shader_text((std::istreambuf_iterator<char>(shader_in)), std::istreambuf_iterator<char>());
-  shader_text.replace(shader_text.find("out vec4 color;"), 15, "out vec4 colour;");
+  // The error's line is counted in the author's file, after the slots' names that come in.
+  const std::string broken_line = std::to_string(std::count(shader_text.begin(), shader_text.end(), '\n') + 1);
   const fs::path broken_shader = dir_ / "broken.glsl", broken_keys = dir_ / "broken_keys.txt";
-  std::ofstream(broken_shader) << shader_text;
+  std::ofstream(broken_shader) << shader_text << "void broken() { undeclared_name = 1; }\n";
   std::ofstream(broken_keys) << keys_text << "zoom 900 1 step\n";  // line 238
+  std::string unsized_text = shader_text;
+  unsized_text.replace(unsized_text.find("vec2(1920, 1080)"), 16, "vec2(1920., 1080.)");
+  const fs::path unsized_shader = dir_ / "unsized.glsl", nul_shader = dir_ / "nul.glsl", fifo = dir_ / "fifo.glsl";
+  std::ofstream(unsized_shader) << unsized_text;
+  std::ofstream(nul_shader) << std::string("#version 430\n\0", 14) << shader_text;
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const fs::path out = dir_ / "out.png";
   const struct {
     std::vector<std::string> args;
     std::string says;  // part of the one line on stderr
   } refusals[] = {
-      {{"--shader", broken_shader.string()}, broken_shader.string() + ": the shader does not build: "},
+      {{"--shader", broken_shader.string()},
+       broken_shader.string() + ":" + broken_line + ": the shader does not build: `undeclared_name' undeclared"},
+      {{"--shader", unsized_shader.string()}, unsized_shader.string() + ": no vec2(1920, 1080), the resolution constant"},
+      {{"--shader", nul_shader.string()}, nul_shader.string() + ":2: a NUL byte"},
+      {{"--shader", fifo.string()}, "cannot read " + fifo.string() + ": not a regular file"},
+      {{"--keys", "/dev/zero"}, "cannot read /dev/zero: not a regular file"},
       {{"--keys", broken_keys.string()},
        broken_keys.string() + ":238: row 900 of zoom is not after its previous key's row 928"},
       {{"--keys", (dir_ / "missing.txt").string()}, "cannot read " + (dir_ / "missing.txt").string()},
@@ -245,8 +259,6 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_FALSE(fs::exists(out)) << r.says;
   }
-  const run_result broken = introtool_frame({"--row", "1", "--shader", broken_shader.string(), out.string()});
-  EXPECT_NE(broken.err.find("error"), std::string::npos) << "the driver's first error line: " << broken.err;
 }
 
 }  // namespace
