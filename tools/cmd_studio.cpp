@@ -22,6 +22,7 @@
 #include "tools/commands.h"
 #include "tools/studio_audio.h"
 #include "tools/studio_files.h"
+#include "tools/studio_new.h"
 #include "tools/studio_osd.h"
 #include "tools/studio_title.h"
 #include "tracks/keys_text.h"
@@ -38,17 +39,17 @@ constexpr Uint32 kFileCheckMs = 250;       // how often the files are looked at
 constexpr float kPageRows = 16;
 
 struct studio_fields {
-  const char *keys, *shader, *size, *row, *paused, *loop;
+  const char *keys, *shader, *size, *row, *paused, *loop, *new_dir;
 };
 constexpr cli_option<studio_fields> kOptions[] = {
     {"--keys", &studio_fields::keys}, {"--shader", &studio_fields::shader},
     {"--size", &studio_fields::size}, {"--row", &studio_fields::row},
-    {"--paused", &studio_fields::paused, false}, {"--loop", &studio_fields::loop}};
+    {"--paused", &studio_fields::paused, false}, {"--loop", &studio_fields::loop}, {"--new", &studio_fields::new_dir}};
 
 void print_help() {
   std::printf(
-      "usage: introtool studio [--keys FILE] [--shader FILE] [--size WxH] [--row R] [--paused]\n"
-      "                        [--loop A:B]\n"
+      "usage: introtool studio [--keys FILE] [--shader FILE | --new DIR] [--size WxH] [--row R]\n"
+      "                        [--paused] [--loop A:B]\n"
       "\n"
       "Plays the show in a window with its music, from any row, and reloads the keys file and\n"
       "the shader within a second of each save, keeping the row, the play state and the loop.\n"
@@ -58,6 +59,8 @@ void print_help() {
       "  --keys FILE     the keyframe tracks (default: tracks/keys.txt, from the\n"
       "                  source tree's root)\n"
       "  --shader FILE   the fragment shader (default: visuals/shader.glsl)\n"
+      "  --new DIR       copy the show's keys.txt and shader.glsl into DIR (made if missing,\n"
+      "                  never over a file) and open those copies\n"
       "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
       "  --row R         start at row R, 0 to %d (default 0)\n"
       "  --paused        start paused\n"
@@ -304,7 +307,7 @@ int read_options(const studio_fields& fields, const cli_args& args, studio_state
   } files[] = {{fields.keys, s.keys_file.path, "tracks/keys.txt"}, {fields.shader, s.shader_file.path, "visuals/shader.glsl"}};
   for (const auto& f : files) {
     f.path = f.given ? f.given : f.in_source_tree;
-    if (!f.given && access(f.in_source_tree, F_OK) != 0)
+    if (!f.given && !fields.new_dir && access(f.in_source_tree, F_OK) != 0)
       return cli_usage_error(std::string("no ") + f.in_source_tree +
                              " here: run the studio from the source tree's root, or name the files with --keys and --shader");
   }
@@ -326,6 +329,13 @@ int read_options(const studio_fields& fields, const cli_args& args, studio_state
       return cli_usage_error("--loop wants A:B, rows from 0 to " + std::to_string(show::kRows) + " with A below B, not " +
                              cli_quoted(v));
     s.has_loop_start = s.has_loop_end = true;
+  }
+  if (const char* dir = fields.new_dir) {
+    if (fields.keys || fields.shader) return cli_usage_error("--new excludes --keys and --shader");
+    std::string error;
+    if (!studio_new_folder(studio_sources_folder(), dir, error)) return cli_input_error(error);
+    s.keys_file.path = std::string(dir) + "/" + kStudioKeysName;
+    s.shader_file.path = std::string(dir) + "/" + kStudioShaderName;
   }
   return 0;
 }

@@ -405,15 +405,26 @@ TEST_F(IntrotoolOutput, FileAtTheTemporaryNameIsLeftAlone) {
 }
 
 // A file size limit (ulimit -f, here 1000 blocks of 512 or 1024 bytes, far below the song's
-// 38 MB) makes the write fail with "File too large", reported in one line with nothing left,
-// rather than ending the tool by SIGXFSZ.
+// 38 MB and a 6-second capture's sound track of 2 MB) makes the write fail with "File too
+// large", reported in one line naming the output, with nothing left, rather than ending the tool
+// by SIGXFSZ.
 TEST_F(IntrotoolOutput, FileSizeLimitIsAReportedWriteError) {
-  const run_result r = run_program(shell("ulimit -f 1000 && exec \"$0\" \"$@\"", {"audio", path("out.wav")}));
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(lines(r.err), 1) << r.err;
-  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
-  EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
+  const writer limited[] = {
+      {"audio", {}, ".wav"},
+      {"video", {"--size", "16x16", "--fps", "10", "--from", "60", "--to", "66"}, ".mp4"},
+  };
+  for (const writer& w : limited) {
+    SCOPED_TRACE(w.name);
+    const std::string out = path(std::string("out") + w.extension);
+    std::vector<std::string> args = command(w, out);
+    args.erase(args.begin());  // the shell runs introtool as "$0"
+    const run_result r = run_program(shell("ulimit -f 1000 && exec \"$0\" \"$@\"", args));
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + out + "': File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
+  }
 }
 
 // The processes whose parent is `pid`, from /proc.
@@ -435,6 +446,36 @@ bool gone(pid_t pid) {
 std::string signal_name(int signal_number) {
   if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
   return std::string("SIG") + sigabbrev_np(signal_number);
+}
+
+// A mask of process `pid` from /proc ("SigBlk", "SigIgn"), 0 if it cannot be read.
+unsigned long long signal_mask(pid_t pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1), nullptr, 16);
+  return 0;
+}
+
+// Every signal whose default action ends a process (signal(7): Term or Core) is taken by the
+// tool's signal thread, so that it cleans up first; SIGPIPE and SIGXFSZ are ignored instead (a
+// failed write is reported), and SIGKILL cannot be caught. The table is signal(7)'s, not the
+// tool's own.
+TEST_F(IntrotoolOutput, EverySignalThatWouldEndTheToolIsTaken) {
+  const int blocked[] = {SIGHUP, SIGINT,  SIGQUIT,   SIGILL,    SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+                         SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGSYS};
+  const int ignored[] = {SIGPIPE, SIGXFSZ};
+  running_program program;
+  ASSERT_TRUE(program_start(program, command(kWriters[1], path("out.wav"))));
+  ASSERT_TRUE(signals_blocked(program.pid, {SIGTERM})) << "the tool never took its signals";
+  const unsigned long long blocked_mask = signal_mask(program.pid, "SigBlk");
+  const unsigned long long ignored_mask = signal_mask(program.pid, "SigIgn");
+  auto in = [](unsigned long long mask, int signal_number) { return (mask >> (signal_number - 1) & 1) != 0; };
+  for (const int s : blocked) EXPECT_TRUE(in(blocked_mask, s)) << signal_name(s) << " is not taken";
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) EXPECT_TRUE(in(blocked_mask, s)) << signal_name(s) << " is not taken";
+  for (const int s : ignored) EXPECT_TRUE(in(ignored_mask, s)) << signal_name(s) << " is not ignored";
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(program_wait(program).signal, SIGTERM);
+  EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
 }
 
 // Other signals whose default action ends a process, sent while a capture runs (its temporary
