@@ -2,7 +2,7 @@
 # Builds every release file into dist/, each named with the version of CMake's project(VERSION):
 #   intro-VERSION-windows-x64.zip   intro.exe, readme.txt, the screenshot and the soundtrack
 #   intro_VERSION_ARCH.deb          the show (installed as intro-show) and introtool for Debian 12 and
-#                                   its derivatives
+#                                   its derivatives, with the editable sources for studio --new
 #   intro-VERSION-web.zip           the static site of scripts/build_web.sh and a README.txt
 #   intro-VERSION-soundtrack.flac   the song, tagged, with the screenshot as its front cover
 #   intro-VERSION-screenshot.png    one 1920x1080 frame (row 402, or ROW=R)
@@ -135,13 +135,15 @@ cp "$changelog" "$deb/debian/"
 (
   umask 022
   mkdir -p "$package/usr/games" "$package/usr/share/man/man6" "$package/usr/share/applications" \
-    "$package/usr/share/icons/hicolor/256x256/apps" "$package/usr/share/doc/intro"
+    "$package/usr/share/icons/hicolor/256x256/apps" "$package/usr/share/doc/intro" "$package/usr/share/games/intro"
   # The show is installed as intro-show: a manual page is named after its command, and intro(6)
   # belongs to Debian's manpages package.
   strip --remove-section=.comment --remove-section=.note -o "$package/usr/games/intro-show" build/driver/intro
   strip --remove-section=.comment --remove-section=.note -o "$package/usr/games/introtool" build/tools/introtool
   for page in intro-show.6 introtool.6; do fill "release/$page" | gzip -9n > "$package/usr/share/man/man6/$page.gz"; done
   cp release/intro.desktop "$package/usr/share/applications/"
+  # The editable sources, which introtool studio --new copies for an author to start from.
+  cp build/share/games/intro/keys.txt build/share/games/intro/shader.glsl "$package/usr/share/games/intro/"
   # The icon: the middle square of the screenshot.
   convert "$screenshot" -gravity center -crop 1080x1080+0+0 +repage -resize 256x256 -strip \
     -define png:exclude-chunks=date,time "$package/usr/share/icons/hicolor/256x256/apps/intro.png"
