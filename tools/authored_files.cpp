@@ -3,7 +3,7 @@
 
 #include "tools/cli_report.h"
 #include "tracks/keys_text.h"
-#include "visuals/shader.h"
+#include "visuals/shader_file.h"
 
 int read_authored_files(const char* keys_path, const char* shader_path, authored_files& files) {
   std::string error;

@@ -30,6 +30,7 @@
 #include "visuals/passes.h"
 #include "visuals/passes_source.h"
 #include "visuals/shader.h"
+#include "visuals/shader_file.h"
 
 namespace {
 

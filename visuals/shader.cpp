@@ -1,12 +1,9 @@
 // The fragment shader's text as built into the executable, made ready to compile (the slots'
-// names inserted, the resolution set), an author's shader file read, and a driver's log turned
-// into the one line that says where the shader does not build.
+// names inserted, the resolution set), and the line of a driver's log that names the first error.
 #include "visuals/shader.h"
 
 #include <algorithm>
-#include <regex>
 
-#include "common/read_text_file.h"
 #include "tracks/slot_names.h"
 
 // shader.glsl, embedded at build time (shader_text.cpp in the build tree).
@@ -15,8 +12,6 @@ extern const char shader_text[];
 const char* const shader = shader_text;
 
 namespace {
-// The resolution constant as shader.glsl writes it; it occurs there exactly once.
-constexpr std::string_view kResolution = "vec2(1920, 1080)";
 // The line that asks for the slots' names.
 constexpr std::string_view kSlotNamesLine = "#pragma slot_names\n";
 
@@ -34,20 +29,13 @@ std::string shader_source_from(std::string_view text, int width, int height) {
     const auto next_line = std::count(source.begin(), source.begin() + std::ptrdiff_t(names), '\n') + 2;
     source.replace(names, kSlotNamesLine.size(), tracks::glsl_slot_defines() + "#line " + std::to_string(next_line) + "\n");
   }
-  const std::size_t at = source.find(kResolution);
+  const std::size_t at = source.find(kShaderResolution);
   if (at != std::string::npos)
-    source.replace(at, kResolution.size(), "vec2(" + std::to_string(width) + ", " + std::to_string(height) + ")");
+    source.replace(at, kShaderResolution.size(), "vec2(" + std::to_string(width) + ", " + std::to_string(height) + ")");
   return source;
 }
 
 std::string shader_source_for(int width, int height) { return shader_source_from(shader_text, width, height); }
-
-bool read_shader_file(const std::string& path, std::string& text, std::string& error) {
-  if (!read_text_file(path, text, error)) return false;
-  if (text.find(kResolution) != std::string::npos) return true;
-  error = path + ": no " + std::string(kResolution) + ", the resolution constant that offline sizes and the studio set";
-  return false;
-}
 
 std::string shader_log_first_error(std::string_view log) {
   std::string_view first_text;
@@ -61,16 +49,4 @@ std::string shader_log_first_error(std::string_view log) {
     if (first_text.empty()) first_text = line;
   }
   return std::string(first_text);
-}
-
-std::string shader_build_error(std::string_view file, std::string_view log) {
-  const std::string line = shader_log_first_error(log);
-  // An optional "ERROR: ", the source string's number, the line as ":L", "(L)" or ":L(COLUMN)",
-  // then ':' and the message, which may begin with "error: " (said once, by the wording here).
-  static const std::regex kNumbered(R"(^(?:ERROR: )?\d+(?::(\d+)(?:\(\d+\))?|\((\d+)\))\s*:\s*(?:error:\s*)?(.*)$)");
-  std::smatch match;
-  if (std::regex_match(line, match, kNumbered))
-    return std::string(file) + ":" + (match[1].matched ? match[1] : match[2]).str() + ": the shader does not build: " +
-           match[3].str();
-  return std::string(file) + ": the shader does not build: " + line;
 }

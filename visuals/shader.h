@@ -12,10 +12,6 @@ extern const char* const shader;
 // as in the text, and its one resolution constant set to that size.
 std::string shader_source_from(std::string_view text, int width, int height);
 
-// Reads an author's shader file (common/read_text_file.h's limits) and checks that it holds the
-// resolution constant that offline sizes and the studio set. On failure returns false with
-// `error` set to one line naming the file.
-bool read_shader_file(const std::string& path, std::string& text, std::string& error);
 
 // The built-in text made ready at width×height.
 std::string shader_source_for(int width, int height);
@@ -24,7 +20,5 @@ std::string shader_source_for(int width, int height);
 // blank), without surrounding blanks.
 std::string shader_log_first_error(std::string_view log);
 
-// The one line that says a shader does not build: "FILE:LINE: the shader does not build: MESSAGE"
-// from the driver's first error line (Mesa's "0:LINE(COLUMN): error: MESSAGE" and the other
-// common forms), or "FILE: the shader does not build: LOG LINE" when that names no line.
-std::string shader_build_error(std::string_view file, std::string_view log);
+// The resolution constant as shader.glsl writes it; it occurs there exactly once.
+inline constexpr std::string_view kShaderResolution = "vec2(1920, 1080)";

@@ -6,6 +6,7 @@
 
 #include "tracks/slot_names.h"
 #include "visuals/shader.h"
+#include "visuals/shader_file.h"
 
 namespace {
 
