@@ -30,12 +30,14 @@ inline bool read_text_file(const std::string& path, std::string& text, std::stri
   text.clear();
   char chunk[65536];
   std::size_t got = 0;
-  while (text.size() <= kMaxTextFileBytes && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+  while (text.size() <= kMaxTextFileBytes && (got = std::fread(chunk, 1, sizeof chunk, in)) > 0)
+    text.append(chunk, got);
   const bool failed = std::ferror(in);
   const int failure = errno;
   std::fclose(in);
   if (failed) return fail(std::strerror(failure));
-  if (text.size() > kMaxTextFileBytes) return fail("larger than " + std::to_string(kMaxTextFileMiB) + " MiB, the limit for a text file");
+  if (text.size() > kMaxTextFileBytes)
+    return fail("larger than " + std::to_string(kMaxTextFileMiB) + " MiB, the limit for a text file");
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos) {
     const auto line = std::count(text.begin(), text.begin() + std::ptrdiff_t(nul), '\n') + 1;
     error = path + ":" + std::to_string(line) + ": a NUL byte, which a text file may not hold";

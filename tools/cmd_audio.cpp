@@ -102,14 +102,17 @@ struct memory_file {
 sf_count_t memory_length(void* user) { return sf_count_t(static_cast<memory_file*>(user)->bytes.size()); }
 sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
   auto* file = static_cast<memory_file*>(user);
-  const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? sf_count_t(file->at) : sf_count_t(file->bytes.size());
+  const sf_count_t base = whence == SEEK_SET   ? 0
+                          : whence == SEEK_CUR ? sf_count_t(file->at)
+                                               : sf_count_t(file->bytes.size());
   if (base + offset < 0) return -1;
   file->at = std::size_t(base + offset);
   return sf_count_t(file->at);
 }
 sf_count_t memory_read(void* data, sf_count_t bytes, void* user) {
   auto* file = static_cast<memory_file*>(user);
-  const std::size_t got = file->at < file->bytes.size() ? std::min(std::size_t(bytes), file->bytes.size() - file->at) : 0;
+  const std::size_t left = file->at < file->bytes.size() ? file->bytes.size() - file->at : 0;
+  const std::size_t got = std::min(std::size_t(bytes), left);
   std::memcpy(data, file->bytes.data() + file->at, got);
   file->at += got;
   return sf_count_t(got);

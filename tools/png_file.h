@@ -1,4 +1,5 @@
-// Writing RGBA8 images as PNG files (opaque RGB, or RGBA where the alpha means something), through the output-file rules (all or nothing).
+// Writing RGBA8 images as PNG files (opaque RGB, or RGBA where the alpha means something),
+// through the output-file rules (all or nothing).
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,8 @@ std::string shader_source_from(std::string_view text, int width, int height) {
   if (const std::size_t names = source.find(kSlotNamesLine); names != std::string::npos) {
     // GLSL 4.30 numbers the line after "#line N" as N: the one after the pragma's.
     const auto next_line = std::count(source.begin(), source.begin() + std::ptrdiff_t(names), '\n') + 2;
-    source.replace(names, kSlotNamesLine.size(), tracks::glsl_slot_defines() + "#line " + std::to_string(next_line) + "\n");
+    const std::string numbered = "#line " + std::to_string(next_line) + "\n";
+    source.replace(names, kSlotNamesLine.size(), tracks::glsl_slot_defines() + numbered);
   }
   const std::size_t at = source.find(kShaderResolution);
   if (at != std::string::npos)

@@ -9,7 +9,8 @@
 bool read_shader_file(const std::string& path, std::string& text, std::string& error) {
   if (!read_text_file(path, text, error)) return false;
   if (text.find(kShaderResolution) != std::string::npos) return true;
-  error = path + ": no " + std::string(kShaderResolution) + ", the resolution constant that offline sizes and the studio set";
+  error = path + ": no " + std::string(kShaderResolution) +
+          ", the resolution constant that offline sizes and the studio set";
   return false;
 }
 

@@ -21,7 +21,8 @@ apt_options=(-y -q -o DPkg::Lock::Timeout=600)
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | LC_ALL=C sort >"$tmp/shipped"
 [ -s "$tmp/shipped" ] || fail "the package ships no file"
 if ! compgen -G '/var/lib/apt/lists/*Contents-*' >/dev/null; then
-  apt-file update >"$tmp/apt-file" 2>&1 || { cat "$tmp/apt-file"; echo "FAIL: apt-file update cannot fetch the index"; exit 1; }
+  apt-file update >"$tmp/apt-file" 2>&1 ||
+    { cat "$tmp/apt-file"; echo "FAIL: apt-file update cannot fetch the index"; exit 1; }
 fi
 # /usr/bin/dpkg, asked with them, shows that the index answers.
 { cat "$tmp/shipped"; echo /usr/bin/dpkg; } >"$tmp/asked"
