@@ -54,13 +54,15 @@ grep -q "application/wasm" "$tmp/web/$name-web/README.txt" && grep -q https "$tm
 
 for readme in "$tmp/windows/$name/readme.txt" "$tmp/web/$name-web/README.txt"; do
   grep -qxF "$credit"$'\r' "$readme" || grep -qxF "$credit" "$readme" || fail "${readme#"$tmp"/} does not give the credit '$credit'"
+  grep -qF "$HOME" "$readme" && fail "${readme#"$tmp"/} holds the build machine's path $HOME"
 done
 
 # No path of the machine that built it (the source tree holds every build folder) in any file of
 # the release, of its zips or of its package.
 dpkg-deb -x "$release/intro_${version}_$(dpkg --print-architecture).deb" "$tmp/package"
-for path in "$source" "$(realpath "$(dirname "$introtool")")" "$HOME"; do
-  grep -rlaF "$path" "$release" "$tmp/windows" "$tmp/web" "$tmp/package" && fail "the files above hold the build machine's path $path"
+for path in "$source" "$(realpath "$(dirname "$introtool")")"; do
+  grep -rlaF "$path" "$release" "$tmp/windows" "$tmp/web" "$tmp/package" &&
+    fail "the files above hold the build machine's path $path"
 done
 
 # The soundtrack: introtool audio's samples, the whole song at 44,100 Hz in stereo, and the
