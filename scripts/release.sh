@@ -3,7 +3,8 @@
 #   intro-VERSION-windows-x64.zip   intro.exe, readme.txt, the screenshot and the soundtrack
 #   intro_VERSION_ARCH.deb          the show (installed as intro-show) and introtool for Debian 12 and
 #                                   its derivatives, with the editable sources for studio --new
-#   intro-VERSION-web.zip           the static site of scripts/build_web.sh and a README.txt
+#   intro-VERSION-web.zip           the static site of scripts/build_web.sh, without its test
+#                                   modules (test_*.js), and a README.txt
 #   intro-VERSION-soundtrack.flac   the song, tagged, with the screenshot as its front cover
 #   intro-VERSION-screenshot.png    one 1920x1080 frame (row 402, or ROW=R)
 #   SHA256SUMS                      for sha256sum -c
@@ -178,6 +179,7 @@ scripts/build_web.sh build-web >/dev/null
 web=$work/web/$name-web
 mkdir -p "$web"
 cp -R build-web/site/. "$web/"
+rm -- "$web"/test_*.js  # the test entry points and hooks, which the page imports only for their queries
 fill release/readme_web.txt > "$web/README.txt"
 zip_folder "$files/$name-web.zip" "$web"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The files of a release: exactly the set with its version in the names, SHA256SUMS that
-# sha256sum -c accepts, zips that hold what they should, an opaque 1920x1080 screenshot, and a
-# soundtrack whose samples are introtool audio's, with its tags and its cover; no file, in the
-# zips and the package too, names a path of the machine that built it.
+# sha256sum -c accepts, zips that hold what they should (the web one no test code), an opaque
+# 1920x1080 screenshot, and a soundtrack whose samples are introtool audio's, with its tags and
+# its cover; no file, in the zips and the package too, names a path of the machine that built it.
 #   files_test.sh RELEASE_DIR VERSION INTROTOOL SOURCE_DIR
 set -uo pipefail
 release=$1 version=$2 introtool=$3 source=$4
@@ -45,10 +45,14 @@ grep -q "intro $version" "$tmp/windows/$name/readme.txt" || fail "readme.txt doe
 web=$release/$name-web.zip
 site=$source/build-web/site
 [ -d "$site" ] || fail "no web build in $site to compare the web zip with"
-[ "$(entries "$web")" = "$( (cd "$site" && find . -type f | sed "s|^\./|$name-web/|"; echo "$name-web/README.txt") | LC_ALL=C sort)" ] ||
+# The site without its test modules (test_*.js), and a README.txt.
+test_modules=$(entries "$web" | grep '/test_[^/]*\.js$')
+[ -z "$test_modules" ] || fail "the web zip ships test code: $(tr '\n' ' ' <<<"$test_modules")"
+[ -n "$(find "$site" -name 'test_*.js')" ] || fail "build-web/site has no test modules to leave out"
+[ "$(entries "$web")" = "$( (cd "$site" && find . -type f ! -name 'test_*.js' | sed "s|^\./|$name-web/|"; echo "$name-web/README.txt") | LC_ALL=C sort)" ] ||
   fail "the web zip holds $(entries "$web" | tr '\n' ' ')"
 unzip -q "$web" -d "$tmp/web"
-diff -r -x README.txt "$tmp/web/$name-web" "$site" >/dev/null || fail "the web zip's site differs from build-web/site"
+diff -r -x README.txt -x 'test_*.js' "$tmp/web/$name-web" "$site" >/dev/null || fail "the web zip's site differs from build-web/site"
 grep -q "application/wasm" "$tmp/web/$name-web/README.txt" && grep -q https "$tmp/web/$name-web/README.txt" ||
   fail "the web README.txt does not say how to serve the site"
 
