@@ -21,7 +21,12 @@ bool parse_row(std::string_view word, int& row) {
   return row <= show::kRows;
 }
 
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string quoted(std::string_view word) {
+  std::string text(1, '\'');  // built by appending: GCC 12 warns wrongly (-Wrestrict) on "'" + ...
+  text.append(word);
+  text += '\'';
+  return text;
+}
 
 // Where each track stands while its keys are read: the last key's row and line.
 struct track_progress {
