@@ -55,8 +55,8 @@ struct edit_case {
 const edit_case kEdits[] = {
     {"no edit", "", "", "", false},
     {"a note of the tones' pattern", "\npattern 6 ", "45", "46", false},
-    {"the pad's decay", "instrument 1 pad", "decay=70", "decay=60", false},
-    {"the hats' filter", "instrument 2 hats", "resonance=72", "resonance=70", false},
+    {"the lead's decay", "instrument 0 lead", "decay=60", "decay=56", false},
+    {"the lead's filter", "instrument 0 lead", "resonance=40", "resonance=44", false},
     {"the reverb's feedback", "instrument 14 ", "feedback=125", "feedback=124", true},
 };
 

@@ -66,33 +66,36 @@ struct expected_instrument {
 // 0x8000 + 1024 × voice + 16 × (unit + 2) + port globally, 0x8000 + I for output I, +8 to consume.
 const expected_instrument kInstruments[] = {
     {0,
-     {{0x02, 0x04, 0x06, 0x08, 0x02, 0x04, 0x0A, 0x0C, 0x0E, 0x10, 0x15, 0x13},
+     {{0x02, 0x04, 0x06, 0x08, 0x02, 0x04, 0x0A, 0x08, 0x0C, 0x0E, 0x10, 0x15, 0x13},
       {2, 60, 40, 50, 100,                 // amp: envelope
        70, 0x14, 0x00,                     // send to amp.gain
        64, 63, 8, 100, 60, 120, 0x40,      // tone: oscillator, sine
        0, 55, 1, 62, 90,                   // envelope
-       80, 0x38, 0x00,                     // send to tone.transpose, consuming
-       30, 20,                             // noise
+       80, 0x30, 0x00,                     // send to tone.transpose
+       30, 20,                             // noise, then mulp
        90, 40, 0x60,                       // filter, low + band
        58,                                 // pan
        70, 100, 50, 66, 0, 1,              // delay from length 0, one line a channel
-       77, 12}}},                          // mix: outaux
+       77, 12}}},                          // outaux
     {1,
-     {{0x02, 0x06, 0x08, 0x06, 0x04, 0x0C, 0x10, 0x13, 0x02, 0x16, 0x18},
+     {{0x02, 0x06, 0x08, 0x06, 0x04, 0x0C, 0x10, 0x15, 0x13, 0x02, 0x16, 0x18},
       {40, 70, 90, 60, 128, 76, 65, 0, 80, 64, 96, 0x10,  // envelope, oscillator: pulse
        20, 64, 0, 118, 7, 50, 0x28,                       // oscillator: trisaw + lfo
        82, 0x1C, 0x00,                                    // send to amp.gain, consuming
        40, 30, 0x10,                                      // filter, high
-       40, 60, 0, 32, 80, 0, 80, 128}}},                  // pan, outaux, envelope; sync and pop
+       40,                                                // pan
+       64, 96, 72, 48, 18, 15,                            // delay: 8 lines a channel from length 18
+       60, 0, 32, 80, 0, 80, 128}}},                      // outaux, envelope; sync and pop
     {2,
-     {{0x1A, 0x04, 0x02, 0x0A, 0x08, 0x0C, 0x10, 0x13, 0x02, 0x16, 0x04, 0x18},
+     {{0x1A, 0x04, 0x02, 0x0A, 0x08, 0x0C, 0x10, 0x15, 0x13, 0x02, 0x16, 0x04, 0x18},
       {32, 0x38, 0x00,           // send to amp (unit 2).attack, consuming
        16, 52, 0, 48, 128, 64, 100,
        104, 72, 0x70,            // filter, low + band + high
-       64, 16, 0, 64, 80, 95, 80, 128,
+       64, 70, 110, 40, 40, 34, 1,
+       16, 0, 64, 80, 95, 80, 128,
        111, 0x02, 0x80}}},       // send to output 2
-    {3, {{0x02, 0x04, 0x16, 0x18}, {74, 64, 124, 64, 107, 111, 0xD1, 0x80}}},  // send to 0:mix.auxgain
-    {14, {{0x1D, 0x15, 0x1F}, {2, 40, 0, 125, 19, 2, 33, 128}}},  // in: aux; delay: 17 lines from length 2
+    {3, {{0x02, 0x04, 0x16, 0x18}, {74, 64, 124, 64, 107, 111, 0x61, 0xB4}}},  // send to 13:mix.auxgain
+    {14, {{0x1D, 0x15, 0x1F}, {2, 40, 0, 125, 19, 2, 15, 128}}},  // in: aux; delay: 8 lines from length 2
 };
 
 // The same tables from the generator's header and from the parser.
@@ -131,9 +134,9 @@ TEST(SongFixture, UnitLinesBecomeTheirBytes) {
 }
 
 TEST(SongFixture, DelayLengthsInTheirOrder) {
-  const std::vector<int> kLengths = {353,  337,  1116, 1188, 1276, 1356, 1422, 1492, 1556, 1618, 1700, 1750,
-                                     1802, 1850, 1904, 1950, 2002, 2050, 2104, 1140, 1212, 1300, 1380, 1446,
-                                     1516, 1580, 1642, 1724, 1774, 1826, 1874, 1928, 1974, 2026, 2074, 2128};
+  const std::vector<int> kLengths = {353,  337,  1116, 1188, 1276, 1356, 1422, 1492, 1556, 1618, 1140, 1212,
+                                     1300, 1380, 1446, 1516, 1580, 1642, 1700, 1750, 1802, 1850, 1904, 1950,
+                                     2002, 2050, 1724, 1774, 1826, 1874, 1928, 1974, 2026, 2074, 2104, 2128};
   for (const tables& t : both()) EXPECT_EQ(t.delay_times, kLengths) << t.source;
 }
 
@@ -156,7 +159,7 @@ TEST(SongFixture, OrderGridBecomesTrackLists) {
   struct entry {
     int track, position, pattern;
   };
-  std::vector<entry> kPlayed = {{0, 1, 1}, {0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {0, 5, 1}, {0, 6, 1},
+  std::vector<entry> kPlayed = {{0, 2, 1}, {0, 3, 1}, {0, 4, 1}, {0, 5, 1}, {0, 6, 1},
                                 {1, 3, 2}, {1, 4, 3}, {1, 5, 2}, {1, 6, 3}, {2, 2, 4}, {2, 3, 4},
                                 {2, 4, 4}, {2, 5, 4}, {2, 6, 4}, {3, 3, 5}, {3, 5, 5}, {4, 4, 6},
                                 {5, 4, 6}};
@@ -174,7 +177,7 @@ TEST(SongFixture, InstrumentNamesAndLines) {
   EXPECT_EQ(s.instrument_names[4], "tone 4");
   EXPECT_EQ(s.instrument_names[14], "reverb");
   ASSERT_EQ(s.unit_lines.size(), 15u);
-  EXPECT_EQ(s.unit_lines[0].size(), 12u);
+  EXPECT_EQ(s.unit_lines[0].size(), 13u);
   EXPECT_EQ(s.unit_lines[0][0], s.instrument_lines[0] + 1);
   EXPECT_EQ(s.order_lines.size(), std::size_t(show::kOrderPositions));
   for (std::size_t p = 1; p < s.order_lines.size(); ++p) EXPECT_EQ(s.order_lines[p], s.order_lines[p - 1] + 1);

@@ -72,7 +72,7 @@ bool settled(const song_rerender& r, int songs) {
 TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
   const std::string text = song_text_of_file();
   // The first song (the tests' small song); an edit of the tones' pattern, first played at row
-  // 64; an edit of the lead, which plays from row 16.
+  // 64; an edit of the lead, which plays from row 32.
   const std::string note_edit = edited(text, "\npattern 6 ", "45", "46");
   const std::string lead_edit = edited(text, "instrument 0 lead", "decay=60", "decay=66");
   const std::vector<std::string> songs = {text, note_edit, lead_edit};
