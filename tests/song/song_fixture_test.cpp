@@ -133,6 +133,13 @@ TEST(SongFixture, UnitLinesBecomeTheirBytes) {
   }
 }
 
+// The fixture writes every unit of the opcode table, so that the cases above reach each one.
+TEST(SongFixture, HasEveryUnitType) {
+  std::vector<bool> used(vx::kOpcodes + 1);
+  for (const std::uint8_t b : parsed().patch_opcodes) used[std::size_t(b >> 1)] = true;
+  for (int op = 1; op <= vx::kOpcodes; ++op) EXPECT_TRUE(used[std::size_t(op)]) << vx::kOpcodeTable[op].name;
+}
+
 TEST(SongFixture, DelayLengthsInTheirOrder) {
   const std::vector<int> kLengths = {353,  337,  1116, 1188, 1276, 1356, 1422, 1492, 1556, 1618, 1140, 1212,
                                      1300, 1380, 1446, 1516, 1580, 1642, 1700, 1750, 1802, 1850, 1904, 1950,
