@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,9 @@ void write_file(const fs::path& path, const std::string& text) { std::ofstream(p
 
 // The song's samples (floats) of a WAV written by introtool audio: the file's last bytes.
 std::vector<float> wav_samples(const fs::path& path) {
-  const std::string bytes = file_text(path);
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(in.good() || in.eof()) << path;
   const std::size_t n = std::size_t(show::kSongFrames) * show::kChannels;
   std::vector<float> samples(n);
   if (bytes.size() >= n * sizeof(float)) std::memcpy(samples.data(), bytes.data() + bytes.size() - n * sizeof(float), n * sizeof(float));
