@@ -168,7 +168,7 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
   fs::create_directory(path("folder.mp4"));
   fs::create_directory(path("frames"));
   std::ofstream(path("file")) << "x";
-  std::ofstream(path("broken.glsl")) << "#version 430\nvoid main() { undeclared = 1; }\n";
+  std::ofstream(path("broken.glsl")) << "#version 430\nconst vec2 size = vec2(1920, 1080);\nvoid main() { undeclared = 1; }\n";
   std::ofstream(path("broken.txt")) << "zoom 0 1 step\n";  // the other 27 tracks have no keys
   // Each case with a part of its one line, which begins "introtool video: ".
   const struct {
@@ -210,9 +210,9 @@ TEST_F(IntrotoolVideo, BadArgumentsAndOutputNamesGiveOneLineAndExitCode2) {
       {{"--part", "0/2", "--list-parts", "2", path("x.mp4")}, "--part and --list-parts exclude each other"},
       {{"--fps", "30", "--to", "1", "--list-parts", "31"}, "the capture holds 30 frames, too few for 31 parts"},
       {{"--list-parts", "2", path("x.png")}, "x.png': the file name must end in .mp4 or .mkv"},
-      {{"--to", "1", "--shader", path("broken.glsl"), path("x.mp4")}, "broken.glsl: the shader does not build: "},
+      {{"--to", "1", "--shader", path("broken.glsl"), path("x.mp4")}, "broken.glsl:3: the shader does not build: "},
       {{"--to", "1", "--shader", path("broken.glsl"), "--frames-dir", path("frames")},
-       "broken.glsl: the shader does not build: "},
+       "broken.glsl:3: the shader does not build: "},
       {{"--to", "1", "--keys", path("broken.txt"), path("x.mp4")}, "broken.txt: track cam#x has no keys"},
       {{"--to", "1", "--keys", path("missing.txt"), path("x.mp4")}, "cannot read "},
   };
