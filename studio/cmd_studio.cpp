@@ -10,7 +10,6 @@
 #include "studio/studio_window.h"
 #include "synth/render.h"
 #include "tools/cli_report.h"
-#include "tools/commands.h"
 
 namespace {
 
@@ -58,9 +57,7 @@ int close_all(int code, bool with_picture = true) {
 
 }  // namespace
 
-int cmd_studio(int argc, char** argv) {
-  studio_options options;
-  if (const std::optional<int> code = studio_options_read(argc, argv, options)) return *code;
+int studio_run(const studio_options& options) {
   studio_session s(options);
   std::string error;
   if (!session_read_files(s, error)) return cli_input_error(error);

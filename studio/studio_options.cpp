@@ -1,50 +1,31 @@
-// introtool studio's options and --help.
+// introtool studio's description: its options, their checks and its --help.
 #include "studio/studio_options.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/show_constants.h"
 #include "studio/studio_new.h"
-#include "tools/cli_options.h"
+#include "tools/cli_command.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
+#include "tools/commands.h"
 
 namespace {
 
 struct studio_fields {
   const char *keys, *shader, *size, *row, *paused, *loop, *new_dir;
 };
-constexpr cli_option<studio_fields> kOptions[] = {
-    {"--keys", &studio_fields::keys}, {"--shader", &studio_fields::shader},
-    {"--size", &studio_fields::size}, {"--row", &studio_fields::row},
-    {"--paused", &studio_fields::paused, false}, {"--loop", &studio_fields::loop}, {"--new", &studio_fields::new_dir}};
 
-void print_help(const studio_options& defaults) {
-  std::printf(
-      "usage: introtool studio [--keys FILE] [--shader FILE | --new DIR] [--size WxH] [--row R]\n"
-      "                        [--paused] [--loop A:B]\n"
-      "\n"
-      "The choreography's editor: plays the show in a window with its music beside a grid of\n"
-      "the keyframe tracks by row, where keys are set, changed and removed while the music\n"
-      "plays, and saved into the keys file with every other line kept. Reloads the keys file\n"
-      "(unless it has unsaved edits) and the shader within a second of each outside save. A file\n"
-      "with an error leaves the last good version in use and shows the error in the title and\n"
-      "the status line.\n"
-      "\n"
-      "  --keys FILE     the keyframe tracks (default: tracks/keys.txt, from the\n"
-      "                  source tree's root)\n"
-      "  --shader FILE   the fragment shader (default: visuals/shader.glsl)\n"
-      "  --new DIR       copy the show's keys.txt and shader.glsl into DIR (made if missing,\n"
-      "                  never over a file) and open those copies\n"
-      "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
-      "  --row R         start at row R, 0 to %d (default 0, or the loop's start)\n"
-      "  --paused        start paused\n"
-      "  --loop A:B      loop from row A to row B while playing\n"
-      "  --help          show this help\n"
-      "\n"
+// The keys of the studio's window, for the help's notes.
+std::string studio_keys_text() {
+  char text[2048];
+  std::snprintf(text, sizeof text,
       "Keys (the cursor's row is the play position):\n"
       "  Up, Down, PageUp, PageDown, Home, End   one row, %d rows, row 0, row %d\n"
       "  Left, Right          the previous, next track\n"
@@ -64,7 +45,8 @@ void print_help(const studio_options& defaults) {
       "  Tab                  hide or show the grid\n"
       "  1-4 (grid hidden), Alt+1-4   the picture at 1/1, 1/2, 1/4, 1/8 of --size\n"
       "  Escape, closing the window   quit; with unsaved edits, Escape again (or Ctrl+S)\n",
-      defaults.width, defaults.height, show::kRows, show::kRowsPerPattern, show::kRows - 1);
+      show::kRowsPerPattern, show::kRows - 1);
+  return text;
 }
 
 bool parse_rows(std::string_view text, float& first, float& second) {
@@ -74,17 +56,11 @@ bool parse_rows(std::string_view text, float& first, float& second) {
          parse_number(text.substr(colon + 1), rows, second) && first < second;
 }
 
-}  // namespace
-
-std::optional<int> studio_options_read(int argc, char** argv, studio_options& options) {
-  studio_fields fields{};
-  cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
-  if (args.help) {
-    print_help(options);
-    return cli_stdout_done();
-  }
-  if (!args.operands.empty()) return cli_usage_error("no operands, found " + cli_quoted(args.operands[0]));
+// Reads the split command line into `options`. Empty when the studio is to run; otherwise the exit
+// code to leave with (2 after a one-line refusal).
+std::optional<int> studio_options_read(const studio_fields& fields, const std::vector<std::string>& operands,
+                                       studio_options& options) {
+  if (!operands.empty()) return cli_usage_error("no operands, found " + cli_quoted(operands[0]));
   // By default the files that the build embeds, from the source tree's root.
   const struct {
     const char* given;
@@ -121,3 +97,45 @@ std::optional<int> studio_options_read(int argc, char** argv, studio_options& op
   }
   return std::nullopt;
 }
+
+int run_studio(const studio_fields& fields, const std::vector<std::string>& operands) {
+  studio_options options;
+  if (const std::optional<int> code = studio_options_read(fields, operands, options)) return *code;
+  return studio_run(options);
+}
+
+const cli_description<studio_fields>& studio_description() {
+  const studio_options defaults;
+  static const cli_description<studio_fields> d = {
+      .usage = {"[--keys FILE] [--shader FILE | --new DIR] [--size WxH] [--row R] [--paused] [--loop A:B]"},
+      .about = "The choreography's editor: plays the show in a window with its music beside a grid of the keyframe "
+               "tracks by row, where keys are set, changed and removed while the music plays, and saved into the "
+               "keys file with every other line kept. Reloads the keys file (unless it has unsaved edits) and the "
+               "shader within a second of each outside save. A file with an error leaves the last good version in "
+               "use and shows the error in the title and the status line. This command needs a display.",
+      .options =
+          {{&studio_fields::keys,
+            {"--keys", "FILE", "the keyframe tracks (default: tracks/keys.txt, from the source tree's root)"}},
+           {&studio_fields::shader, {"--shader", "FILE", "the fragment shader (default: visuals/shader.glsl)"}},
+           {&studio_fields::new_dir,
+            {"--new", "DIR",
+             "copy the show's keys.txt and shader.glsl into DIR (made if missing, never over a file) and open "
+             "those copies"}},
+           {&studio_fields::size,
+            {"--size", "WxH",
+             "the picture's size (default " + std::to_string(defaults.width) + "x" + std::to_string(defaults.height) +
+                 "), scaled to the window"}},
+           {&studio_fields::row,
+            {"--row", "R",
+             "start at row R, 0 to " + std::to_string(show::kRows) + " (default 0, or the loop's start)"}},
+           {&studio_fields::paused, {"--paused", nullptr, "start paused"}},
+           {&studio_fields::loop, {"--loop", "A:B", "loop from row A to row B while playing"}}},
+      .notes = studio_keys_text(),
+      .run = run_studio};
+  return d;
+}
+
+}  // namespace
+
+extern const cli_command kStudioCommand = cli_command_of<studio_fields, studio_description>(
+    "studio", "edit the choreography in a track grid beside the playing show");

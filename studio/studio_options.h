@@ -1,6 +1,5 @@
-// introtool studio's command line: its options, their checks and its --help.
+// introtool studio's options, as read from its command line.
 #pragma once
-#include <optional>
 #include <string>
 
 struct studio_options {
@@ -12,6 +11,6 @@ struct studio_options {
   float loop_start = 0, loop_end = 0;
 };
 
-// Reads the command line after "studio". Empty when the studio is to run; otherwise the exit
-// code to leave with (0 after --help, 2 after a one-line refusal).
-std::optional<int> studio_options_read(int argc, char** argv, studio_options& options);
+// Runs the studio on options read from its command line (kStudioCommand in tools/commands.h);
+// returns the exit code.
+int studio_run(const studio_options& options);

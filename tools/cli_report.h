@@ -7,7 +7,7 @@
 //   return cli_usage_error("--row wants ..."); // bad arguments: exit code 2
 //   return cli_input_error("keys.txt:3: ..."); // a bad input file: exit code 2
 //   return cli_failure("cannot write ...");    // anything else: exit code 1
-//   print_help(stdout); return cli_stdout_done(); // 0, or 1 when stdout could not be written
+//   cli_print_help(name, help); return cli_stdout_done(); // 0, or 1 when stdout failed
 #pragma once
 
 #include <string>

@@ -12,7 +12,7 @@
 #include "synth/render.h"
 #include "synth/soundbuf.h"
 #include "tools/authored_song.h"
-#include "tools/cli_options.h"
+#include "tools/cli_command.h"
 #include "tools/cli_report.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
@@ -23,22 +23,6 @@ namespace {
 constexpr int kRowsPerStep = 16;
 
 enum class sound_format { wav, flac };
-
-void print_help() {
-  std::printf(
-      "usage: introtool audio [--song FILE] OUT.wav | OUT.flac\n"
-      "\n"
-      "Renders the built-in song (%d rows, %.2f s) and writes it to OUT:\n"
-      "  .wav   IEEE float32, 2 channels, %d Hz: the sound buffer's bytes unchanged\n"
-      "  .flac  24-bit FLAC, 2 channels, %d Hz, for sharing (samples beyond +-1 clipped)\n"
-      "The file appears only when complete.\n"
-      "\n"
-      "  --song FILE   the song from FILE (as synth/song.txt) instead of the built-in one; one\n"
-      "                whose instruments or delay lengths differ renders on the synthesizer's\n"
-      "                generic fast path, several times slower (a few seconds)\n"
-      "  --help        show this help\n",
-      show::kRows, double(show::kSongFrames) / show::kSampleRate, show::kSampleRate, show::kSampleRate);
-}
 
 bool ends_with(const std::string& s, const char* suffix) {
   const std::size_t n = std::strlen(suffix);
@@ -157,20 +141,10 @@ bool write_flac(output_file& out, std::string& error) {
 struct audio_fields {
   const char* song;
 };
-constexpr cli_option<audio_fields> kOptions[] = {{"--song", &audio_fields::song}};
 
-}  // namespace
-
-int cmd_audio(int argc, char** argv) {
-  audio_fields fields{};
-  cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
-  if (args.help) {
-    print_help();
-    return cli_stdout_done();
-  }
-  if (args.operands.size() != 1) return cli_usage_error("expected one output file, OUT.wav or OUT.flac");
-  const std::string& path = args.operands[0];
+int run_audio(const audio_fields& fields, const std::vector<std::string>& operands) {
+  if (operands.size() != 1) return cli_usage_error("expected one output file, OUT.wav or OUT.flac");
+  const std::string& path = operands[0];
   sound_format format;
   if (ends_with(path, ".wav"))
     format = sound_format::wav;
@@ -192,3 +166,27 @@ int cmd_audio(int argc, char** argv) {
   }
   return output_commit(out, error) ? 0 : cli_failure(error);
 }
+
+const cli_description<audio_fields>& audio_description() {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.2f", double(show::kSongFrames) / show::kSampleRate);
+  const std::string rate = std::to_string(show::kSampleRate);
+  static const cli_description<audio_fields> d = {
+      .usage = {"[--song FILE] OUT.wav | OUT.flac"},
+      .about = "Renders the built-in song (" + std::to_string(show::kRows) + " rows, " + seconds +
+               " s) and writes it to OUT, which appears only when complete: a .wav name gives IEEE float32, 2 "
+               "channels, " + rate + " Hz, the sound buffer's bytes unchanged; a .flac name gives 24-bit FLAC, 2 "
+               "channels, " + rate + " Hz, for sharing (samples beyond +-1 clipped).",
+      .options = {{&audio_fields::song,
+                   {"--song", "FILE",
+                    "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or "
+                    "delay lengths differ renders on the synthesizer's generic fast path, several times slower (a "
+                    "few seconds)"}}},
+      .run = run_audio};
+  return d;
+}
+
+}  // namespace
+
+extern const cli_command kAudioCommand =
+    cli_command_of<audio_fields, audio_description>("audio", "render the soundtrack to a WAV or FLAC file");

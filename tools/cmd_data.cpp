@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tools/authored_song.h"
-#include "tools/cli_options.h"
+#include "tools/cli_command.h"
 #include "tools/cli_report.h"
 #include "tools/commands.h"
 #include "tracks/keytracks_data.h"
@@ -41,38 +41,22 @@ std::vector<int_table> tables_of(const vx_song& song) {
   };
 }
 
-void print_help() {
-  std::printf(
-      "usage: introtool data [--song FILE]\n"
-      "\n"
-      "Prints the built-in tables to standard output as one JSON object: each key is a\n"
-      "table's name, each value the table's elements in order as an array of integers.\n"
-      "\n"
-      "  --song FILE   the song's tables from FILE (as synth/song.txt) instead of the\n"
-      "                built-in ones\n"
-      "  --help        show this help\n"
-      "\n"
-      "Tables:\n");
-  for (const int_table& t : tables_of(vx_builtin_song()))
-    std::printf("  %-18s %zu entries: %s\n", t.name, t.values.size(), t.what.c_str());
+std::string table_list() {
+  std::string list = "Tables:\n";
+  for (const int_table& t : tables_of(vx_builtin_song())) {
+    char line[160];
+    std::snprintf(line, sizeof line, "  %-18s %zu entries: %s\n", t.name, t.values.size(), t.what.c_str());
+    list += line;
+  }
+  return list;
 }
 
 struct data_fields {
   const char* song;
 };
-constexpr cli_option<data_fields> kOptions[] = {{"--song", &data_fields::song}};
 
-}  // namespace
-
-int cmd_data(int argc, char** argv) {
-  data_fields fields{};
-  cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
-  if (args.help) {
-    print_help();
-    return cli_stdout_done();
-  }
-  if (!args.operands.empty()) return cli_usage_error("unexpected argument " + cli_quoted(args.operands[0]));
+int run_data(const data_fields& fields, const std::vector<std::string>& operands) {
+  if (!operands.empty()) return cli_usage_error("unexpected argument " + cli_quoted(operands[0]));
   authored_song song;
   if (const int code = read_authored_song(fields.song, song)) return code;
   std::printf("{");
@@ -86,3 +70,20 @@ int cmd_data(int argc, char** argv) {
   std::printf("\n}\n");
   return cli_stdout_done();
 }
+
+const cli_description<data_fields>& data_description() {
+  static const cli_description<data_fields> d = {
+      .usage = {"[--song FILE]"},
+      .about = "Prints the built-in tables to standard output as one JSON object: each key is a table's name, each "
+               "value the table's elements in order as an array of integers.",
+      .options = {{&data_fields::song,
+                   {"--song", "FILE", "the song's tables from FILE (as synth/song.txt) instead of the built-in ones"}}},
+      .notes = table_list(),
+      .run = run_data};
+  return d;
+}
+
+}  // namespace
+
+extern const cli_command kDataCommand =
+    cli_command_of<data_fields, data_description>("data", "print the built-in tables as one JSON object");

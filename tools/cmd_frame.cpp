@@ -7,7 +7,7 @@
 
 #include "common/show_constants.h"
 #include "tools/authored_files.h"
-#include "tools/cli_options.h"
+#include "tools/cli_command.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
 #include "tools/commands.h"
@@ -21,11 +21,6 @@ namespace {
 struct frame_fields {
   const char *row, *position, *slots, *pass, *size, *keys, *shader, *song;
 };
-constexpr cli_option<frame_fields> kOptions[] = {
-    {"--row", &frame_fields::row},   {"--position", &frame_fields::position}, {"--slots", &frame_fields::slots},
-    {"--pass", &frame_fields::pass}, {"--size", &frame_fields::size},         {"--keys", &frame_fields::keys},
-    {"--shader", &frame_fields::shader}, {"--song", &frame_fields::song}};
-
 // "V0,...,V32" for the uniform block's slots.
 const std::string kSlotList = "V0,...,V" + std::to_string(show::kUniformSlots - 1);
 
@@ -40,33 +35,6 @@ const std::string kPassNames = [] {
 // A slot holds any finite float.
 constexpr number_rule kSlotRule = {-FLT_MAX, FLT_MAX, false};
 
-void print_help() {
-  std::printf(
-      "usage: introtool frame (--row R | --position BYTES | --slots %s) [OPTIONS] OUT.png\n"
-      "\n"
-      "Renders the frame that the show presents at a song position, without a display.\n"
-      "\n"
-      "  --row R             row position, 0 to %d (fractions allowed); the play position\n"
-      "                      is R x %u bytes, down to a whole sample frame\n"
-      "  --position BYTES    play position in bytes, 0 to %u; the row position and the\n"
-      "                      sync record follow from it as in the show\n"
-      "  --slots %-11s the whole %d-float uniform block instead of the tracks and the\n"
-      "                      music (slot 0 as the scene pass sees it); the song is not rendered\n"
-      "  --pass PASS         'presented' (default): the depth-of-field picture, opaque RGB;\n"
-      "                      'scene': the scene pass, RGBA with the blur amount in alpha\n"
-      "  --size WxH          render at another resolution (default %dx%d)\n"
-      "  --keys FILE         the keyframe tracks from FILE (as tracks/keys.txt) instead of the\n"
-      "                      built-in ones\n"
-      "  --shader FILE       the fragment shader from FILE (as visuals/shader.glsl) instead of\n"
-      "                      the built-in one\n"
-      "  --song FILE         the song from FILE (as synth/song.txt) instead of the built-in\n"
-      "                      one; one whose instruments or delay lengths differ renders on the\n"
-      "                      synthesizer's generic fast path, several times slower\n"
-      "  --help              show this help\n",
-      kSlotList.c_str(), show::kRows, unsigned(show::kRowBytes), unsigned(show::kSongBytes), kSlotList.c_str(),
-      show::kUniformSlots, show::kWidth, show::kHeight);
-}
-
 struct frame_request {
   frame_time time{};
   bool from_song = true;  // false: the block is given whole by --slots
@@ -77,7 +45,7 @@ struct frame_request {
 };
 
 // Returns 0 when the request is complete, otherwise the exit code to leave with.
-int read_request(const frame_fields& fields, const cli_args& args, frame_request& request) {
+int read_request(const frame_fields& fields, const std::vector<std::string>& operands, frame_request& request) {
   const char* row = fields.row;
   const char* position = fields.position;
   const char* slots = fields.slots;
@@ -109,27 +77,18 @@ int read_request(const frame_fields& fields, const cli_args& args, frame_request
   }
   if (const char* v = fields.size; v && !parse_size(v, request.width, request.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
-  if (args.operands.size() > 1)
-    return cli_usage_error("one output file only (" + cli_quoted(args.operands[0]) + " and " + cli_quoted(args.operands[1]) +
+  if (operands.size() > 1)
+    return cli_usage_error("one output file only (" + cli_quoted(operands[0]) + " and " + cli_quoted(operands[1]) +
                            ")");
-  if (args.operands.empty()) return cli_usage_error("no output file");
-  request.out = args.operands[0];
+  if (operands.empty()) return cli_usage_error("no output file");
+  request.out = operands[0];
   std::string error;
   return output_check(request.out, output_kind::any, error) ? 0 : cli_usage_error(error);
 }
 
-}  // namespace
-
-int cmd_frame(int argc, char** argv) {
-  frame_fields fields{};
-  cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
-  if (args.help) {
-    print_help();
-    return cli_stdout_done();
-  }
+int run_frame(const frame_fields& fields, const std::vector<std::string>& operands) {
   frame_request request;
-  if (const int code = read_request(fields, args, request)) return code;
+  if (const int code = read_request(fields, operands, request)) return code;
   authored_files files;
   if (const int code = read_authored_files(fields.keys, fields.shader, fields.song, files)) return code;
 
@@ -146,3 +105,46 @@ int cmd_frame(int argc, char** argv) {
   const png_alpha alpha = request.pass == frame_pass::scene ? png_alpha::kept : png_alpha::opaque;
   return write_png(request.out, request.width, request.height, rgba.data(), alpha, error) ? 0 : cli_failure(error);
 }
+
+const cli_description<frame_fields>& frame_description() {
+  static const cli_description<frame_fields> d = {
+      .usage = {"(--row R | --position BYTES | --slots " + kSlotList + ") [OPTIONS] OUT.png"},
+      .about = "Renders the frame that the show presents at a song position, without a display.",
+      .options =
+          {{&frame_fields::row,
+            {"--row", "R",
+             "row position, 0 to " + std::to_string(show::kRows) + " (fractions allowed); the play position is R x " +
+                 std::to_string(show::kRowBytes) + " bytes, down to a whole sample frame"}},
+           {&frame_fields::position,
+            {"--position", "BYTES",
+             "play position in bytes, 0 to " + std::to_string(show::kSongBytes) +
+                 "; the row position and the sync record follow from it as in the show"}},
+           {&frame_fields::slots,
+            {"--slots", kSlotList.c_str(),
+             "the whole " + std::to_string(show::kUniformSlots) +
+                 "-float uniform block instead of the tracks and the music (slot 0 as the scene pass sees it); the "
+                 "song is not rendered"}},
+           {&frame_fields::pass,
+            {"--pass", "PASS",
+             "'presented' (default): the depth-of-field picture, opaque RGB; 'scene': the scene pass, RGBA with the "
+             "blur amount in alpha"}},
+           {&frame_fields::size,
+            {"--size", "WxH",
+             "render at another resolution (default " + std::to_string(show::kWidth) + "x" +
+                 std::to_string(show::kHeight) + ")"}},
+           {&frame_fields::keys,
+            {"--keys", "FILE", "the keyframe tracks from FILE (as tracks/keys.txt) instead of the built-in ones"}},
+           {&frame_fields::shader,
+            {"--shader", "FILE", "the fragment shader from FILE (as visuals/shader.glsl) instead of the built-in one"}},
+           {&frame_fields::song,
+            {"--song", "FILE",
+             "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or delay "
+             "lengths differ renders on the synthesizer's generic fast path, several times slower"}}},
+      .run = run_frame};
+  return d;
+}
+
+}  // namespace
+
+extern const cli_command kFrameCommand =
+    cli_command_of<frame_fields, frame_description>("frame", "render one frame of the show to a PNG file");

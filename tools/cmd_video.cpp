@@ -15,7 +15,7 @@
 #include "common/show_constants.h"
 #include "synth/soundbuf.h"
 #include "tools/authored_files.h"
-#include "tools/cli_options.h"
+#include "tools/cli_command.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
 #include "tools/commands.h"
@@ -47,13 +47,6 @@ constexpr container kContainers[] = {{".mp4", "mp4", true}, {".mkv", "matroska",
 struct video_fields {
   const char *fps, *size, *from, *to, *frames_dir, *part, *list_parts, *keys, *shader, *song;
 };
-constexpr cli_option<video_fields> kOptions[] = {
-    {"--fps", &video_fields::fps},   {"--size", &video_fields::size},
-    {"--from", &video_fields::from}, {"--to", &video_fields::to},
-    {"--frames-dir", &video_fields::frames_dir}, {"--part", &video_fields::part},
-    {"--list-parts", &video_fields::list_parts}, {"--keys", &video_fields::keys},
-    {"--shader", &video_fields::shader}, {"--song", &video_fields::song}};
-
 struct video_options {
   int fps = kDefaultFps;
   int width = show::kWidth;
@@ -68,45 +61,13 @@ struct video_options {
   int list_parts = 0;  // with --list-parts N: N
 };
 
-void print_help() {
-  std::printf(
-      "usage: introtool video [OPTIONS] OUT.mp4 | OUT.mkv\n"
-      "       introtool video [OPTIONS] --frames-dir DIR\n"
-      "\n"
-      "Captures the show offline as it would look at a perfect frame rate: frame i shows\n"
-      "play position floor(i x 44100 / fps) x 8 bytes, drawn with the show's own passes.\n"
-      "The video is H.264 (yuv420p) with the song as lossless FLAC audio (24-bit), encoded by\n"
-      "ffmpeg.\n"
-      "\n"
-      "  --fps N            frames per second, 1 to %d (default %d)\n"
-      "  --size WxH         resolution (default %dx%d; even sides for a video)\n"
-      "  --from SECONDS     first frame at or after this time (default 0)\n"
-      "  --to SECONDS       frames before this time only (default: the song's end)\n"
-      "  --frames-dir DIR   write DIR/frame_NNNNNN.png (NNNNNN = frame index) instead of a video\n"
-      "  --part K/N         capture only part K (0 to N-1) of N parts of about equal frame counts\n"
-      "  --list-parts N     capture nothing; print the N parts, one line each: K, first frame,\n"
-      "                     end frame (exclusive)\n"
-      "  --keys FILE        the keyframe tracks from FILE (as tracks/keys.txt) instead of the\n"
-      "                     built-in ones\n"
-      "  --shader FILE      the fragment shader from FILE (as visuals/shader.glsl) instead of\n"
-      "                     the built-in one\n"
-      "  --song FILE        the song from FILE (as synth/song.txt) instead of the built-in one;\n"
-      "                     one whose instruments or delay lengths differ renders on the\n"
-      "                     synthesizer's generic fast path, several times slower\n"
-      "  --help             show this help\n"
-      "\n"
-      "Parts captured with --part (or --from/--to) join into the whole capture with ffmpeg's\n"
-      "concat (see the README).\n",
-      kMaxFps, kDefaultFps, show::kWidth, show::kHeight);
-}
-
 bool ends_with(const std::string& s, const char* suffix) {
   const std::size_t n = std::strlen(suffix);
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
 // Returns 0 when the options are complete, otherwise the exit code to leave with.
-int read_options(const video_fields& fields, const cli_args& args, video_options& options) {
+int read_options(const video_fields& fields, const std::vector<std::string>& operands, video_options& options) {
   if (const char* v = fields.fps; v && !parse_int(v, 1, kMaxFps, options.fps))
     return cli_usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not " + cli_quoted(v));
   if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
@@ -137,10 +98,10 @@ int read_options(const video_fields& fields, const cli_args& args, video_options
     return cli_usage_error("--list-parts wants a whole number from 1 to " + std::to_string(kMaxParts) + ", not " +
                            cli_quoted(v));
   if (options.parts && options.list_parts) return cli_usage_error("--part and --list-parts exclude each other");
-  if (args.operands.size() > 1)
-    return cli_usage_error("one output file only (" + cli_quoted(args.operands[0]) + " and " + cli_quoted(args.operands[1]) +
+  if (operands.size() > 1)
+    return cli_usage_error("one output file only (" + cli_quoted(operands[0]) + " and " + cli_quoted(operands[1]) +
                            ")");
-  if (!args.operands.empty()) options.out = args.operands[0];
+  if (!operands.empty()) options.out = operands[0];
   // --list-parts writes nothing, but takes the output of the capture it splits, to check its name.
   const bool output_given = !options.out.empty() || !options.frames_dir.empty();
   if ((!options.out.empty() && !options.frames_dir.empty()) || (!output_given && !options.list_parts))
@@ -329,18 +290,9 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
   return output_commit(out, error) ? 0 : cli_failure(error);
 }
 
-}  // namespace
-
-int cmd_video(int argc, char** argv) {
-  video_fields fields{};
-  cli_args args;
-  if (const int code = cli_split(argc, argv, kOptions, fields, args)) return code;
-  if (args.help) {
-    print_help();
-    return cli_stdout_done();
-  }
+int run_video(const video_fields& fields, const std::vector<std::string>& operands) {
   video_options options;
-  if (const int code = read_options(fields, args, options)) return code;
+  if (const int code = read_options(fields, operands, options)) return code;
   video_plan plan = video_plan_for(options.fps, options.from, options.to);
   const std::int64_t frames = plan.end_frame - plan.first_frame;
   if (frames == 0) return cli_usage_error("no frame of the show lies in that time range");
@@ -368,3 +320,46 @@ int cmd_video(int argc, char** argv) {
   frame_close();
   return code;
 }
+
+const cli_description<video_fields>& video_description() {
+  static const cli_description<video_fields> d = {
+      .usage = {"[OPTIONS] OUT.mp4 | OUT.mkv", "[OPTIONS] --frames-dir DIR"},
+      .about = "Captures the show offline as it would look at a perfect frame rate: frame i shows play position "
+               "floor(i x " + std::to_string(show::kSampleRate) + " / fps) x " + std::to_string(show::kChannels * sizeof(float)) +
+               " bytes, drawn with the show's own passes. The video is H.264 (yuv420p) with the song as lossless "
+               "FLAC audio (24-bit), encoded by ffmpeg.",
+      .options =
+          {{&video_fields::fps,
+            {"--fps", "N",
+             "frames per second, 1 to " + std::to_string(kMaxFps) + " (default " + std::to_string(kDefaultFps) + ")"}},
+           {&video_fields::size,
+            {"--size", "WxH",
+             "resolution (default " + std::to_string(show::kWidth) + "x" + std::to_string(show::kHeight) +
+                 "; even sides for a video)"}},
+           {&video_fields::from, {"--from", "SECONDS", "first frame at or after this time (default 0)"}},
+           {&video_fields::to, {"--to", "SECONDS", "frames before this time only (default: the song's end)"}},
+           {&video_fields::frames_dir,
+            {"--frames-dir", "DIR", "write DIR/frame_NNNNNN.png (NNNNNN = frame index) instead of a video"}},
+           {&video_fields::part,
+            {"--part", "K/N", "capture only part K (0 to N-1) of N parts of about equal frame counts"}},
+           {&video_fields::list_parts,
+            {"--list-parts", "N",
+             "capture nothing; print the N parts, one line each: K, first frame, end frame (exclusive)"}},
+           {&video_fields::keys,
+            {"--keys", "FILE", "the keyframe tracks from FILE (as tracks/keys.txt) instead of the built-in ones"}},
+           {&video_fields::shader,
+            {"--shader", "FILE", "the fragment shader from FILE (as visuals/shader.glsl) instead of the built-in one"}},
+           {&video_fields::song,
+            {"--song", "FILE",
+             "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or delay "
+             "lengths differ renders on the synthesizer's generic fast path, several times slower"}}},
+      .notes = "Parts captured with --part (or --from/--to) join into the whole capture with\n"
+               "ffmpeg's concat (see the README).\n",
+      .run = run_video};
+  return d;
+}
+
+}  // namespace
+
+extern const cli_command kVideoCommand =
+    cli_command_of<video_fields, video_description>("video", "capture the whole show (or part of it) as a video");

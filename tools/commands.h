@@ -1,9 +1,10 @@
-// The subcommands of introtool; each lives in its own cmd_*.cpp.
+// The commands of introtool, each described in its own cmd_*.cpp (studio's in
+// studio/studio_options.cpp), in the order `introtool --help` and the man page list them.
 #pragma once
 
-// Each returns the process exit code: 0 on success, 1 on failure, 2 on bad arguments.
-int cmd_data(int argc, char** argv);
-int cmd_audio(int argc, char** argv);
-int cmd_frame(int argc, char** argv);
-int cmd_video(int argc, char** argv);
-int cmd_studio(int argc, char** argv);
+#include "tools/cli_command.h"
+
+extern const cli_command kDataCommand, kAudioCommand, kFrameCommand, kVideoCommand, kStudioCommand;
+
+inline constexpr const cli_command* kCommands[] = {&kDataCommand, &kAudioCommand, &kFrameCommand, &kVideoCommand,
+                                                   &kStudioCommand};

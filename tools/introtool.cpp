@@ -8,20 +8,6 @@
 
 namespace {
 
-struct subcommand {
-  const char* name;
-  const char* summary;
-  int (*run)(int argc, char** argv);
-};
-
-constexpr subcommand kSubcommands[] = {
-    {"data", "print the built-in tables as one JSON object", cmd_data},
-    {"audio", "render the soundtrack to a WAV or FLAC file", cmd_audio},
-    {"frame", "render one frame of the show to a PNG file", cmd_frame},
-    {"video", "capture the whole show (or part of it) as a video", cmd_video},
-    {"studio", "edit the choreography in a track grid beside the playing show", cmd_studio},
-};
-
 void print_usage() {
   std::printf(
                "usage: introtool COMMAND [OPTIONS]\n"
@@ -29,7 +15,7 @@ void print_usage() {
                "The show's engine used offline.\n"
                "\n"
                "Commands:\n");
-  for (const subcommand& c : kSubcommands) std::printf("  %-6s %s\n", c.name, c.summary);
+  for (const cli_command* c : kCommands) std::printf("  %-6s %s\n", c->name, c->summary);
   std::printf("\nRun 'introtool COMMAND --help' for a command's options, 'introtool --version' for the version.\n");
 }
 
@@ -38,15 +24,21 @@ void print_usage() {
 int main(int argc, char** argv) {
   // The command is named before the signal thread starts, so that even the earliest
   // interruption is reported under its name.
-  const subcommand* command = nullptr;
-  for (const subcommand& c : kSubcommands)
-    if (argc >= 2 && !std::strcmp(argv[1], c.name)) command = &c;
+  const cli_command* command = nullptr;
+  for (const cli_command* c : kCommands)
+    if (argc >= 2 && !std::strcmp(argv[1], c->name)) command = c;
   if (command) cli_report_command(command->name);
   interruption_begin();
-  if (command) return command->run(argc - 1, argv + 1);
+  if (command) return command->enter(argc - 1, argv + 1);
   if (argc < 2) return cli_usage_error("no command given");
   if (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
     print_usage();
+    return cli_stdout_done();
+  }
+  // Not in the help: the man page's COMMANDS section, which release/introtool.6 holds as printed
+  // here (tests/tools/man_page_test.sh compares them).
+  if (!std::strcmp(argv[1], "--man-commands") && argc == 2) {
+    for (const cli_command* c : kCommands) cli_print_man_entry(*c);
     return cli_stdout_done();
   }
   if (!std::strcmp(argv[1], "--version")) {

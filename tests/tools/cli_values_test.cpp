@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -104,16 +105,17 @@ struct split_fields {
   const char* fast = nullptr;
 };
 int split(const std::vector<std::string>& words, cli_args& args, split_fields& fields) {
-  static constexpr cli_option<split_fields> kOptions[] = {{"--row", &split_fields::row},
-                                                          {"--fast", &split_fields::fast, false}};
+  static constexpr cli_option_name kOptions[] = {{"--row", true}, {"--fast", false}};
   static std::vector<std::string> kept;  // the values in `args` point into these texts
   kept = words;
   kept.insert(kept.begin(), "cmd");
   std::vector<char*> argv;
   for (std::string& w : kept) argv.push_back(w.data());
   args = cli_args{};
-  fields = split_fields{};
-  return cli_split(int(argv.size()), argv.data(), kOptions, fields, args);
+  const char* values[std::size(kOptions)] = {};
+  const int code = cli_split_options(int(argv.size()), argv.data(), kOptions, values, args);
+  fields = {values[0], values[1]};
+  return code;
 }
 
 TEST(CliOptions, EachOptionOnceWithItsValue) {

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# introtool(6) against introtool's own --help: every command that `introtool --help` lists has
-# its entry in the page's COMMANDS, and every option that `introtool COMMAND --help` names is
-# described within that command's entry; the page's own options (--help, --version) too.
+# introtool(6) against introtool's own --help: the page's COMMANDS section is the one that
+# introtool prints from its commands' descriptions (scripts/renew_man_page.sh writes it); every
+# command that `introtool --help` lists has its entry there, and every option that
+# `introtool COMMAND --help` names is described within that command's entry; the page's own
+# options (--help, --version) too.
 #   man_page_test.sh INTROTOOL PAGE
 set -uo pipefail
 introtool=$1 page=$2
@@ -9,6 +11,10 @@ failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 # How the page writes an option: every '-' as '\-'.
 in_roff() { sed 's/-/\\-/g' <<<"$1"; }
+
+section=$(sed -n '/^\.SH COMMANDS$/,/^\.SH/{/^\.SH/d;/^\.\\"/d;p}' "$page")
+diff <("$introtool" --man-commands) <(printf '%s\n' "$section") ||
+  fail "introtool(6)'s COMMANDS differ from introtool --man-commands (above); run scripts/renew_man_page.sh"
 
 commands=$("$introtool" --help | sed -n '/^Commands:/,/^$/s/^  \([a-z]*\) .*/\1/p')
 [ "$(wc -w <<<"$commands")" -ge 5 ] || fail "introtool --help lists the commands '$commands'"
