@@ -120,7 +120,8 @@ const cli_description<studio_fields>& studio_description() {
            {&studio_fields::new_dir,
             {"--new", "DIR",
              "copy the show's keys.txt and shader.glsl into DIR (made if missing, never over a file) and open "
-             "those copies"}},
+             "those copies; introtool keeps them in ../share/games/intro beside its own folder "
+             "(/usr/share/games/intro when installed)"}},
            {&studio_fields::size,
             {"--size", "WxH",
              "the picture's size (default " + std::to_string(defaults.width) + "x" + std::to_string(defaults.height) +

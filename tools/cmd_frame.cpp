@@ -135,7 +135,8 @@ const cli_description<frame_fields>& frame_description() {
            {&frame_fields::keys,
             {"--keys", "FILE", "the keyframe tracks from FILE (as tracks/keys.txt) instead of the built-in ones"}},
            {&frame_fields::shader,
-            {"--shader", "FILE", "the fragment shader from FILE (as visuals/shader.glsl) instead of the built-in one"}},
+            {"--shader", "FILE", "the fragment shader from FILE (as visuals/shader.glsl) instead of the built-in one; one that does "
+             "not build is refused in one line, FILE:LINE: the shader does not build: and the driver's message"}},
            {&frame_fields::song,
             {"--song", "FILE",
              "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or delay "
