@@ -7,7 +7,7 @@ namespace show {
 // Picture
 inline constexpr int kWidth = 1920;
 inline constexpr int kHeight = 1080;
-inline constexpr int kTrackCount = 28;       // keyframe tracks
+inline constexpr int kKeyframeTracks = 28;   // the keyframe tracks that steer the picture
 inline constexpr int kCreditLength = 18;     // bytes of the credit text
 inline constexpr int kCreditCell = 155;      // character cell height of the credit text at 1080 rows
 
@@ -27,7 +27,7 @@ inline constexpr int kFramesPerRow = 4793;
 inline constexpr std::uint32_t kRowBytes = kFramesPerRow * kBytesPerFrame;   // 38344
 inline constexpr std::uint32_t kSongFrames = std::uint32_t(kRows) * kFramesPerRow;  // 4,831,344
 inline constexpr std::uint32_t kSongBytes = kSongFrames * kBytesPerFrame;    // 38,650,752
-inline constexpr int kTracks = 14;
+inline constexpr int kMusicTracks = 14;     // the order lists' tracks, one a voice from voice 0
 inline constexpr int kVoices = 15;
 
 // Music sync buffer
@@ -40,7 +40,7 @@ inline constexpr int kSyncRecords = 18873;   // one per 256 frames of the song
 // keyframe tracks (track i in slot kFirstTrackSlot + i), the sync record's signals.
 inline constexpr int kRowSlot = 0;
 inline constexpr int kFirstTrackSlot = kRowSlot + 1;
-inline constexpr int kSyncSlot = kFirstTrackSlot + kTrackCount;
+inline constexpr int kSyncSlot = kFirstTrackSlot + kKeyframeTracks;
 inline constexpr int kUniformSlots = kSyncSlot + kSyncUnits;
 
 static_assert(kRowBytes == 38344);

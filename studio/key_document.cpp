@@ -55,10 +55,10 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
   key_state keys;
   for (std::size_t t = 0; t < table.size(); ++t) keys.tracks[t] = row_keys_of(table[t]);
   std::vector<std::string> lines = lines_of(text);
-  std::array<std::map<int, key_line>, show::kTrackCount> key_lines;
-  std::array<std::size_t, show::kTrackCount> keys_seen{};
+  std::array<std::map<int, key_line>, show::kKeyframeTracks> key_lines;
+  std::array<std::size_t, show::kKeyframeTracks> keys_seen{};
   std::map<int, int> bookmark_lines;
-  std::array<int, show::kTrackCount> columns{};
+  std::array<int, show::kKeyframeTracks> columns{};
   int column = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string_view line = lines[i];

@@ -33,7 +33,7 @@ class key_document {
   // The keys and bookmarks of the text last read.
   const key_state& keys() const { return keys_; }
   // The tracks in the order of their first key line in the text last read: the grid's columns.
-  const std::array<int, show::kTrackCount>& columns() const { return columns_; }
+  const std::array<int, show::kKeyframeTracks>& columns() const { return columns_; }
   // The text last read, with `state` in place of its keys and bookmarks.
   std::string text_with(const key_state& state) const;
 
@@ -46,10 +46,10 @@ class key_document {
     std::size_t comment_at = std::string::npos;
   };
   std::vector<std::string> lines_;
-  std::array<std::map<int, key_line>, show::kTrackCount> key_lines_;  // by row
+  std::array<std::map<int, key_line>, show::kKeyframeTracks> key_lines_;  // by row
   std::map<int, int> bookmark_lines_;                                 // row -> line
   key_state keys_;
-  std::array<int, show::kTrackCount> columns_{};
+  std::array<int, show::kKeyframeTracks> columns_{};
   // Every key line and bookmark line read this session, by what it holds, so that an edit
   // undone brings its line back byte for byte.
   std::map<std::tuple<int, int, int, int>, std::string> seen_keys_;  // track, row, value, curve

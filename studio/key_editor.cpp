@@ -22,7 +22,7 @@ bool refuse(std::string& message, std::string text) {
   return false;
 }
 
-bool in_grid(int track, int row) { return track >= 0 && track < show::kTrackCount && row >= 0 && row <= kLastKeyRow; }
+bool in_grid(int track, int row) { return track >= 0 && track < show::kKeyframeTracks && row >= 0 && row <= kLastKeyRow; }
 
 std::vector<row_key>::iterator find_row(std::vector<row_key>& keys, int row) {
   return std::lower_bound(keys.begin(), keys.end(), row, [](const row_key& k, int r) { return k.row < r; });
@@ -45,7 +45,7 @@ void end_in_steps(key_state& state) {
 }  // namespace
 
 key_editor::key_editor(key_state start) : state_(std::move(start)) {
-  for (int t = 0; t < show::kTrackCount; ++t) columns_[std::size_t(t)] = t;
+  for (int t = 0; t < show::kKeyframeTracks; ++t) columns_[std::size_t(t)] = t;
 }
 
 void key_editor::commit(key_state next) {

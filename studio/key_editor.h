@@ -22,7 +22,7 @@ struct cell_block {
 };
 
 // The grid's columns: the track shown in each.
-using column_order = std::array<int, show::kTrackCount>;
+using column_order = std::array<int, show::kKeyframeTracks>;
 
 class key_editor {
  public:

@@ -28,7 +28,7 @@ struct bookmark {
 };
 
 struct key_state {
-  std::array<std::vector<row_key>, show::kTrackCount> tracks;  // each in increasing rows
+  std::array<std::vector<row_key>, show::kKeyframeTracks> tracks;  // each in increasing rows
   std::vector<bookmark> bookmarks;                              // in increasing rows, one per row
   bool operator==(const key_state&) const = default;
 };

@@ -95,7 +95,7 @@ void grid_draw(const grid_view& v, float top, float height) {
   const float track_w = kTrackChars * cw;
   const int shown = std::max(1, int((display.x - x_tracks) / track_w));
   first_column_shown = std::clamp(first_column_shown, std::max(0, v.column - shown + 1), v.column);
-  const int last_shown = std::min(show::kTrackCount, first_column_shown + shown) - 1;
+  const int last_shown = std::min(show::kKeyframeTracks, first_column_shown + shown) - 1;
   const auto column_x = [&](int c) { return x_tracks + float(c - first_column_shown) * track_w; };
   const auto track_in = [&](int c) { return (*v.columns)[std::size_t(c)]; };
   const auto name_in = [&](int c) { return tracks::kTrackNames[std::size_t(track_in(c))]; };

@@ -66,7 +66,7 @@ void move(studio_session& s, int column, int row, bool selecting) {
     s.anchor_column = s.column;
     s.anchor_row = from_row;
   }
-  s.column = std::clamp(column, 0, show::kTrackCount - 1);
+  s.column = std::clamp(column, 0, show::kKeyframeTracks - 1);
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)

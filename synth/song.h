@@ -18,7 +18,7 @@ struct vx_song {
   std::span<const std::uint8_t> tracks;          // order lists, order_positions bytes per track
   std::span<const std::uint8_t> patterns;        // 16 note codes per pattern
   int voices = show::kVoices;                    // voice programs run per frame (at most 32)
-  int track_count = show::kTracks;               // track t drives voice t
+  int track_count = show::kMusicTracks;               // track t drives voice t
   int order_positions = show::kOrderPositions;
   int frames_per_row = show::kFramesPerRow;
   int rows = show::kRows;

@@ -313,9 +313,9 @@ struct parser {
     }
     if (w[0] == "order") {
       if (at != section::patterns) return fail("the order belongs after the patterns");
-      if (w.size() != std::size_t(1 + show::kTracks)) return fail("order names " + std::to_string(w.size() - 1) + " tracks, not " + std::to_string(show::kTracks));
+      if (w.size() != std::size_t(1 + show::kMusicTracks)) return fail("order names " + std::to_string(w.size() - 1) + " tracks, not " + std::to_string(show::kMusicTracks));
       for (std::size_t i = 1; i < w.size(); ++i) track_names.emplace_back(w[i]);
-      out.tracks.assign(std::size_t(show::kTracks * show::kOrderPositions), 0);
+      out.tracks.assign(std::size_t(show::kMusicTracks * show::kOrderPositions), 0);
       at = section::order;
       return std::nullopt;
     }
@@ -341,9 +341,9 @@ struct parser {
         if (p == show::kOrderPositions) return fail("more than " + std::to_string(show::kOrderPositions) + " order positions");
         const auto position = number(w[0], 0, 255);
         if (!position || *position != p) return fail("expected order position " + std::to_string(p));
-        if (w.size() != std::size_t(1 + show::kTracks))
-          return fail("order position " + std::to_string(p) + " has " + std::to_string(w.size() - 1) + " entries, not " + std::to_string(show::kTracks));
-        for (int t = 0; t < show::kTracks; ++t) {
+        if (w.size() != std::size_t(1 + show::kMusicTracks))
+          return fail("order position " + std::to_string(p) + " has " + std::to_string(w.size() - 1) + " entries, not " + std::to_string(show::kMusicTracks));
+        for (int t = 0; t < show::kMusicTracks; ++t) {
           const std::string_view e = w[std::size_t(1 + t)];
           const auto pattern = e == "-" ? std::optional<int>(0) : number(e, 0, 255);
           if (!pattern) return fail("order position " + std::to_string(p) + ", track " + track_names[std::size_t(t)] + ": bad pattern " + in_quotes(e));

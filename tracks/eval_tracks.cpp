@@ -9,14 +9,14 @@ using namespace tracks;
 
 // The show's state, written by eval_tracks alone.
 constinit keytracks_block show_keytracks = keytracks_initial;
-constinit std::int32_t show_rowbases[show::kTrackCount] = {};
+constinit std::int32_t show_rowbases[show::kKeyframeTracks] = {};
 
 // Each track's first key, read from a block's initial cursors, then the key count.
-using track_starts = std::array<int, show::kTrackCount + 1>;
+using track_starts = std::array<int, show::kKeyframeTracks + 1>;
 constexpr track_starts starts_of(const std::uint8_t* block, int key_count) {
   track_starts starts{};
-  for (int i = 0; i < show::kTrackCount; ++i) starts[std::size_t(i)] = load_u16(block + kCursorsOffset + 2 * i);
-  starts[show::kTrackCount] = key_count;
+  for (int i = 0; i < show::kKeyframeTracks; ++i) starts[std::size_t(i)] = load_u16(block + kCursorsOffset + 2 * i);
+  starts[show::kKeyframeTracks] = key_count;
   return starts;
 }
 constexpr track_starts kBuiltinStarts = starts_of(keytracks_initial.data(), kKeyCount);
@@ -33,12 +33,12 @@ double shaped_fraction(std::uint8_t type, double t) {
 // The evaluator on a keyframe block `kt` (cursors advanced in place) whose tracks start at
 // `starts`, and its row bases.
 void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbases, float row, float* block) {
-  const int key_count = starts[show::kTrackCount];
+  const int key_count = starts[show::kKeyframeTracks];
   const std::uint8_t* const types = kt + types_offset(key_count);
   const std::uint8_t* const values = kt + values_offset(key_count);
   const double r = row;
   block[show::kRowSlot] = row;
-  for (int i = 0; i < show::kTrackCount; ++i) {
+  for (int i = 0; i < show::kKeyframeTracks; ++i) {
     std::uint8_t* const cursor = kt + kCursorsOffset + 2 * i;
     const int end = starts[std::size_t(i) + 1];
     int k = load_u16(cursor);
@@ -65,7 +65,7 @@ void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbas
 }  // namespace
 
 const keytracks_block& keytracks = show_keytracks;
-const std::int32_t (&rowbases)[show::kTrackCount] = show_rowbases;
+const std::int32_t (&rowbases)[show::kKeyframeTracks] = show_rowbases;
 
 void eval_tracks(float row, float* block) {
   evaluate(show_keytracks.data(), kBuiltinStarts, show_rowbases, row, block);
@@ -79,7 +79,7 @@ track_cursor::track_cursor(std::span<const std::uint8_t> block)
 
 void eval_tracks_at(track_cursor& cursor, float row, float* block) {
   if (!(row >= cursor.last_row)) {  // a decreasing row (or a NaN on either side)
-    for (int i = 0; i < show::kTrackCount; ++i)
+    for (int i = 0; i < show::kKeyframeTracks; ++i)
       store_u16(cursor.keytracks.data() + kCursorsOffset + 2 * i, std::uint16_t(cursor.track_starts[std::size_t(i)]));
     for (std::int32_t& base : cursor.rowbases) base = 0;
   }

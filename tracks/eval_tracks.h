@@ -41,7 +41,7 @@ inline double position_seconds(std::uint32_t play_position) {
 extern const tracks::keytracks_block& keytracks;
 
 // The show's start row of each track's current key.
-extern const std::int32_t (&rowbases)[show::kTrackCount];
+extern const std::int32_t (&rowbases)[show::kKeyframeTracks];
 
 // Writes row into block[show::kRowSlot] and track i at row into block[show::kFirstTrackSlot + i],
 // for every track, advancing the show's state. Each track's cursor only moves forward, past
@@ -61,8 +61,8 @@ struct track_cursor {
   explicit track_cursor(std::span<const std::uint8_t> block);  // as pack_keys gives it
 
   std::vector<std::uint8_t> keytracks;
-  std::array<int, show::kTrackCount + 1> track_starts{};  // first key of each track, then the key count
-  std::int32_t rowbases[show::kTrackCount] = {};
+  std::array<int, show::kKeyframeTracks + 1> track_starts{};  // first key of each track, then the key count
+  std::int32_t rowbases[show::kKeyframeTracks] = {};
   float last_row = 0.0f;  // the row of the previous call
 };
 

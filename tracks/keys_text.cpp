@@ -83,7 +83,7 @@ int curve_of(std::string_view word) {
 
 bool parse_keys(std::string_view text, std::string_view file, key_table& keys, std::string& error) {
   key_table table;
-  std::array<track_progress, show::kTrackCount> progress;
+  std::array<track_progress, show::kKeyframeTracks> progress;
   int line_number = 0;
   const auto fail = [&](const std::string& what) {
     error = std::string(file) + ":" + std::to_string(line_number) + ": " + what;
@@ -118,7 +118,7 @@ bool parse_keys(std::string_view text, std::string_view file, key_table& keys, s
     track_keys.push_back({kHoldRows, key_type(curve), std::int16_t(steps)});
     p = {row, line_number};
   }
-  for (int i = 0; i < show::kTrackCount; ++i) {
+  for (int i = 0; i < show::kKeyframeTracks; ++i) {
     const std::vector<key>& track_keys = table[std::size_t(i)];
     if (track_keys.empty()) {
       error = std::string(file) + ": track " + std::string(kTrackNames[std::size_t(i)]) + " has no keys";
@@ -144,7 +144,7 @@ std::vector<std::uint8_t> pack_keys(const key_table& keys) {
   for (const std::vector<key>& track_keys : keys) key_count += int(track_keys.size());
   std::vector<std::uint8_t> block(std::size_t(block_bytes(key_count)), 0);
   int k = 0;
-  for (int i = 0; i < show::kTrackCount; ++i) {
+  for (int i = 0; i < show::kKeyframeTracks; ++i) {
     store_u16(&block[std::size_t(kCursorsOffset + 2 * i)], std::uint16_t(k));
     for (const key& e : keys[std::size_t(i)]) {
       store_u16(&block[std::size_t(kDeltasOffset + 2 * k)], std::uint16_t(e.delta));

@@ -36,7 +36,7 @@ std::string key_value_steps(std::string_view word, int& steps);
 int curve_of(std::string_view word);
 
 // Each track's keys in row order; the last key's delta is kHoldRows.
-using key_table = std::array<std::vector<key>, show::kTrackCount>;
+using key_table = std::array<std::vector<key>, show::kKeyframeTracks>;
 
 // Parses `text`, naming it `file` in errors. On failure returns false with `error` set to one
 // line: "FILE:LINE: what is wrong" or "FILE: track NAME has no keys".

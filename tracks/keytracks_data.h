@@ -41,11 +41,11 @@ struct track {
 };
 
 // The built-in tracks in slot order: track i lands in uniform slot i + 1.
-inline constexpr std::array<track, show::kTrackCount> kTracks = [] {
-  std::array<track, show::kTrackCount> tracks{};
-  for (int i = 0; i < show::kTrackCount; ++i) {
+inline constexpr std::array<track, show::kKeyframeTracks> kBuiltinTracks = [] {
+  std::array<track, show::kKeyframeTracks> tracks{};
+  for (int i = 0; i < show::kKeyframeTracks; ++i) {
     const int first = load_u16(&kBuiltinKeytracks[kCursorsOffset + 2 * i]);
-    const int end = i + 1 < show::kTrackCount ? load_u16(&kBuiltinKeytracks[kCursorsOffset + 2 * (i + 1)]) : kKeyCount;
+    const int end = i + 1 < show::kKeyframeTracks ? load_u16(&kBuiltinKeytracks[kCursorsOffset + 2 * (i + 1)]) : kKeyCount;
     tracks[std::size_t(i)] = {kTrackNames[std::size_t(i)],
                               std::span<const key>(kBuiltinKeys).subspan(std::size_t(first), std::size_t(end - first))};
   }

@@ -11,7 +11,7 @@
 
 namespace tracks {
 
-inline constexpr std::array<std::string_view, show::kTrackCount> kTrackNames = {
+inline constexpr std::array<std::string_view, show::kKeyframeTracks> kTrackNames = {
     "cam#x",       "cam#y",        "cam#yz",      "cam#xz",     "fracselect", "height",      "zoom",
     "julia#cx",    "julia#cy",     "henge#shift", "henge#rot",  "henge#height", "henge#color", "dof#depth",
     "dof#blur",    "light#x",      "light#y",     "color#r",    "color#g",    "color#b",     "color#mult",
@@ -27,7 +27,7 @@ constexpr int slot_of_track(int track) { return show::kFirstTrackSlot + track; }
 
 // Index of the track with this name, or -1.
 constexpr int track_index(std::string_view name) {
-  for (int i = 0; i < show::kTrackCount; ++i)
+  for (int i = 0; i < show::kKeyframeTracks; ++i)
     if (kTrackNames[std::size_t(i)] == name) return i;
   return -1;
 }
@@ -59,7 +59,7 @@ inline std::string glsl_slot_defines() {
   };
   std::string text = "#define SLOT_COUNT " + std::to_string(show::kUniformSlots) + "\n";
   text += line("ROW", kRowSlot);
-  for (int i = 0; i < show::kTrackCount; ++i)
+  for (int i = 0; i < show::kKeyframeTracks; ++i)
     text += line(glsl_slot_name("", kTrackNames[std::size_t(i)]), slot_of_track(i));
   for (int i = 0; i < show::kSyncUnits; ++i)
     text += line(glsl_slot_name("SYNC_", kSyncNames[std::size_t(i)]), show::kSyncSlot + i);

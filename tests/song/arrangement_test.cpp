@@ -16,7 +16,7 @@ TEST(Arrangement, PatternZeroIsSilence) {
 }
 
 TEST(Arrangement, HoldsContinueSoundingNotes) {
-  for (int t = 0; t < show::kTracks; ++t) {
+  for (int t = 0; t < show::kMusicTracks; ++t) {
     bool sounding = false;
     for (int row = 0; row < show::kRows; ++row) {
       const int c = note_code(t, row);

@@ -58,7 +58,7 @@ int note_at(const song_text::song_file& s, int track, int row) {
 // The first row at which the two songs' notes differ, or -1.
 int first_changed_row(const song_text::song_file& a, const song_text::song_file& b) {
   for (int row = 0; row < show::kRows; ++row)
-    for (int t = 0; t < show::kTracks; ++t)
+    for (int t = 0; t < show::kMusicTracks; ++t)
       if (note_at(a, t, row) != note_at(b, t, row)) return row;
   return -1;
 }

@@ -44,11 +44,11 @@ Patch build(const std::vector<std::vector<Unit>>& programs) {
 }
 
 const std::vector<std::uint16_t> kTimes(32, 100);
-const std::vector<std::uint8_t> kTracks(show::kTracks * show::kOrderPositions, 0);
+const std::vector<std::uint8_t> kSilentOrder(show::kMusicTracks * show::kOrderPositions, 0);
 const std::vector<std::uint8_t> kPatterns(16, 0);
 
 Finding check(const Patch& p, int voices, int line_records = 2,
-              const std::vector<std::uint8_t>& tracks = kTracks) {
+              const std::vector<std::uint8_t>& tracks = kSilentOrder) {
   vx_song s{p.opcodes, p.operands, kTimes, tracks, kPatterns};
   s.voices = voices;
   return song_check::check_song(s, line_records);
@@ -150,7 +150,7 @@ TEST(SongCheck, FindsUnitFaults) {
 TEST(SongCheck, AgreesWithTheFastEngineOnEverySendTarget) {
   const std::vector<std::vector<Unit>> programs = {kGood, {envelope(0, 0, 0, 0, 0), noise(64, 64), addp(), pop()}};
   const Patch p = build(programs);
-  const vx_song song{p.opcodes, p.operands, kTimes, kTracks, kPatterns, 2};
+  const vx_song song{p.opcodes, p.operands, kTimes, kSilentOrder, kPatterns, 2};
   const song_check::UnitMap map = song_check::map_units(song);
   static vx::decoded_patch decoded;
   vx::decode_patch(song, decoded);
@@ -211,7 +211,7 @@ TEST(SongCheck, FindsStreamFaults) {
 }
 
 TEST(SongCheck, FindsOrderEntriesWithoutPattern) {
-  std::vector<std::uint8_t> tracks = kTracks;
+  std::vector<std::uint8_t> tracks = kSilentOrder;
   tracks[show::kOrderPositions * 5 + 7] = 1;  // only pattern 0 exists
   EXPECT_EQ(check(build({kGood}), 1, 2, tracks), (Finding{Fault::order_entry, 5, 7}));
 }

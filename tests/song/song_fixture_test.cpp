@@ -171,7 +171,7 @@ TEST(SongFixture, OrderGridBecomesTrackLists) {
                                 {2, 4, 4}, {2, 5, 4}, {2, 6, 4}, {3, 3, 5}, {3, 5, 5}, {4, 4, 6},
                                 {5, 4, 6}};
   for (int track = 6; track < 14; ++track) kPlayed.push_back({track, 5, 6});
-  std::vector<int> expected(std::size_t(show::kTracks * show::kOrderPositions), 0);
+  std::vector<int> expected(std::size_t(show::kMusicTracks * show::kOrderPositions), 0);
   for (const entry& e : kPlayed) expected[std::size_t(e.track * show::kOrderPositions + e.position)] = e.pattern;
   for (const tables& t : both()) EXPECT_EQ(t.tracks, expected) << t.source;
 }

@@ -39,7 +39,7 @@ TEST_F(SongRender, EverySampleIsFinite) {
 // bit until the row of its first note, and sounds in that row.
 TEST_F(SongRender, SilentUntilTheFirstNote) {
   int first_row = show::kRows;
-  for (int t = 0; t < show::kTracks; ++t)
+  for (int t = 0; t < show::kMusicTracks; ++t)
     if (const int row = song_test::first_note_row(t); row >= 0) first_row = std::min(first_row, row);
   ASSERT_LT(first_row, show::kRows) << "the song has no note";
   const std::size_t first = std::size_t(first_row) * show::kFramesPerRow * 2;

@@ -94,7 +94,7 @@ TEST(BuiltInSong, VoicesRestWhereTheirPlansAllow) {
       EXPECT_EQ(deepest, 0) << "a voice without an envelope has nothing to rest on";
       continue;
     }
-    if (v >= show::kTracks) continue;  // no track releases it
+    if (v >= show::kMusicTracks) continue;  // no track releases it
     int longest = 0, last_row = -1;  // the longest stretch of rows without a sounding note, and where it ends
     for (int row = 0, stretch = 0, sounding = 0; row < show::kRows; ++row) {
       const int c = code(v, row);

@@ -29,7 +29,7 @@ const int kColorFade = track_index("color#fade");
 const int kCamX = track_index("cam#x");
 const int kFog = track_index("fog");
 
-using slots = std::array<float, 1 + show::kTrackCount>;
+using slots = std::array<float, 1 + show::kKeyframeTracks>;
 using track_keys = std::span<const tracks::key>;
 
 // The test's keys, parsed once, and their block.
@@ -62,7 +62,7 @@ class EvalTracks : public ::testing::Test {
   int cursor(int track) const { return state_.keytracks[2 * track] | state_.keytracks[2 * track + 1] << 8; }
   static int first_key(int track) { return fixture_block()[2 * track] | fixture_block()[2 * track + 1] << 8; }
   // Where the key types start in the cursor's block.
-  int types_at() const { return tracks::types_offset(state_.track_starts[show::kTrackCount]); }
+  int types_at() const { return tracks::types_offset(state_.track_starts[show::kKeyframeTracks]); }
 };
 
 // The curves computed from a track's key list alone, walking it from its first key.
@@ -105,7 +105,7 @@ double last_value(int track) { return fixture_track(track).back().value / 256.0;
 TEST_F(EvalTracks, RowZeroGivesEveryFirstValue) {
   const slots s = eval(0.0f);
   EXPECT_EQ(s[0], 0.0f);
-  for (int i = 0; i < show::kTrackCount; ++i) {
+  for (int i = 0; i < show::kKeyframeTracks; ++i) {
     SCOPED_TRACE(kTrackNames[i]);
     EXPECT_EQ(s[i + 1], float(fixture_track(i)[0].value / 256.0));
     EXPECT_EQ(cursor(i), first_key(i));
@@ -166,7 +166,7 @@ TEST_F(EvalTracks, KeyEndRowStaysOnTheKey) {
 TEST_F(EvalTracks, JumpOverSeveralKeys) {
   for (float row : {0.0f, 433.5f, 1007.75f}) {
     const slots s = eval(row);
-    for (int i = 0; i < show::kTrackCount; ++i) {
+    for (int i = 0; i < show::kKeyframeTracks; ++i) {
       SCOPED_TRACE(testing::Message() << kTrackNames[i] << " at row " << row);
       const model_point m = model(fixture_track(i), row);
       EXPECT_FLOAT_EQ(s[i + 1], float(m.value));
@@ -182,7 +182,7 @@ TEST_F(EvalTracks, FrameByFrameRunFollowsTheCurves) {
     const float row = quarter * 0.25f;
     const slots s = eval(row);
     ASSERT_EQ(s[kFog + 1], 1.890625f);
-    for (int i = 0; i < show::kTrackCount; ++i)
+    for (int i = 0; i < show::kKeyframeTracks; ++i)
       ASSERT_NEAR(s[i + 1], model(fixture_track(i), row).value, 1e-5) << kTrackNames[i] << " at row " << row;
   }
 }
@@ -191,7 +191,7 @@ TEST_F(EvalTracks, PastTheEndEveryTrackHoldsItsLastValue) {
   const float rows[] = {1008.5f, 5000.0f, 33000.0f, 1e9f, std::numeric_limits<float>::infinity()};
   for (float row : rows) {
     const slots s = eval(row);
-    for (int i = 0; i < show::kTrackCount; ++i) {
+    for (int i = 0; i < show::kKeyframeTracks; ++i) {
       SCOPED_TRACE(testing::Message() << kTrackNames[i] << " at row " << row);
       EXPECT_EQ(s[i + 1], float(last_value(i)));
     }
@@ -255,10 +255,10 @@ TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) 
   static_assert(!std::is_assignable_v<decltype(keytracks[0]), std::uint8_t>);
   static_assert(!std::is_assignable_v<decltype(rowbases[0]), std::int32_t>);
   ASSERT_EQ(keytracks, tracks::keytracks_initial);
-  const auto builtin_track = [](int track) -> track_keys { return tracks::kTracks[std::size_t(track)].keys; };
+  const auto builtin_track = [](int track) -> track_keys { return tracks::kBuiltinTracks[std::size_t(track)].keys; };
   // The first row after 0 where any built-in key starts: the show goes past it and comes back.
   int first_start = 0;
-  for (int i = 0; i < show::kTrackCount; ++i)
+  for (int i = 0; i < show::kKeyframeTracks; ++i)
     for (int k = 1; k < int(builtin_track(i).size()); ++k) {
       const int start = key_start(builtin_track(i), k);
       if (start > 0 && (first_start == 0 || start < first_start)) first_start = start;
@@ -282,7 +282,7 @@ TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) 
   EXPECT_EQ(keytracks, before);
   EXPECT_EQ(show[0], back);
   int before_their_key = 0;
-  for (int i = 0; i < show::kTrackCount; ++i) {
+  for (int i = 0; i < show::kKeyframeTracks; ++i) {
     SCOPED_TRACE(kTrackNames[i]);
     const int k = model(builtin_track(i), forward).key;
     const int start = key_start(builtin_track(i), k);

@@ -13,7 +13,7 @@ namespace {
 
 // Read straight from the bytes, independently of the block's own accessors.
 const auto& kBlock = tracks::keytracks_initial;
-constexpr int kCursorBytes = 2 * show::kTrackCount;
+constexpr int kCursorBytes = 2 * show::kKeyframeTracks;
 constexpr int kBytesPerKey = 5;  // delta (2), type (1), value (2)
 
 // The keys the block holds, from its size alone: the cursors, the keys, a trailing value.
@@ -25,7 +25,7 @@ int cursor(int track) { return u16(2 * track); }
 int delta(int k) { return i16(kCursorBytes + 2 * k); }
 int type(int k) { return kBlock[std::size_t(kCursorBytes + 2 * kKeysInBlock + k)]; }
 int values_at() { return kCursorBytes + 3 * kKeysInBlock; }
-int end_of(int track) { return track + 1 < show::kTrackCount ? cursor(track + 1) : kKeysInBlock; }
+int end_of(int track) { return track + 1 < show::kKeyframeTracks ? cursor(track + 1) : kKeysInBlock; }
 
 TEST(KeytracksData, TheBlockHoldsExactlyItsKeys) {
   EXPECT_EQ(int(kBlock.size()), kCursorBytes + kBytesPerKey * kKeysInBlock + 2);
@@ -35,9 +35,9 @@ TEST(KeytracksData, TheBlockHoldsExactlyItsKeys) {
 }
 
 TEST(KeytracksData, EveryTrackHasKeysOnTheSongsRowsAndEndsOnAHoldingStep) {
-  for (int t = 0; t < show::kTrackCount; ++t) {
+  for (int t = 0; t < show::kKeyframeTracks; ++t) {
     SCOPED_TRACE(std::string(tracks::kTrackNames[std::size_t(t)]));
-    EXPECT_EQ(tracks::kTracks[std::size_t(t)].name, tracks::kTrackNames[std::size_t(t)]);
+    EXPECT_EQ(tracks::kBuiltinTracks[std::size_t(t)].name, tracks::kTrackNames[std::size_t(t)]);
     const int first = cursor(t), end = end_of(t);
     ASSERT_LT(first, end) << "no keys";
     int start = 0;
