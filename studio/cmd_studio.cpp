@@ -1,5 +1,5 @@
-// introtool studio: the choreography's editor. Reads the files, renders the song, opens the
-// window and the sound, and runs the loop: every key pressed takes effect before the next
+// introtool studio: the choreography's editor. Reads the files, starts rendering the song,
+// opens the window and the sound, and runs the loop: every key pressed takes effect before the next
 // frame is drawn, and a quit ends the studio before it.
 #include <SDL.h>
 
@@ -8,7 +8,6 @@
 #include "studio/studio_session.h"
 #include "studio/studio_unsaved.h"
 #include "studio/studio_window.h"
-#include "synth/render.h"
 #include "tools/cli_report.h"
 #include "tools/commands.h"
 
@@ -39,6 +38,7 @@ int run(studio_session& s) {
       next_check = SDL_GetTicks64() + kFileCheckMs;
     }
     redraw |= play_stop_at_end(s.play);
+    redraw |= studio_song_follow(s.song, play_whole_row(s.play));
     if (s.play.playing || redraw) {
       redraw = false;
       if (!studio_frame_draw(s, rate, error)) return cli_failure(error);
@@ -65,9 +65,6 @@ int cmd_studio(int argc, char** argv) {
   std::string error;
   if (!session_read_files(s, error)) return cli_input_error(error);
   studio_unsaved_install();
-
-  vx_render_song();
-  s.levels = studio_audio_row_peaks();
 
   switch (studio_frame_open(s, error)) {
     case studio_open_result::opened: break;

@@ -14,28 +14,31 @@
 namespace {
 
 struct studio_fields {
-  const char *keys, *shader, *size, *row, *paused, *loop;
+  const char *keys, *shader, *song, *size, *row, *paused, *loop;
 };
 constexpr cli_option<studio_fields> kOptions[] = {
     {"--keys", &studio_fields::keys}, {"--shader", &studio_fields::shader},
-    {"--size", &studio_fields::size}, {"--row", &studio_fields::row},
+    {"--song", &studio_fields::song},     {"--size", &studio_fields::size}, {"--row", &studio_fields::row},
     {"--paused", &studio_fields::paused, false}, {"--loop", &studio_fields::loop}};
 
 void print_help(const studio_options& defaults) {
   std::printf(
-      "usage: introtool studio [--keys FILE] [--shader FILE] [--size WxH] [--row R] [--paused]\n"
-      "                        [--loop A:B]\n"
+      "usage: introtool studio [--keys FILE] [--shader FILE] [--song FILE] [--size WxH] [--row R]\n"
+      "                        [--paused] [--loop A:B]\n"
       "\n"
       "The choreography's editor: plays the show in a window with its music beside a grid of\n"
       "the keyframe tracks by row, where keys are set, changed and removed while the music\n"
       "plays, and saved into the keys file with every other line kept. Reloads the keys file\n"
       "(unless it has unsaved edits) and the shader within a second of each outside save. A file\n"
       "with an error leaves the last good version in use and shows the error in the title and\n"
-      "the status line.\n"
+      "the status line. A saved song is rendered while the old one plays on (the status line\n"
+      "shows how far) and takes over at the row being played, from the checkpoint before the\n"
+      "first row the edit changes; any song renders on the generic fast path.\n"
       "\n"
       "  --keys FILE     the keyframe tracks (default: tracks/keys.txt, from the\n"
       "                  source tree's root)\n"
       "  --shader FILE   the fragment shader (default: visuals/shader.glsl)\n"
+      "  --song FILE     the song (default: synth/song.txt)\n"
       "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
       "  --row R         start at row R, 0 to %d (default 0, or the loop's start)\n"
       "  --paused        start paused\n"
@@ -88,12 +91,13 @@ std::optional<int> studio_options_read(int argc, char** argv, studio_options& op
     std::string& path;
     const char* in_source_tree;
   } files[] = {{fields.keys, options.keys_path, "tracks/keys.txt"},
-               {fields.shader, options.shader_path, "visuals/shader.glsl"}};
+               {fields.shader, options.shader_path, "visuals/shader.glsl"},
+               {fields.song, options.song_path, "synth/song.txt"}};
   for (const auto& f : files) {
     f.path = f.given ? f.given : f.in_source_tree;
     if (!f.given && access(f.in_source_tree, F_OK) != 0)
       return cli_usage_error(std::string("no ") + f.in_source_tree +
-                             " here: run the studio from the source tree's root, or name the files with --keys and --shader");
+                             " here: run the studio from the source tree's root, or name the files with --keys, --shader and --song");
   }
   if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
