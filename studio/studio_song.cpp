@@ -40,7 +40,7 @@ bool studio_song_check_file(studio_song& song, std::string& message) {
   }
   song.error.clear();
   ++song.saves;
-  message = file_name(song.file.path) + " saved: rendering it while the song before it plays on";
+  message = file_name(song.file.path) + " saved: rendering it";
   return true;
 }
 
@@ -55,7 +55,7 @@ bool studio_song_follow(studio_song& song, int row) {
 
 int studio_song_playing(studio_song& song) {
   const song_rerender::reading played(song.songs);
-  return played.ready() ? played.song() : 0;
+  return played.ready() ? played.given() : 0;
 }
 
 void studio_song_sync_record(studio_song& song, std::uint32_t position, float* out) {

@@ -35,7 +35,8 @@ bool studio_song_check_file(studio_song& song, std::string& message);
 // handed over or its render has ended. True while a render runs or when the levels changed.
 bool studio_song_follow(studio_song& song, int row);
 
-// The song handed over last (1 for the first), 0 before any.
+// The song played: 1 for the one the studio opened with, 2 for the first good save, and so
+// on (a save overtaken by another before it was handed over is never played); 0 before any.
 int studio_song_playing(studio_song& song);
 // The sync record under the play position (bytes) in the song handed over; zeros before any.
 void studio_song_sync_record(studio_song& song, std::uint32_t position, float* out);

@@ -1,7 +1,8 @@
 // The studio's window title, which tests read: "studio: row R playing" or "studio: row R paused"
 // with R to two decimals, then " loop A-B" while a loop is set, " modified" while there are
-// unsaved edits, " song N" once a saved song plays (N counts the songs handed over, the first
-// 1), " rendering" while a saved song renders, and " error: TEXT" while a file has an error.
+// unsaved edits, " song N" once a saved song plays (the song the studio opened with is 1,
+// each good save the next number), " rendering" while a saved song renders, and " error: TEXT"
+// while a file has an error.
 #pragma once
 #include <string>
 
