@@ -13,7 +13,8 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 void take_levels(studio_song& song, const song_rerender::reading& played, bool whole) {
   constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
-  for (std::size_t row = 0; row < song.levels.size(); ++row) {
+  const std::size_t rows = std::min(song.levels.size(), played.sound_floats() / kRowFloats);
+  for (std::size_t row = 0; row < rows; ++row) {
     float peak = 0;
     for (std::size_t i = row * kRowFloats; i < (row + 1) * kRowFloats; ++i) peak = std::max(peak, std::abs(played.sound_at(i)));
     song.levels[row] = peak;

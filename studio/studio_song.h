@@ -16,6 +16,9 @@
 #include "synth/song_rerender.h"
 
 struct studio_song {
+  // `rows`: how many rows of each song are rendered (the whole song unless a test asks less).
+  explicit studio_song(int rows = show::kRows) : songs(rows) {}
+
   watched_file file;
   song_rerender songs;  // renders on its own thread; the sound and the picture read through it
   std::string error;    // the file's error, until it is mended
