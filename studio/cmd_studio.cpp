@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr Uint32 kFileCheckMs = 250;  // how often the files are looked at
+constexpr Uint32 kFileCheckMs = 250;  // how often the files are looked at (and a render's progress)
 
 int run(studio_session& s) {
   std::string error, title;
@@ -35,6 +35,7 @@ int run(studio_session& s) {
     }
     if (SDL_GetTicks64() >= next_check) {
       redraw |= session_check_files(s);
+      redraw |= s.song.songs.progress().rendering;  // the status line shows how far
       next_check = SDL_GetTicks64() + kFileCheckMs;
     }
     redraw |= play_stop_at_end(s.play);

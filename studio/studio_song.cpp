@@ -49,7 +49,7 @@ bool studio_song_follow(studio_song& song, int row) {
   song.songs.set_play_row(row);
   const bool rendering = song.songs.progress().rendering;
   const song_rerender::reading played(song.songs);
-  if (!played.ready() || (played.song() == song.levels_song && (song.levels_whole || rendering))) return rendering;
+  if (!played.ready() || (played.song() == song.levels_song && (song.levels_whole || rendering))) return false;
   take_levels(song, played, !rendering);
   return true;
 }

@@ -35,7 +35,7 @@ bool studio_song_read(studio_song& song, const std::string& path, std::string& e
 // `error`. True when the file changed (`message` then says what became of it).
 bool studio_song_check_file(studio_song& song, std::string& message);
 // Tells the re-renderer the row played and takes the levels again when another song has been
-// handed over or its render has ended. True while a render runs or when the levels changed.
+// handed over or its render has ended. True when the levels changed.
 bool studio_song_follow(studio_song& song, int row);
 
 // The song played: 1 for the one the studio opened with, 2 for the first good save, and so
