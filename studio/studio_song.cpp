@@ -41,7 +41,7 @@ bool studio_song_check_file(studio_song& song, std::string& message) {
   }
   song.error.clear();
   ++song.saves;
-  message = file_name(song.file.path) + " saved: rendering it";
+  message = file_name(song.file.path) + " saved: song " + std::to_string(song.saves + 1);
   return true;
 }
 

@@ -134,7 +134,7 @@ TEST(StudioSong, ASavedSongIsHeardAtTheRowPlayedAndABrokenOneIsNot) {
     EXPECT_FALSE(studio_song_check_file(song, message)) << "no save yet";
     save(path, note_edit);
     ASSERT_TRUE(studio_song_check_file(song, message));
-    EXPECT_EQ(message, "song.txt saved: rendering it");
+    EXPECT_EQ(message, "song.txt saved: song 2");
     ASSERT_TRUE(follow_until(song, kPlayRow, heard(2)));
     follow_until(song, kPlayRow, [&] { return song.levels_whole; });
     EXPECT_EQ(song.songs.progress().from_row, 64) << "from the checkpoint before the note's first row";
