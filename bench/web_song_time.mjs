@@ -25,7 +25,7 @@ for (let i = 0; i < Number(runs); ++i) {
   console.log(`run ${i + 1}: ${times.at(-1).toFixed(2)} s`);
 }
 const page = await browser.newPage();
-await page.goto(`${base}/index.html?size=64x36`);
+await page.goto(`${base}/index.html?hooks&size=64x36`);
 await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
 await page.locator('#screen').click();
 await page.waitForFunction(() => window.intro.state() === 'running', null, { timeout: 300_000 });

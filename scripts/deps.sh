@@ -10,7 +10,7 @@ show_packages=(cmake g++ make pkg-config libsdl2-dev libgl-dev libegl-dev libpng
   libfreetype-dev fonts-dejavu-core xvfb xauth)
 test_packages=(libgtest-dev libbenchmark-dev glslang-tools xdotool gdb ffmpeg sox imagemagick libx11-dev
   pulseaudio pulseaudio-utils slurmctld slurmd slurm-client emscripten spirv-cross chromium python3
-  lintian flac dpkg-dev zip unzip)
+  lintian flac dpkg-dev zip unzip apt-file)
 group=${1:-all}
 case $group in
   show) packages=("${show_packages[@]}") ;;

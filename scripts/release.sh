@@ -1,15 +1,21 @@
 #!/usr/bin/env bash
 # Builds every release file into dist/, each named with the version of CMake's project(VERSION):
 #   intro-VERSION-windows-x64.zip   intro.exe, readme.txt, the screenshot and the soundtrack
-#   intro_VERSION_ARCH.deb          intro and introtool for Debian 12 and its derivatives
-#   intro-VERSION-web.zip           the static site of scripts/build_web.sh and a README.txt
+#   intro_VERSION_ARCH.deb          the show (installed as intro-show) and introtool for Debian 12 and
+#                                   its derivatives, with the editable sources for studio --new
+#   intro-VERSION-web.zip           the static site of scripts/build_web.sh, without its test
+#                                   modules (test_*.js), and a README.txt
 #   intro-VERSION-soundtrack.flac   the song, tagged, with the screenshot as its front cover
 #   intro-VERSION-screenshot.png    one 1920x1080 frame (row 402, or ROW=R)
 #   SHA256SUMS                      for sha256sum -c
-# The builds in build/, build-win/ and build-web/ are brought up to date and reused. The files
-# are made in a temporary folder beside dist/, which replaces dist/ only once the whole set is
-# complete; a failure leaves the previous dist/ as it was. The package's packaging files are in
-# release/; release/debian/changelog must have an entry for the version at its top.
+# The release is made from the committed tree: HEAD is exported into build-release-tree/ (only
+# changed files rewritten, so its builds are reused) and this script runs there; with --dirty
+# it is made from the tree as it stands. The builds in build/, build-win/ and build-web/ (of the
+# tree it is made from) are brought up to date and reused. The files are made in a temporary
+# folder beside dist/, which replaces dist/ only once the whole set is complete; a failure leaves
+# the previous dist/ as it was. dist/ is replaced only when it is empty or holds exactly the
+# files its SHA256SUMS lists. The package's packaging files are in release/;
+# release/debian/changelog must have an entry for the version at its top.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -44,9 +50,39 @@ if ! $dirty; then
   changes=$(git status --porcelain --untracked-files=no 2>/dev/null) || fail_usage "not a git checkout; give --dirty to release it anyway"
   [ -z "$changes" ] || fail_usage "tracked files have uncommitted changes; commit them, or give --dirty"
 fi
-# The set replaces the whole folder, so it must be a release folder or none at all.
-if [ -e "$out" ] && ! [ -f "$out/SHA256SUMS" ] && [ -n "$(ls -A "$out" 2>/dev/null || echo file)" ]; then
-  fail_usage "$out holds something other than a release; name another folder with --out"
+# The set replaces the whole folder, so it must be a release folder (exactly the files that its
+# SHA256SUMS lists) or none at all; a link is refused, as the swap would move the link.
+if [ -L "$out" ]; then
+  fail_usage "$out is a symbolic link; name the folder itself with --out"
+elif [ -e "$out" ]; then
+  [ -d "$out" ] || fail_usage "$out is not a folder; name another with --out"
+  if [ -n "$(ls -A "$out")" ]; then
+    listed=$( (sed -n 's/^[0-9a-f]\{64\} [ *]//p' "$out/SHA256SUMS" 2>/dev/null || true) | LC_ALL=C sort)
+    present=$(ls -A "$out" | grep -vx SHA256SUMS | LC_ALL=C sort)
+    [ -f "$out/SHA256SUMS" ] && [ -n "$listed" ] && [ "$listed" = "$present" ] ||
+      fail_usage "$out holds something other than a release; name another folder with --out"
+  fi
+fi
+
+if ! $dirty; then
+  # HEAD into build-release-tree/, rewriting only the files that differ (with the time of now, so
+  # that its builds see them change) and removing those no longer in HEAD; its builds stay.
+  tree=$PWD/build-release-tree
+  stage=$(mktemp -d)
+  trap 'rm -rf "$stage"' EXIT
+  git archive HEAD | tar -x -C "$stage"
+  mkdir -p "$tree"
+  (cd "$stage" && find . ! -type d) | while IFS= read -r file; do
+    cmp -s "$stage/$file" "$tree/$file" ||
+      { mkdir -p "$(dirname "$tree/$file")" && rm -f "$tree/$file" && cp -P --preserve=mode "$stage/$file" "$tree/$file"; }
+  done
+  (cd "$tree" && find . -path './build*' -prune -o ! -type d -print) | while IFS= read -r file; do
+    [ -e "$stage/$file" ] || [ -L "$stage/$file" ] || rm -f "$tree/$file"
+  done
+  rm -rf "$stage"
+  trap - EXIT
+  echo "release: made from HEAD ($(git rev-parse --short HEAD)), exported into $tree" >&2
+  exec "$tree/scripts/release.sh" --dirty --out "$(realpath -m "$out")"
 fi
 
 scripts/deps.sh
@@ -100,12 +136,15 @@ cp "$changelog" "$deb/debian/"
 (
   umask 022
   mkdir -p "$package/usr/games" "$package/usr/share/man/man6" "$package/usr/share/applications" \
-    "$package/usr/share/icons/hicolor/256x256/apps" "$package/usr/share/doc/intro"
-  for program in driver/intro tools/introtool; do
-    strip --remove-section=.comment --remove-section=.note -o "$package/usr/games/${program#*/}" "build/$program"
-  done
-  for page in intro.6 introtool.6; do fill "release/$page" | gzip -9n > "$package/usr/share/man/man6/$page.gz"; done
+    "$package/usr/share/icons/hicolor/256x256/apps" "$package/usr/share/doc/intro" "$package/usr/share/games/intro"
+  # The show is installed as intro-show: a manual page is named after its command, and intro(6)
+  # belongs to Debian's manpages package.
+  strip --remove-section=.comment --remove-section=.note -o "$package/usr/games/intro-show" build/driver/intro
+  strip --remove-section=.comment --remove-section=.note -o "$package/usr/games/introtool" build/tools/introtool
+  for page in intro-show.6 introtool.6; do fill "release/$page" | gzip -9n > "$package/usr/share/man/man6/$page.gz"; done
   cp release/intro.desktop "$package/usr/share/applications/"
+  # The editable sources, which introtool studio --new copies for an author to start from.
+  cp build/share/games/intro/keys.txt build/share/games/intro/shader.glsl "$package/usr/share/games/intro/"
   # The icon: the middle square of the screenshot.
   convert "$screenshot" -gravity center -crop 1080x1080+0+0 +repage -resize 256x256 -strip \
     -define png:exclude-chunks=date,time "$package/usr/share/icons/hicolor/256x256/apps/intro.png"
@@ -140,15 +179,16 @@ scripts/build_web.sh build-web >/dev/null
 web=$work/web/$name-web
 mkdir -p "$web"
 cp -R build-web/site/. "$web/"
+rm -- "$web"/test_*.js  # the test entry points and hooks, which the page imports only for their queries
 fill release/readme_web.txt > "$web/README.txt"
 zip_folder "$files/$name-web.zip" "$web"
 
 (cd "$files" && sha256sum -- * > SHA256SUMS)
 clamp_times "$files"
 
-# The swap: signals wait until the new set is in place.
+# The swap; a failure keeps the previous release, or (should even that fail) its folder, named
+# in the message.
 trap '' INT TERM HUP
-[ -e "$out" ] && mv -T "$out" "$work/previous"
-mv -T "$files" "$out"
+scripts/release_swap.sh "$files" "$out" "$work/previous" || { [ -e "$work/previous" ] && trap - EXIT; exit 1; }
 echo "release: $out holds the release of $version:" >&2
 ls -l "$out" >&2

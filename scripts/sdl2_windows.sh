@@ -7,8 +7,10 @@ cd "$(dirname "$0")/.."
 root=$PWD
 dir=$(realpath -m "${1:-build-win}")
 version=$(dpkg-query -W -f='${source:Version}' libsdl2-dev)
+# The build's mark: SDL2's version, and that its files name no path of this machine.
+mark="$version, prefix-mapped"
 prefix=$dir/sdl2
-[ "$(cat "$prefix/version" 2>/dev/null)" = "$version" ] && exit 0
+[ "$(cat "$prefix/version" 2>/dev/null)" = "$mark" ] && exit 0
 
 # apt-get source needs a deb-src line for Debian's archive.
 if [ -z "$(apt-cache showsrc libsdl2 2>/dev/null)" ]; then
@@ -37,8 +39,9 @@ echo "Building SDL2 $version for Windows (a few minutes, once)" >&2
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libsdl2-*' | head -n1)
 cmake -S "$src" -B "$work/build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-  -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF >/dev/null
+  -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF \
+  -DCMAKE_C_FLAGS="-ffile-prefix-map=$src/=SDL2/ -ffile-prefix-map=$work/build/=" >/dev/null
 cmake --build "$work/build" -j"$(nproc)" >/dev/null
 cmake --install "$work/build" >/dev/null
-echo "$version" > "$prefix/version"
+echo "$mark" > "$prefix/version"
 rm -rf "$work"

@@ -40,7 +40,10 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     """Serves regular files whose real path lies inside the site; a folder only through its index.html."""
 
     def send_head(self):
-        real = os.path.realpath(self.translate_path(self.path))
+        translated = self.translate_path(self.path)
+        if "\0" in translated:  # no file name holds a NUL byte
+            return self.refuse()
+        real = os.path.realpath(translated)
         if os.path.isdir(real) and inside_site(real):
             if not urlsplit(self.path).path.endswith("/"):
                 return super().send_head()  # the redirect to "folder/", which relative links need

@@ -9,18 +9,8 @@
 namespace studio {
 
 bool value_steps(std::string_view text, int& steps, std::string& error) {
-  double value = 0;
-  if (!tracks::parse_decimal(text, value)) {
-    error = "'" + std::string(text) + "' is not a plain decimal";
-    return false;
-  }
-  const double rounded = std::round(value * tracks::kValueScale);
-  if (!(rounded >= tracks::kLowestValue && rounded <= tracks::kHighestValue)) {
-    error = std::string(text) + " is outside -128 to 127.99609375";
-    return false;
-  }
-  steps = int(rounded);
-  return true;
+  error = tracks::key_value_steps(text, steps);
+  return error.empty();
 }
 
 std::string value_text(int steps) {

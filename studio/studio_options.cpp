@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/show_constants.h"
+#include "studio/studio_new.h"
 #include "tools/cli_options.h"
 #include "tools/cli_report.h"
 #include "tools/cli_values.h"
@@ -14,17 +15,18 @@
 namespace {
 
 struct studio_fields {
-  const char *keys, *shader, *song, *size, *row, *paused, *loop;
+  const char *keys, *shader, *song, *size, *row, *paused, *loop, *new_dir;
 };
 constexpr cli_option<studio_fields> kOptions[] = {
-    {"--keys", &studio_fields::keys}, {"--shader", &studio_fields::shader},
-    {"--song", &studio_fields::song},     {"--size", &studio_fields::size}, {"--row", &studio_fields::row},
-    {"--paused", &studio_fields::paused, false}, {"--loop", &studio_fields::loop}};
+    {"--keys", &studio_fields::keys},     {"--shader", &studio_fields::shader},
+    {"--song", &studio_fields::song},     {"--size", &studio_fields::size},
+    {"--row", &studio_fields::row},       {"--paused", &studio_fields::paused, false},
+    {"--loop", &studio_fields::loop},     {"--new", &studio_fields::new_dir}};
 
 void print_help(const studio_options& defaults) {
   std::printf(
-      "usage: introtool studio [--keys FILE] [--shader FILE] [--song FILE] [--size WxH] [--row R]\n"
-      "                        [--paused] [--loop A:B]\n"
+      "usage: introtool studio [--keys FILE] [--shader FILE | --new DIR] [--song FILE] [--size WxH]\n"
+      "                        [--row R] [--paused] [--loop A:B]\n"
       "\n"
       "The choreography's editor: plays the show in a window with its music beside a grid of\n"
       "the keyframe tracks by row, where keys are set, changed and removed while the music\n"
@@ -38,8 +40,9 @@ void print_help(const studio_options& defaults) {
       "  --keys FILE     the keyframe tracks (default: tracks/keys.txt, from the\n"
       "                  source tree's root)\n"
       "  --shader FILE   the fragment shader (default: visuals/shader.glsl)\n"
-      "  --song FILE     the song (default: synth/song.txt)\n"
-      "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
+      "  --new DIR       copy the show's keys.txt and shader.glsl into DIR (made if missing,\n"
+      "                  never over a file) and open those copies\n"
+      "  --song FILE     the song (default: synth/song.txt)\n"      "  --size WxH      the picture's size (default %dx%d), scaled to the window\n"
       "  --row R         start at row R, 0 to %d (default 0, or the loop's start)\n"
       "  --paused        start paused\n"
       "  --loop A:B      loop from row A to row B while playing\n"
@@ -90,12 +93,13 @@ std::optional<int> studio_options_read(int argc, char** argv, studio_options& op
     const char* given;
     std::string& path;
     const char* in_source_tree;
-  } files[] = {{fields.keys, options.keys_path, "tracks/keys.txt"},
-               {fields.shader, options.shader_path, "visuals/shader.glsl"},
-               {fields.song, options.song_path, "synth/song.txt"}};
+    bool copied_by_new;
+  } files[] = {{fields.keys, options.keys_path, "tracks/keys.txt", true},
+               {fields.shader, options.shader_path, "visuals/shader.glsl", true},
+               {fields.song, options.song_path, "synth/song.txt", false}};
   for (const auto& f : files) {
     f.path = f.given ? f.given : f.in_source_tree;
-    if (!f.given && access(f.in_source_tree, F_OK) != 0)
+    if (!f.given && !(f.copied_by_new && fields.new_dir) && access(f.in_source_tree, F_OK) != 0)
       return cli_usage_error(std::string("no ") + f.in_source_tree +
                              " here: run the studio from the source tree's root, or name the files with --keys, --shader and --song");
   }
@@ -113,5 +117,12 @@ std::optional<int> studio_options_read(int argc, char** argv, studio_options& op
       return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + cli_quoted(v));
   }
   options.paused = fields.paused != nullptr;
+  if (const char* dir = fields.new_dir) {
+    if (fields.keys || fields.shader) return cli_usage_error("--new excludes --keys and --shader");
+    std::string error;
+    if (!studio_new_folder(studio_sources_folder(), dir, error)) return cli_input_error(error);
+    options.keys_path = std::string(dir) + "/" + kStudioKeysName;
+    options.shader_path = std::string(dir) + "/" + kStudioShaderName;
+  }
   return std::nullopt;
 }

@@ -5,21 +5,21 @@
 #include "visuals/passes.h"
 #include "visuals/passes_source.h"
 #include "visuals/shader.h"
+#include "visuals/shader_file.h"
 
-bool picture_rebuild(const std::string& shader_text, int width, int height, std::string& error) {
+bool picture_rebuild(const std::string& shader_text, std::string_view shader_name, int width, int height,
+                     std::string& error) {
   const std::string source = shader_source_from(shader_text, width, height);
   std::string log;
   if (passes_replace_program(source.c_str(), log)) return true;
-  error = shader_log_first_error(log);
+  error = shader_build_error(shader_name, log);
   return false;
 }
 
 bool picture_setup(int width, int height, const std::string& shader_text, const std::string& shader_path,
                    std::string& error) {
   if (!passes_setup_source(width, height, nullptr, error)) return false;
-  if (picture_rebuild(shader_text, width, height, error)) return true;
-  error = shader_path + ": the shader does not build: " + error;
-  return false;
+  return picture_rebuild(shader_text, shader_path, width, height, error);
 }
 
 void picture_draw(const uniform_block& block, int width, int height, int window_width, int window_height,

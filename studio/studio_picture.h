@@ -2,6 +2,7 @@
 // author's shader, drawn from a uniform block and put letterboxed into the window's top area.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "tracks/uniform_block.h"
 
@@ -9,9 +10,10 @@
 // line naming `shader_path` when it does not build.
 bool picture_setup(int width, int height, const std::string& shader_text, const std::string& shader_path,
                    std::string& error);
-// Builds another shader text at the size set up; false (with the driver's first error line in
-// `error`) keeps the program in use.
-bool picture_rebuild(const std::string& shader_text, int width, int height, std::string& error);
+// Builds another shader text at the size set up; false (with one line naming `shader_name`, as
+// visuals/shader_file.h words it) keeps the program in use.
+bool picture_rebuild(const std::string& shader_text, std::string_view shader_name, int width, int height,
+                     std::string& error);
 // Draws the frame of `block` and blits it into the window's top `area_height` rows.
 void picture_draw(const uniform_block& block, int width, int height, int window_width, int window_height,
                   int area_height);

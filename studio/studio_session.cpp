@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/read_text_file.h"
+#include "visuals/shader_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
 #include "studio/key_values.h"
@@ -177,7 +178,7 @@ bool session_read_files(studio_session& s, std::string& error) {
   s.editor = studio::key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.message.clear();
-  return read_text_file(s.shader_file.path, s.shader_text, error) && studio_song_read(s.song, s.options.song_path, error);
+  return read_shader_file(s.shader_file.path, s.shader_text, error) && studio_song_read(s.song, s.options.song_path, error);
 }
 
 bool session_check_files(studio_session& s) {
@@ -193,14 +194,14 @@ bool session_check_files(studio_session& s) {
   const bool shader_changed = watched_file_changed(s.shader_file);
   if (shader_changed) {
     std::string text, error;
-    if (read_text_file(s.shader_file.path, text, error) &&
-        picture_rebuild(text, picture_width(s), picture_height(s), error)) {
+    if (read_shader_file(s.shader_file.path, text, error) &&
+        picture_rebuild(text, file_name(s.shader_file.path), picture_width(s), picture_height(s), error)) {
       s.shader_text = std::move(text);
       s.shader_error.clear();
       s.message = file_name(s.shader_file.path) + " reloaded";
     } else {
       s.shader_error = error;
-      s.message = file_name(s.shader_file.path) + ": " + error;
+      s.message = error;
     }
   }
   const bool song_changed = studio_song_check_file(s.song, s.message);

@@ -60,7 +60,7 @@ std::optional<int> number(std::string_view word, int low, int high) {
   return v;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // The bits named in `word` ("a+b"), each from `names`; nullopt names an unknown one.
 template <std::size_t N>
@@ -110,13 +110,13 @@ std::optional<std::string> read_unit(const std::vector<std::string_view>& words,
   std::size_t w = 0;
   if (words[0].ends_with(':')) {
     u.label = words[0].substr(0, words[0].size() - 1);
-    if (u.label.empty() || u.label.find_first_of(".:") != std::string::npos) return "bad label " + quoted(words[0]);
-    if (++w == words.size()) return "label " + quoted(u.label) + " without a unit";
+    if (u.label.empty() || u.label.find_first_of(".:") != std::string::npos) return "bad label " + in_quotes(words[0]);
+    if (++w == words.size()) return "label " + in_quotes(u.label) + " without a unit";
   }
   u.op = 0;
   for (int op = 1; op <= vx::kOpcodes; ++op)
     if (vx::kOpcodeTable[op].name == words[w]) u.op = op;
-  if (u.op == 0) return "unknown unit " + quoted(words[w]);
+  if (u.op == 0) return "unknown unit " + in_quotes(words[w]);
   const vx::opcode_info& info = vx::kOpcodeTable[u.op];
   const std::string unit_name(info.name);
   std::array<bool, 8> given{};
@@ -133,14 +133,14 @@ std::optional<std::string> read_unit(const std::vector<std::string_view>& words,
       continue;
     }
     const std::size_t eq = word.find('=');
-    if (eq == std::string_view::npos) return unit_name + " does not take " + quoted(word);
+    if (eq == std::string_view::npos) return unit_name + " does not take " + in_quotes(word);
     const std::string_view key = word.substr(0, eq), value = word.substr(eq + 1);
     std::optional<std::string> fault;
     int param = -1;
     for (int i = 0; i < info.transformed; ++i)
       if (vx::param_name(u.op, i) == key) param = i;
     const int raw = info.transformed;  // the first raw byte
-    const auto bad_value = [&] { return "bad " + std::string(key) + " " + quoted(value); };
+    const auto bad_value = [&] { return "bad " + std::string(key) + " " + in_quotes(value); };
     if (param >= 0) {
       const auto v = number(value, 0, 255);
       if (!v) return bad_value() + " (a parameter is 0 to 128)";
@@ -196,7 +196,7 @@ std::optional<std::string> read_unit(const std::vector<std::string_view>& words,
           break;
         }
       }
-      if (!known) return unit_name + " has no " + quoted(key);
+      if (!known) return unit_name + " has no " + in_quotes(key);
     }
     if (fault) return std::string(key) + ": " + *fault;
   }
@@ -306,7 +306,7 @@ struct parser {
           continue;
         }
         const auto code = number(cell, 2, 255);
-        if (!code) return fail("pattern " + std::to_string(*p) + " row " + std::to_string(c - 2) + ": bad cell " + quoted(cell) + " (a note 2 to 255, | or -)");
+        if (!code) return fail("pattern " + std::to_string(*p) + " row " + std::to_string(c - 2) + ": bad cell " + in_quotes(cell) + " (a note 2 to 255, | or -)");
         out.patterns.push_back(std::uint8_t(*code));
       }
       return std::nullopt;
@@ -331,7 +331,7 @@ struct parser {
       case section::delays:
         for (const std::string_view word : w) {
           const auto frames = number(word, 1, 65535);
-          if (!frames) return fail("bad delay length " + quoted(word) + " (1 to 65535 frames)");
+          if (!frames) return fail("bad delay length " + in_quotes(word) + " (1 to 65535 frames)");
           out.delay_times.push_back(std::uint16_t(*frames));
         }
         return std::nullopt;
@@ -346,7 +346,7 @@ struct parser {
         for (int t = 0; t < show::kTracks; ++t) {
           const std::string_view e = w[std::size_t(1 + t)];
           const auto pattern = e == "-" ? std::optional<int>(0) : number(e, 0, 255);
-          if (!pattern) return fail("order position " + std::to_string(p) + ", track " + track_names[std::size_t(t)] + ": bad pattern " + quoted(e));
+          if (!pattern) return fail("order position " + std::to_string(p) + ", track " + track_names[std::size_t(t)] + ": bad pattern " + in_quotes(e));
           out.tracks[std::size_t(t * show::kOrderPositions + p)] = std::uint8_t(*pattern);
         }
         out.order_lines.push_back(n);
@@ -387,15 +387,15 @@ struct parser {
             int found = -1;
             for (int i = 0; i < int(target_program.size()); ++i)
               if (target_program[std::size_t(i)].label == t.label) {
-                if (found >= 0) return parse_failure{u.line, where + "two units of " + instrument_text(out, tv) + " are labelled " + quoted(t.label)};
+                if (found >= 0) return parse_failure{u.line, where + "two units of " + instrument_text(out, tv) + " are labelled " + in_quotes(t.label)};
                 found = i;
               }
-            if (found < 0) return parse_failure{u.line, where + instrument_text(out, tv) + " has no unit labelled " + quoted(t.label)};
+            if (found < 0) return parse_failure{u.line, where + instrument_text(out, tv) + " has no unit labelled " + in_quotes(t.label)};
             const int target_op = target_program[std::size_t(found)].op;
             int port = -1;
             for (int i = 0; i < vx::kOpcodeTable[target_op].transformed; ++i)
               if (vx::param_name(target_op, i) == t.param) port = i;
-            if (port < 0) return parse_failure{u.line, where + std::string(vx::kOpcodeTable[target_op].name) + " has no parameter " + quoted(t.param)};
+            if (port < 0) return parse_failure{u.line, where + std::string(vx::kOpcodeTable[target_op].name) + " has no parameter " + in_quotes(t.param)};
             word = t.voice < 0 ? vx::local_port(found, port) : vx::global_port(tv, found, port);
           }
           if (t.consume) word |= vx::kSendConsume;

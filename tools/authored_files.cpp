@@ -1,9 +1,9 @@
 // Reading authors' keys, shader and song files for the offline commands.
 #include "tools/authored_files.h"
 
-#include "common/read_text_file.h"
 #include "tools/cli_report.h"
 #include "tracks/keys_text.h"
+#include "visuals/shader_file.h"
 
 int read_authored_files(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files) {
   std::string error;
@@ -14,7 +14,7 @@ int read_authored_files(const char* keys_path, const char* shader_path, const ch
   }
   if (shader_path) {
     std::string text;
-    if (!read_text_file(shader_path, text, error)) return cli_input_error(error);
+    if (!read_shader_file(shader_path, text, error)) return cli_input_error(error);
     files.shader_text = std::move(text);
     files.shader_path = shader_path;
   }
@@ -27,8 +27,8 @@ int open_authored_frames(int width, int height, const authored_files& files) {
   switch (frame_open(width, height, shader_text, error)) {
     case frame_open_result::opened: return 0;
     case frame_open_result::shader_fails:
-      if (shader_text) return cli_input_error(files.shader_path + ": " + error);
-      return cli_failure(error);
+      if (shader_text) return cli_input_error(shader_build_error(files.shader_path, error));
+      return cli_failure(shader_build_error("the built-in shader.glsl", error));
     case frame_open_result::failed: return cli_failure(error);
   }
   return cli_failure(error);

@@ -22,11 +22,11 @@ struct authored_files {
 };
 
 // Reads and checks the files named (a null path keeps the built-in one). Returns 0, or prints
-// one line ("FILE:LINE: what is wrong" for keys and song) and returns 2.
+// one line naming the file ("FILE:LINE: what is wrong" for keys and song) and returns 2.
 int read_authored_files(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files);
 
-// frame_open with the author's shader, if any. Returns 0; 2 with one line naming the shader file
-// and the driver's first error line when it does not build; 1 on any other failure.
+// frame_open with the author's shader, if any. Returns 0; 2 with one line, "FILE:LINE: the
+// shader does not build: MESSAGE", when it does not build; 1 on any other failure.
 int open_authored_frames(int width, int height, const authored_files& files);
 
 // A fresh frame cursor on the author's keys and song, if any; valid while `files` lives unmoved.

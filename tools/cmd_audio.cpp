@@ -1,9 +1,8 @@
 // introtool audio: renders the built-in song (or a song file) offline and writes it as a WAV of
 // 32-bit floats (the sound buffer's bytes unchanged) or as a 24-bit FLAC for sharing.
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -98,45 +97,49 @@ bool write_wav(output_file& out, std::string& error) {
          output_write(out, soundbuf, std::size_t(show::kSongFrames) * show::kChannels * sizeof(float), error);
 }
 
-// libsndfile writes the FLAC through these, so that a failed write keeps the system's reason.
-// Offsets count from where the output stood when opened: a descriptor written in place may
-// already hold something before it. On a pipe every seek fails, and the encoder does without.
-struct sound_sink {
-  output_file* out;
-  off_t start;  // the output's offset when opened, -1 when it cannot seek
-  int failed;   // the first write's error number, 0 while none failed
+// libsndfile encodes the FLAC into memory, where it can seek back to fill in the header's
+// sample count and MD5 once the last frame is encoded; the finished bytes are then written
+// straight through, so a pipe or a descriptor gets the same complete file as a regular file.
+struct memory_file {
+  std::string bytes;
+  std::size_t at = 0;
 };
 
-sf_count_t sink_length(void* user) {
-  auto* sink = static_cast<sound_sink*>(user);
-  struct stat st {};
-  return sink->start >= 0 && fstat(sink->out->fd, &st) == 0 ? sf_count_t(st.st_size - sink->start) : 0;
+sf_count_t memory_length(void* user) { return sf_count_t(static_cast<memory_file*>(user)->bytes.size()); }
+sf_count_t memory_seek(sf_count_t offset, int whence, void* user) {
+  auto* file = static_cast<memory_file*>(user);
+  const sf_count_t base = whence == SEEK_SET   ? 0
+                          : whence == SEEK_CUR ? sf_count_t(file->at)
+                                               : sf_count_t(file->bytes.size());
+  if (base + offset < 0) return -1;
+  file->at = std::size_t(base + offset);
+  return sf_count_t(file->at);
 }
-sf_count_t sink_seek(sf_count_t offset, int whence, void* user) {
-  auto* sink = static_cast<sound_sink*>(user);
-  if (sink->start < 0) return -1;
-  const off_t at = lseek(sink->out->fd, off_t(offset) + (whence == SEEK_SET ? sink->start : 0), whence);
-  return at < 0 ? -1 : sf_count_t(at - sink->start);
+sf_count_t memory_read(void* data, sf_count_t bytes, void* user) {
+  auto* file = static_cast<memory_file*>(user);
+  const std::size_t left = file->at < file->bytes.size() ? file->bytes.size() - file->at : 0;
+  const std::size_t got = std::min(std::size_t(bytes), left);
+  std::memcpy(data, file->bytes.data() + file->at, got);
+  file->at += got;
+  return sf_count_t(got);
 }
-sf_count_t sink_read(void* data, sf_count_t bytes, void* user) {
-  return read(static_cast<sound_sink*>(user)->out->fd, data, std::size_t(bytes));
+sf_count_t memory_write(const void* data, sf_count_t bytes, void* user) {
+  auto* file = static_cast<memory_file*>(user);
+  if (file->at + std::size_t(bytes) > file->bytes.size()) file->bytes.resize(file->at + std::size_t(bytes));
+  std::memcpy(file->bytes.data() + file->at, data, std::size_t(bytes));
+  file->at += std::size_t(bytes);
+  return bytes;
 }
-sf_count_t sink_write(const void* data, sf_count_t bytes, void* user) {
-  auto* sink = static_cast<sound_sink*>(user);
-  const int failed = write_all(sink->out->fd, data, std::size_t(bytes));
-  if (failed && !sink->failed) sink->failed = failed;
-  return failed ? 0 : bytes;
-}
-sf_count_t sink_tell(void* user) { return sink_seek(0, SEEK_CUR, user); }
+sf_count_t memory_tell(void* user) { return sf_count_t(static_cast<memory_file*>(user)->at); }
 
 bool write_flac(output_file& out, std::string& error) {
-  SF_VIRTUAL_IO io = {sink_length, sink_seek, sink_read, sink_write, sink_tell};
-  sound_sink sink{&out, lseek(out.fd, 0, SEEK_CUR), 0};
+  SF_VIRTUAL_IO io = {memory_length, memory_seek, memory_read, memory_write, memory_tell};
+  memory_file encoded;
   SF_INFO info{};
   info.samplerate = show::kSampleRate;
   info.channels = show::kChannels;
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
+  SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &encoded);
   bool ok = file != nullptr;
   if (ok) {
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
@@ -144,8 +147,11 @@ bool write_flac(output_file& out, std::string& error) {
   }
   const std::string reason = sf_strerror(file);
   if (file && sf_close(file) != 0) ok = false;
-  if (!ok) error = sink.failed ? output_error(out.path, sink.failed) : "cannot write " + cli_quoted(out.path) + ": " + reason;
-  return ok && !sink.failed;
+  if (!ok) {
+    error = "cannot encode " + cli_quoted(out.path) + " as FLAC: " + reason;
+    return false;
+  }
+  return output_write(out, encoded.bytes.data(), encoded.bytes.size(), error);
 }
 
 struct audio_fields {

@@ -52,8 +52,8 @@ void print_help() {
       "                      sync record follow from it as in the show\n"
       "  --slots %-11s the whole %d-float uniform block instead of the tracks and the\n"
       "                      music (slot 0 as the scene pass sees it); the song is not rendered\n"
-      "  --pass PASS         'presented' (default): the depth-of-field picture;\n"
-      "                      'scene': the scene pass, with the blur amount in alpha\n"
+      "  --pass PASS         'presented' (default): the depth-of-field picture, opaque RGB;\n"
+      "                      'scene': the scene pass, RGBA with the blur amount in alpha\n"
       "  --size WxH          render at another resolution (default %dx%d)\n"
       "  --keys FILE         the keyframe tracks from FILE (as tracks/keys.txt) instead of the\n"
       "                      built-in ones\n"
@@ -143,5 +143,6 @@ int cmd_frame(int argc, char** argv) {
   frame_render(request.block.data(), request.pass, rgba.data());
   frame_close();
   std::string error;
-  return write_png(request.out, request.width, request.height, rgba.data(), error) ? 0 : cli_failure(error);
+  const png_alpha alpha = request.pass == frame_pass::scene ? png_alpha::kept : png_alpha::opaque;
+  return write_png(request.out, request.width, request.height, rgba.data(), alpha, error) ? 0 : cli_failure(error);
 }

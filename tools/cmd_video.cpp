@@ -178,13 +178,14 @@ std::string folder_of(const std::string& path) {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The capture's sound, float stereo samples of the sound buffer, in a file without a name.
-int write_audio(const std::string& folder, const video_plan& plan, std::string& error) {
+// The capture's sound, float stereo samples of the sound buffer, in a file without a name in
+// `folder`; a failure names the output `out` that it is for.
+int write_audio(const std::string& folder, const std::string& out, const video_plan& plan, std::string& error) {
   const int fd = scratch_open(folder, error);
   if (fd < 0) return -1;
   const std::size_t count = std::size_t(plan.end_sample - plan.first_sample) * show::kChannels;
   if (const int failed = write_all(fd, soundbuf + plan.first_sample * show::kChannels, count * sizeof(float))) {
-    error = "cannot write the sound track into " + cli_quoted(folder) + ": " + std::strerror(failed);
+    error = output_error(out, failed);
     close(fd);
     return -1;
   }
@@ -271,7 +272,8 @@ int capture_frames(const video_options& options, const video_plan& plan, frame_c
   std::string error;
   frame_writer writer(std::size_t(options.width) * options.height * 4,
                       [&](std::int64_t frame, const std::uint8_t* rgba) {
-                        return write_png(png_name(options.frames_dir, frame), options.width, options.height, rgba, error);
+                        return write_png(png_name(options.frames_dir, frame), options.width, options.height, rgba,
+                                         png_alpha::opaque, error);
                       });
   return render_frames(plan, cursor, writer) ? 0 : cli_failure(error);
 }
@@ -285,7 +287,7 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
   const bool in_place = out.temp.empty();
   const std::string scratch_folder = in_place ? temporary_folder() : folder_of(options.out);
   const int encoded = in_place ? scratch_open(scratch_folder, error) : out.fd;
-  const int audio = encoded < 0 ? -1 : write_audio(scratch_folder, plan, error);
+  const int audio = encoded < 0 ? -1 : write_audio(scratch_folder, options.out, plan, error);
   std::string log_name;
   const int log = audio < 0 ? -1 : log_open("ffmpeg", log_name, error);
   encoder_process encoder;

@@ -49,9 +49,7 @@ frame_open_result frame_open(int width, int height, const std::string* shader_te
   offscreen.height = height;
   const std::string source =
       shader_text ? shader_source_from(*shader_text, width, height) : shader_source_for(width, height);
-  std::string log;
-  if (!passes_replace_program(source.c_str(), log)) {
-    error = "the shader does not build: " + shader_log_first_error(log);
+  if (!passes_replace_program(source.c_str(), error)) {
     frame_close();
     return frame_open_result::shader_fails;
   }

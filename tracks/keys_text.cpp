@@ -21,7 +21,12 @@ bool parse_row(std::string_view word, int& row) {
   return row <= show::kRows;
 }
 
-std::string quoted(std::string_view word) { return "'" + std::string(word) + "'"; }
+std::string quoted(std::string_view word) {
+  std::string text(1, '\'');  // built by appending: GCC 12 warns wrongly (-Wrestrict) on "'" + ...
+  text.append(word);
+  text += '\'';
+  return text;
+}
 
 // Where each track stands while its keys are read: the last key's row and line.
 struct track_progress {
@@ -61,6 +66,15 @@ bool parse_decimal(std::string_view word, double& value) {
   return true;
 }
 
+std::string key_value_steps(std::string_view word, int& steps) {
+  double value = 0;
+  if (!parse_decimal(word, value)) return quoted(word) + " is not a plain decimal";
+  if (!(value >= double(kLowestValue) / kValueScale && value <= double(kHighestValue) / kValueScale))
+    return std::string(word) + " is outside -128 to 127.99609375";
+  steps = int(std::round(value * kValueScale));
+  return "";
+}
+
 int curve_of(std::string_view word) {
   for (int i = 0; i < int(kCurveNames.size()); ++i)
     if (kCurveNames[std::size_t(i)] == word) return i;
@@ -88,11 +102,8 @@ bool parse_keys(std::string_view text, std::string_view file, key_table& keys, s
     int row = 0;
     if (!parse_row(words[1], row))
       return fail("row " + quoted(words[1]) + " is not a whole number from 0 to " + std::to_string(show::kRows));
-    double value = 0;
-    if (!parse_decimal(words[2], value)) return fail("value " + quoted(words[2]) + " is not a plain decimal");
-    const double steps = std::round(value * kValueScale);
-    if (!(steps >= kLowestValue && steps <= kHighestValue))
-      return fail("value " + std::string(words[2]) + " is outside -128 to 127.99609375");
+    int steps = 0;
+    if (const std::string wrong = key_value_steps(words[2], steps); !wrong.empty()) return fail("value " + wrong);
     const int curve = curve_of(words[3]);
     if (curve < 0) return fail("curve " + quoted(words[3]) + " is not step, linear, smooth or ramp");
 

@@ -20,13 +20,18 @@ namespace tracks {
 
 // The curves' names in the file, by key_type.
 inline constexpr std::array<std::string_view, 4> kCurveNames = {"step", "linear", "smooth", "ramp"};
-// A value's range in 1/256 steps: the stored int16.
+// A value's range in 1/256 steps: the stored int16. A value is checked as written, before its
+// rounding.
 inline constexpr int kLowestValue = -32768, kHighestValue = 32767;
 
 // A line's words, up to a comment (a '#' that starts a word).
 std::vector<std::string_view> key_words(std::string_view line);
-// A plain decimal: an optional '-', digits with at most one '.', at least one digit.
+// A plain decimal: an optional '-', digits with at most one '.', at least one digit ("1." and
+// ".5" too).
 bool parse_decimal(std::string_view word, double& value);
+// A key's value as written, in 1/256 steps: a plain decimal within the stored range, checked
+// before its rounding. Returns "" or what is wrong with `word`.
+std::string key_value_steps(std::string_view word, int& steps);
 // The key_type of a curve's name, or -1.
 int curve_of(std::string_view word);
 

@@ -12,8 +12,6 @@ extern const char shader_text[];
 const char* const shader = shader_text;
 
 namespace {
-// The resolution constant as shader.glsl writes it; it occurs there exactly once.
-constexpr std::string_view kResolution = "vec2(1920, 1080)";
 // The line that asks for the slots' names.
 constexpr std::string_view kSlotNamesLine = "#pragma slot_names\n";
 
@@ -26,11 +24,15 @@ std::string_view trimmed(std::string_view line) {
 
 std::string shader_source_from(std::string_view text, int width, int height) {
   std::string source(text);
-  if (const std::size_t names = source.find(kSlotNamesLine); names != std::string::npos)
-    source.replace(names, kSlotNamesLine.size(), tracks::glsl_slot_defines());
-  const std::size_t at = source.find(kResolution);
+  if (const std::size_t names = source.find(kSlotNamesLine); names != std::string::npos) {
+    // GLSL 4.30 numbers the line after "#line N" as N: the one after the pragma's.
+    const auto next_line = std::count(source.begin(), source.begin() + std::ptrdiff_t(names), '\n') + 2;
+    const std::string numbered = "#line " + std::to_string(next_line) + "\n";
+    source.replace(names, kSlotNamesLine.size(), tracks::glsl_slot_defines() + numbered);
+  }
+  const std::size_t at = source.find(kShaderResolution);
   if (at != std::string::npos)
-    source.replace(at, kResolution.size(), "vec2(" + std::to_string(width) + ", " + std::to_string(height) + ")");
+    source.replace(at, kShaderResolution.size(), "vec2(" + std::to_string(width) + ", " + std::to_string(height) + ")");
   return source;
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The files of a release: exactly the set with its version in the names, SHA256SUMS that
-# sha256sum -c accepts, zips that hold what they should, a 1920x1080 screenshot, and a
-# soundtrack whose samples are introtool audio's, with its tags and its cover; no readme names
-# a path of the machine that built it.
+# sha256sum -c accepts, zips that hold what they should (the web one no test code), an opaque
+# 1920x1080 screenshot, and a soundtrack whose samples are introtool audio's, with its tags and
+# its cover; no file, in the zips and the package too, names a path of the machine that built it.
 #   files_test.sh RELEASE_DIR VERSION INTROTOOL SOURCE_DIR
 set -uo pipefail
 release=$1 version=$2 introtool=$3 source=$4
@@ -27,7 +27,8 @@ intro_${version}_$(dpkg --print-architecture).deb"
 screenshot=$release/$name-screenshot.png
 credit=$(sed -n 's/.*kCreditText\[\] = " *\(.*\)";.*/\1/p' "$source/visuals/credit.h")
 soundtrack=$release/$name-soundtrack.flac
-[ "$(identify -format '%m %wx%h' "$screenshot" 2>&1)" = "PNG 1920x1080" ] || fail "the screenshot is not a 1920x1080 PNG"
+[ "$(identify -format '%m %wx%h %[channels]' "$screenshot" 2>&1)" = "PNG 1920x1080 srgb" ] ||
+  fail "the screenshot is not an opaque 1920x1080 PNG: $(identify -format '%m %wx%h %[channels]' "$screenshot" 2>&1)"
 
 # The zips: the entries of each, and those whose bytes are known.
 entries() { unzip -Z1 "$1" | grep -v '/$' | LC_ALL=C sort; }
@@ -44,18 +45,28 @@ grep -q "intro $version" "$tmp/windows/$name/readme.txt" || fail "readme.txt doe
 web=$release/$name-web.zip
 site=$source/build-web/site
 [ -d "$site" ] || fail "no web build in $site to compare the web zip with"
-[ "$(entries "$web")" = "$( (cd "$site" && find . -type f | sed "s|^\./|$name-web/|"; echo "$name-web/README.txt") | LC_ALL=C sort)" ] ||
+# The site without its test modules (test_*.js), and a README.txt.
+test_modules=$(entries "$web" | grep '/test_[^/]*\.js$')
+[ -z "$test_modules" ] || fail "the web zip ships test code: $(tr '\n' ' ' <<<"$test_modules")"
+[ -n "$(find "$site" -name 'test_*.js')" ] || fail "build-web/site has no test modules to leave out"
+[ "$(entries "$web")" = "$( (cd "$site" && find . -type f ! -name 'test_*.js' | sed "s|^\./|$name-web/|"; echo "$name-web/README.txt") | LC_ALL=C sort)" ] ||
   fail "the web zip holds $(entries "$web" | tr '\n' ' ')"
 unzip -q "$web" -d "$tmp/web"
-diff -r -x README.txt "$tmp/web/$name-web" "$site" >/dev/null || fail "the web zip's site differs from build-web/site"
+diff -r -x README.txt -x 'test_*.js' "$tmp/web/$name-web" "$site" >/dev/null || fail "the web zip's site differs from build-web/site"
 grep -q "application/wasm" "$tmp/web/$name-web/README.txt" && grep -q https "$tmp/web/$name-web/README.txt" ||
   fail "the web README.txt does not say how to serve the site"
 
 for readme in "$tmp/windows/$name/readme.txt" "$tmp/web/$name-web/README.txt"; do
   grep -qxF "$credit"$'\r' "$readme" || grep -qxF "$credit" "$readme" || fail "${readme#"$tmp"/} does not give the credit '$credit'"
-  for path in "$source" "$(dirname "$introtool")" "$HOME"; do
-    grep -qF "$path" "$readme" && fail "${readme#"$tmp"/} holds the build machine's path $path"
-  done
+  grep -qF "$HOME" "$readme" && fail "${readme#"$tmp"/} holds the build machine's path $HOME"
+done
+
+# No path of the machine that built it (the source tree holds every build folder) in any file of
+# the release, of its zips or of its package.
+dpkg-deb -x "$release/intro_${version}_$(dpkg --print-architecture).deb" "$tmp/package"
+for path in "$source" "$(realpath "$(dirname "$introtool")")"; do
+  grep -rlaF "$path" "$release" "$tmp/windows" "$tmp/web" "$tmp/package" &&
+    fail "the files above hold the build machine's path $path"
 done
 
 # The soundtrack: introtool audio's samples, the whole song at 44,100 Hz in stereo, and the

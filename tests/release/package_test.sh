@@ -28,19 +28,28 @@ touch "$root/var/lib/dpkg/status"
 dpkg --instdir="$root" --admindir="$root/var/lib/dpkg" --force-depends --install "$deb" >"$tmp/dpkg" 2>&1 ||
   { cat "$tmp/dpkg"; fail "dpkg cannot install the package"; }
 introtool=$root/usr/games/introtool
-intro=$root/usr/games/intro
-for file in "$intro" "$introtool" "$root/usr/share/man/man6/intro.6.gz" "$root/usr/share/man/man6/introtool.6.gz" \
+intro=$root/usr/games/intro-show
+for file in "$intro" "$introtool" "$root/usr/share/man/man6/intro-show.6.gz" "$root/usr/share/man/man6/introtool.6.gz" \
   "$root/usr/share/applications/intro.desktop" "$root/usr/share/icons/hicolor/256x256/apps/intro.png" \
   "$root/usr/share/doc/intro/copyright" "$root/usr/share/doc/intro/changelog.gz"; do
   [ -f "$file" ] || fail "the package does not install ${file#"$root"}"
 done
-[ "$(identify -format '%wx%h' "$root/usr/share/icons/hicolor/256x256/apps/intro.png" 2>&1)" = 256x256 ] ||
-  fail "the icon is not 256x256"
+# The editable sources, for studio --new: the show's own, which the installed introtool copies.
+cmp -s "$root/usr/share/games/intro/keys.txt" "$source/tracks/keys.txt" &&
+  cmp -s "$root/usr/share/games/intro/shader.glsl" "$source/visuals/shader.glsl" ||
+  fail "the package does not install the show's keys.txt and shader.glsl in /usr/share/games/intro"
+[ "$(identify -format '%wx%h %[channels]' "$root/usr/share/icons/hicolor/256x256/apps/intro.png" 2>&1)" = "256x256 srgb" ] ||
+  fail "the icon is not an opaque 256x256 picture"
 
 # introtool from the scratch root.
 [ "$("$introtool" --version)" = "introtool $version" ] || fail "introtool --version prints '$("$introtool" --version)'"
 "$introtool" frame --row 402 --size 64x36 "$tmp/installed.png" && "$build_introtool" frame --row 402 --size 64x36 "$tmp/built.png" &&
   cmp -s "$tmp/installed.png" "$tmp/built.png" || fail "the installed introtool's frame differs from the build's"
+# studio --new: the installed introtool starts a folder from the installed sources (the window it
+# then opens is closed at once by a refusal of the display: no display is set here).
+DISPLAY= SDL_VIDEODRIVER=x11 "$introtool" studio --new "$tmp/authoring" >/dev/null 2>&1
+cmp -s "$tmp/authoring/keys.txt" "$source/tracks/keys.txt" && cmp -s "$tmp/authoring/shader.glsl" "$source/visuals/shader.glsl" ||
+  fail "the installed introtool studio --new does not copy the show's sources"
 
 # intro from the scratch root, on a virtual screen without sound: Escape ends it with exit 0.
 # Escape is pressed every two seconds until the show is gone, since its window takes a while to

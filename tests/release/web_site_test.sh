@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The site from a release's web zip, unpacked and served as a user would, renders the song with
-# the golden digest in headless Chromium (the browser test of web/tests/ for it).
+# The site from a release's web zip, unpacked and served as a user would, opens at its start
+# screen as it is, and, with the test modules of the source added (the zip ships none), renders
+# the song with the golden digest in headless Chromium (the browser tests of web/tests/ for it).
 #   web_site_test.sh RELEASE_DIR VERSION SOURCE_DIR SONG_DIGESTS_JSON
 set -uo pipefail
 release=$1 version=$2 source=$3 digests=$4
@@ -11,12 +12,19 @@ trap 'rm -rf "$tmp"' EXIT
 [ -d "$source/web/node_modules/playwright-core" ] ||
   { echo "FAIL: web/node_modules is missing; scripts/test_web.sh installs it (npm ci in web/)"; exit 1; }
 unzip -q "$zip" -d "$tmp"
+site=$tmp/intro-$version-web
 cd "$source/web" || exit 1
-SITE=$tmp/intro-$version-web SONG_DIGESTS=$digests node --test --test-name-pattern='the song has the native golden digest' tests/web.test.mjs \
-  >"$tmp/log" 2>&1
-status=$?
-cat "$tmp/log"
-[ "$status" -eq 0 ] || { echo "FAIL: the browser test fails on the released site"; exit 1; }
-grep -q '^ *ok [0-9]* - the song has the native golden digest' "$tmp/log" ||
-  { echo "FAIL: the digest test did not run"; exit 1; }
-echo "the released site renders the song with the golden digest"
+
+# browser_test NAME: runs the browser test NAME on the site; fails unless it ran and passed.
+browser_test() {
+  SITE=$site SONG_DIGESTS=$digests node --test --test-name-pattern="$1" tests/web.test.mjs >"$tmp/log" 2>&1
+  local status=$?
+  cat "$tmp/log"
+  [ "$status" -eq 0 ] || { echo "FAIL: the browser test '$1' fails on the released site"; exit 1; }
+  grep -q "^ *ok [0-9]* - $1\$" "$tmp/log" || { echo "FAIL: the browser test '$1' did not run"; exit 1; }
+}
+
+browser_test 'the page opens at its start screen without the test modules'
+cp "$source"/web/page/test_*.js "$site/"
+browser_test 'the song has the native golden digest'
+echo "the released site starts, and renders the song with the golden digest"

@@ -71,6 +71,8 @@ cases=(
   "/../secret.txt|404 "
   "/%2e%2e/secret.txt|404 "
   "/fifo|404 "                           # not a regular file
+  "/index.html%00|404 "                  # a NUL byte, which no file name holds
+  "/%00/index.html|404 "
   "/no_index|301 "                       # a folder's address without its slash
 )
 paths=("${cases[@]%%|*}")

@@ -1,5 +1,7 @@
-// A render that goes on from a checkpoint, into the song or into an edit of it that changes
-// nothing before the checkpoint, gives the bits of a render of that song from row 0.
+// A render that goes on from a checkpoint, into a song or into an edit of it that changes
+// nothing before the checkpoint, gives the bits of a render of that song from row 0; and the
+// first changed row follows the edit. The songs are the tests' small song (fixture_song.txt)
+// and edits of it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,7 +26,7 @@ struct rendering {
 
 std::string song_text_of_file() {
   std::string text, error;
-  EXPECT_TRUE(read_text_file(SONG_TXT, text, error)) << error;
+  EXPECT_TRUE(read_text_file(FIXTURE_SONG, text, error)) << error;
   return text;
 }
 
@@ -52,10 +54,10 @@ struct edit_case {
 
 const edit_case kEdits[] = {
     {"no edit", "", "", "", false},
-    {"a note of the hats' pattern", "\npattern 12 ", "40", "41", false},
-    {"the kick's decay", "instrument 0 kick", "decay=69", "decay=60", false},
-    {"the percussion's band-pass", "instrument 10 ", "resonance=96", "resonance=90", false},
-    {"the master reverb's feedback", "instrument 14 ", "feedback=125", "feedback=124", true},
+    {"a note of the tones' pattern", "\npattern 6 ", "45", "46", false},
+    {"the lead's decay", "instrument 0 lead", "decay=60", "decay=56", false},
+    {"the lead's filter", "instrument 0 lead", "resonance=40", "resonance=44", false},
+    {"the reverb's feedback", "instrument 14 ", "feedback=125", "feedback=124", true},
 };
 
 TEST(Checkpoint, RenderGoingOnFromACheckpointEqualsARenderFromRow0) {
@@ -113,14 +115,14 @@ TEST(Checkpoint, FirstChangedRowFollowsTheEdit) {
   const std::string text = song_text_of_file();
   const song_text::song_file original = parsed(text);
   const vx_song song = original.song();
-  const song_text::song_file added_unit = parsed(edited(text, "instrument 0 kick", "  mulp\n", "  mulp\n  pan panning=64\n  pop\n"));
+  const song_text::song_file added_unit = parsed(edited(text, "instrument 0 lead", "  mulp\n", "  mulp\n  pan panning=64\n  pop\n"));
   EXPECT_EQ(vx_first_changed_row(song, added_unit.song()), 0);
   const song_text::song_file delays = parsed(edited(text, "\ndelays", "353", "354"));
   EXPECT_EQ(vx_first_changed_row(song, delays.song()), 0);
   // An instrument heard without a note (a note value for its envelope): its edits change row 0.
-  const std::string ungated = edited(text, "instrument 11 ", "envelope attack=74 decay=64 sustain=124 release=64 gain=107", "loadnote");
+  const std::string ungated = edited(text, "instrument 5 ", "envelope attack=0 decay=64 sustain=64 release=64 gain=64", "loadnote");
   const song_text::song_file ungated_song = parsed(ungated);
-  EXPECT_EQ(vx_first_changed_row(ungated_song.song(), parsed(edited(ungated, "instrument 11 ", "transpose=64", "transpose=65")).song()), 0);
+  EXPECT_EQ(vx_first_changed_row(ungated_song.song(), parsed(edited(ungated, "instrument 5 ", "transpose=64", "transpose=65")).song()), 0);
   // A note moved later: the row where it was.
   const song_text::song_file note = parsed(edited(text, "\npattern 1 ", "pattern 1  40  -", "pattern 1  -   40"));
   const int changed = vx_first_changed_row(song, note.song());

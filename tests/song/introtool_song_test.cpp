@@ -1,6 +1,7 @@
 // introtool's --song: the song file itself gives the built-in song's bytes; a song with one note
-// changed equals the built-in song up to that note's row and differs after it; a broken song
-// stops every command with one FILE:LINE line, exit code 2 and nothing written.
+// changed (the tests' small song, fixture_song.txt) equals the song up to that note's row and
+// differs after it; a broken song stops every command with one FILE:LINE line, exit code 2 and
+// nothing written.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -66,28 +67,31 @@ std::vector<float> builtin_samples() {
 
 }  // namespace
 
-TEST(IntrotoolSong, TheSongFileGivesTheBuiltInSongAndOneNoteChangesItFromItsRowOn) {
+TEST(IntrotoolSong, TheSongFileGivesTheBuiltInSong) {
   scratch_dir dir;
-  const std::vector<float> builtin = builtin_samples();
-
   const fs::path same = dir.path / "same.wav";
   ASSERT_EQ(run_program({INTROTOOL_PATH, "audio", "--song", SONG_TXT, same.string()}).exit_code, 0);
+  const std::vector<float> builtin = builtin_samples();
   EXPECT_EQ(0, std::memcmp(wav_samples(same).data(), builtin.data(), builtin.size() * sizeof(float)));
+}
 
-  // Pattern 1's first note, a semitone higher.
-  std::string text = file_text(SONG_TXT);
-  const std::size_t line = text.find("\npattern 1 ");
+TEST(IntrotoolSong, OneNoteChangesTheSongFromItsRowOn) {
+  scratch_dir dir;
+  const fs::path original = dir.path / "original.wav";
+  ASSERT_EQ(run_program({INTROTOOL_PATH, "audio", "--song", FIXTURE_SONG, original.string()}).exit_code, 0);
+  const std::vector<float> before = wav_samples(original);
+
+  // The tones' first note, a semitone higher.
+  std::string text = file_text(FIXTURE_SONG);
+  const std::size_t line = text.find("\npattern 6  45 ");
   ASSERT_NE(line, std::string::npos);
-  const std::size_t note = text.find_first_of("0123456789", line + std::strlen("\npattern 1 "));
-  const std::size_t note_end = text.find_first_of(" \n", note);
-  ASSERT_LT(note_end, text.find('\n', line + 1) + 1);
-  text.replace(note, note_end - note, std::to_string(std::stoi(text.substr(note, note_end - note)) + 1));
+  text.replace(line + std::strlen("\npattern 6  "), 2, "46");
   const fs::path changed_song = dir.path / "changed.txt", changed = dir.path / "changed.wav";
   write_file(changed_song, text);
 
   song_text::song_file a, b;
   std::string error;
-  ASSERT_TRUE(song_text::read_song_file(SONG_TXT, a, error)) << error;
+  ASSERT_TRUE(song_text::read_song_file(FIXTURE_SONG, a, error)) << error;
   ASSERT_TRUE(song_text::read_song_file(changed_song.string(), b, error)) << error;
   const int row = first_changed_row(a, b);
   ASSERT_GT(row, 0);
@@ -95,14 +99,14 @@ TEST(IntrotoolSong, TheSongFileGivesTheBuiltInSongAndOneNoteChangesItFromItsRowO
   ASSERT_EQ(run_program({INTROTOOL_PATH, "audio", "--song", changed_song.string(), changed.string()}).exit_code, 0);
   const std::vector<float> got = wav_samples(changed);
   const std::size_t first = std::size_t(row) * show::kFramesPerRow * show::kChannels;
-  EXPECT_EQ(0, std::memcmp(got.data(), builtin.data(), first * sizeof(float))) << "before row " << row;
-  EXPECT_NE(0, std::memcmp(got.data() + first, builtin.data() + first, 2 * show::kFramesPerRow * sizeof(float)))
+  EXPECT_EQ(0, std::memcmp(got.data(), before.data(), first * sizeof(float))) << "before row " << row;
+  EXPECT_NE(0, std::memcmp(got.data() + first, before.data() + first, 2 * show::kFramesPerRow * sizeof(float)))
       << "at row " << row;
 }
 
 TEST(IntrotoolSong, ABrokenSongStopsEveryCommandWithOneLineAndNothingWritten) {
   scratch_dir dir;
-  std::string text = file_text(SONG_TXT);
+  std::string text = file_text(FIXTURE_SONG);
   const std::size_t mulp = text.find("  mulp\n");
   ASSERT_NE(mulp, std::string::npos);
   text.replace(mulp, 7, "  mulp\n  mulp\n");  // a second product finds one value on the stack
@@ -128,7 +132,7 @@ TEST(IntrotoolSong, ABrokenSongStopsEveryCommandWithOneLineAndNothingWritten) {
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     const run_result r = run_program(argv);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.err.find(broken.string() + ":" + line + ": instrument 0 (kick), unit 4 (mulp): "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(broken.string() + ":" + line + ": instrument 0 (lead), unit 4 (mulp): "), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
     EXPECT_EQ(r.out, "");
     if (!c.written.empty()) {

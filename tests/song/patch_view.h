@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/show_constants.h"
 #include "synth/opcodes.h"
+#include "synth/song.h"
 #include "synth/builtin_song_tables.h"
 
 namespace song_test {
@@ -41,8 +43,15 @@ inline const std::vector<DecodedInstrument>& patch() {
 
 // The note code at a song row of a track.
 inline int note_code(int track, int row) {
-  const int pattern = vx_tracks[63 * track + row / 16];
-  return vx_patterns[16 * pattern + row % 16];
+  const int pattern = vx_tracks[std::size_t(show::kOrderPositions * track + row / show::kRowsPerPattern)];
+  return vx_patterns[std::size_t(show::kRowsPerPattern * pattern + row % show::kRowsPerPattern)];
+}
+
+// The first row at which track `track` starts a note, or -1.
+inline int first_note_row(int track) {
+  for (int row = 0; row < show::kRows; ++row)
+    if (note_code(track, row) > vx::kNoteHold) return row;
+  return -1;
 }
 
 }  // namespace song_test

@@ -29,7 +29,7 @@ constexpr int kRows = 96;  // rows of each song rendered here (checkpoints at ro
 
 std::string song_text_of_file() {
   std::string text, error;
-  EXPECT_TRUE(read_text_file(SONG_TXT, text, error)) << error;
+  EXPECT_TRUE(read_text_file(FIXTURE_SONG, text, error)) << error;
   return text;
 }
 
@@ -71,11 +71,11 @@ bool settled(const song_rerender& r, int songs) {
 
 TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
   const std::string text = song_text_of_file();
-  // The first song; an edit of the bass's first pattern, first played at row 64; an edit of the
-  // kick, which plays from row 48.
-  const std::string note_edit = edited(text, "\npattern 10 ", "52", "53");
-  const std::string kick_edit = edited(text, "instrument 0 kick", "decay=69", "decay=66");
-  const std::vector<std::string> songs = {text, note_edit, kick_edit};
+  // The first song (the tests' small song); an edit of the tones' pattern, first played at row
+  // 64; an edit of the lead, which plays from row 32.
+  const std::string note_edit = edited(text, "\npattern 6 ", "45", "46");
+  const std::string lead_edit = edited(text, "instrument 0 lead", "decay=60", "decay=66");
+  const std::vector<std::string> songs = {text, note_edit, lead_edit};
   std::vector<std::vector<float>> expected;
   for (const std::string& s : songs) expected.push_back(rendered(parsed(s)));
   ASSERT_NE(expected[0], expected[1]);
@@ -133,7 +133,7 @@ TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
 
     // A broken save changes nothing.
     std::string error;
-    EXPECT_FALSE(r.load(saved("broken.txt", edited(text, "instrument 0 kick", "decay=69", "decay=300")), error));
+    EXPECT_FALSE(r.load(saved("broken.txt", edited(text, "instrument 0 lead", "decay=60", "decay=300")), error));
     EXPECT_NE(error.find("broken.txt:"), std::string::npos);
     EXPECT_EQ(r.progress().songs_played, 2);
 
@@ -145,7 +145,7 @@ TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
       song_of[3] = 2;
     }
     EXPECT_TRUE(r.load(saved("a.txt", songs[0]), error));
-    EXPECT_TRUE(r.load(saved("b.txt", kick_edit), error));
+    EXPECT_TRUE(r.load(saved("b.txt", lead_edit), error));
     ASSERT_TRUE(settled(r, 3));
 
     done.store(true);
@@ -155,7 +155,7 @@ TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
     EXPECT_EQ(read.song(), 3);
     bool same = true;
     for (std::size_t i = 0; i < read.sound_floats() && same; ++i) same = read.sound_at(i) == expected[2][i];
-    EXPECT_TRUE(same) << "the last song handed over is the kick edit, whole";
+    EXPECT_TRUE(same) << "the last song handed over is the lead edit, whole";
   }
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(wrong.load(), 0);

@@ -1,6 +1,6 @@
 // The song file: the built-in tables (whose render the golden digest pins) are what its parser
-// reads from it, byte for byte; and a table of broken copies of it, each refused with one line
-// that names the file, the line and what is wrong.
+// reads from synth/song.txt, byte for byte; and a table of broken copies of the tests' small song
+// (fixture_song.txt), each refused with one line that names the file, the line and what is wrong.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,9 +13,9 @@
 
 namespace {
 
-std::string song_text_of_file() {
+std::string text_of_file(const char* path) {
   std::string text, error;
-  EXPECT_TRUE(read_text_file(SONG_TXT, text, error)) << error;
+  EXPECT_TRUE(read_text_file(path, text, error)) << error;
   return text;
 }
 
@@ -27,7 +27,7 @@ bool same_bytes(const A& a, const B& b) {
 TEST(SongText, IsTheBuiltInSongByteForByte) {
   song_text::song_file song;
   std::string error;
-  ASSERT_TRUE(song_text::parse_song(song_text_of_file(), "song.txt", song, error)) << error;
+  ASSERT_TRUE(song_text::parse_song(text_of_file(SONG_TXT), "song.txt", song, error)) << error;
   EXPECT_TRUE(same_bytes(song.patch_opcodes, vx_patch_opcodes));
   EXPECT_TRUE(same_bytes(song.patch_operands, vx_patch_operands));
   EXPECT_TRUE(same_bytes(song.delay_times, vx_delay_times));
@@ -35,7 +35,7 @@ TEST(SongText, IsTheBuiltInSongByteForByte) {
   EXPECT_TRUE(same_bytes(song.patterns, vx_patterns));
 }
 
-// The song file with the first line holding `line_holding` changed by replacing `from` with
+// The fixture song with the first line holding `line_holding` changed by replacing `from` with
 // `to`; the error is expected on that line (or on the line holding `error_line_holding`).
 struct broken_case {
   const char* line_holding;
@@ -46,43 +46,40 @@ struct broken_case {
 };
 
 const broken_case kBroken[] = {
-    {"instrument 13 snare", "  pop", "  mulp",
-     "instrument 13 (snare reverb control), unit 8 (mulp): the unit takes more values than the signal stack holds"},
-    {"amplitude: envelope attack=0 decay=69", "decay=69", "decay=129",
-     "instrument 0 (kick), unit 0 (envelope amplitude): a parameter above 128"},
-    {"amplitude: envelope attack=0 decay=69", "decay=69", "decay=256",
-     "instrument 0 (kick), unit 0: bad decay '256' (a parameter is 0 to 128)"},
-    {"amplitude: envelope attack=0 decay=69", "decay=69 ", "",
-     "instrument 0 (kick), unit 0: envelope without decay="},
-    {"amplitude: envelope attack=0 decay=69", "decay=", "delay=",
-     "instrument 0 (kick), unit 0: envelope has no 'delay'"},
-    {"amplitude: envelope attack=0 decay=69", "envelope", "envelop", "instrument 0 (kick), unit 0: unknown unit 'envelop'"},
-    {"send amount=84 to=body.transpose", "body.transpose", "body.color",
-     "instrument 0 (kick), unit 5 (send): a send may not modulate that parameter"},
-    {"send amount=84 to=body.transpose", "body.transpose", "body.pitch",
-     "instrument 0 (kick), unit 5 (send): oscillator has no parameter 'pitch'"},
-    {"send amount=84 to=body.transpose", "body.", "bdy.",
-     "instrument 0 (kick), unit 5 (send): instrument 0 (kick) has no unit labelled 'bdy'"},
-    {"send amount=111 to=3:mix.auxgain", "3:mix", "2:mix",
-     "instrument 11 (stab reverb control), unit 1 (send): instrument 2 (bass) has no unit labelled 'mix'"},
+    {"instrument 4 tone", "  pop", "  mulp",
+     "instrument 4 (tone 4), unit 7 (mulp): the unit takes more values than the signal stack holds"},
+    {"amp: envelope attack=2 decay=60", "decay=60", "decay=129",
+     "instrument 0 (lead), unit 0 (envelope amp): a parameter above 128"},
+    {"amp: envelope attack=2 decay=60", "decay=60", "decay=256",
+     "instrument 0 (lead), unit 0: bad decay '256' (a parameter is 0 to 128)"},
+    {"amp: envelope attack=2 decay=60", "decay=60 ", "", "instrument 0 (lead), unit 0: envelope without decay="},
+    {"amp: envelope attack=2 decay=60", "decay=", "delay=", "instrument 0 (lead), unit 0: envelope has no 'delay'"},
+    {"amp: envelope attack=2 decay=60", "envelope", "envelop", "instrument 0 (lead), unit 0: unknown unit 'envelop'"},
+    {"send amount=80 to=tone.transpose", "tone.transpose", "tone.color",
+     "instrument 0 (lead), unit 5 (send): a send may not modulate that parameter"},
+    {"send amount=80 to=tone.transpose", "tone.transpose", "tone.pitch",
+     "instrument 0 (lead), unit 5 (send): oscillator has no parameter 'pitch'"},
+    {"send amount=80 to=tone.transpose", "tone.", "tne.",
+     "instrument 0 (lead), unit 5 (send): instrument 0 (lead) has no unit labelled 'tne'"},
+    {"send amount=111 to=13:mix.auxgain", "13:mix", "12:mix",
+     "instrument 3 (control), unit 1 (send): instrument 12 (tone 12) has no unit labelled 'mix'"},
     {"wave=pulse", "wave=pulse", "wave=pulse+sine",
-     "instrument 1 (snare), unit 5 (oscillator): wave= names other than exactly one of sine, trisaw and pulse"},
-    {"wave=pulse", "wave=pulse", "wave=square", "instrument 1 (snare), unit 5: bad wave 'square' (sine, trisaw or pulse, +lfo)"},
-    {"noise shape=64 gain=36", "shape=64", "shape=0", "instrument 0 (kick), unit 7 (noise): shape must be 1 to 127"},
-    {"outputs=high", "outputs=high", "outputs=", "instrument 1 (snare), unit 3 (filter): the filter has no outputs"},
-    {"lines=8", "lines=8", "lines=7",
-     "instrument 14 (master reverb): the delays use other than the synthesizer's 36 delay lines", "instrument 14 master"},
-    {"length=16 lines=8", "length=16", "length=20", "instrument 14 (master reverb), unit 1 (delay): the delay's lines run past the delay lengths"},
-    {"channel=aux", "channel=aux", "channel=main+aux", "instrument 14 (master reverb), unit 0: bad channel 'main+aux' (main or aux)"},
-    {"  sync\n  pop\n\n# master", "  sync\n", "", "instrument 14 (master reverb): the song needs exactly 4 sync units",
-     "instrument 14 master"},
-    {"pattern 5 ", "40  -   -   40", "40  -   -   1", "pattern 5 row 3: bad cell '1' (a note 2 to 255, | or -)"},
-    {"pattern 5 ", "40  -   -   40", "40  -   -   ", "pattern 5 has 15 cells, not 16"},
-    {"pattern 5 ", "pattern 5", "pattern 6", "expected pattern 5"},
-    {"\n31    ", "5        6", "29       6", "order position 31, track kick: the order names a pattern that does not exist"},
-    {"\n31    ", "5        6", "5        x", "order position 31, track snare: bad pattern 'x'"},
-    {"\n31    ", "31 ", "32 ", "expected order position 31"},
-    {"instrument 3 chord", "instrument 3", "instrument 4", "expected instrument 3"},
+     "instrument 1 (pad), unit 1 (oscillator): wave= names other than exactly one of sine, trisaw and pulse"},
+    {"wave=pulse", "wave=pulse", "wave=square", "instrument 1 (pad), unit 1: bad wave 'square' (sine, trisaw or pulse, +lfo)"},
+    {"noise shape=30 gain=20", "shape=30", "shape=0", "instrument 0 (lead), unit 6 (noise): shape must be 1 to 127"},
+    {"outputs=high", "outputs=high", "outputs=", "instrument 1 (pad), unit 5 (filter): the filter has no outputs"},
+    {"length=2 lines=8", "lines=8", "lines=7",
+     "instrument 14 (reverb): the delays use other than the synthesizer's 36 delay lines", "instrument 14 reverb"},
+    {"length=34 lines=1", "length=34", "length=35", "instrument 2 (hats), unit 7 (delay): the delay's lines run past the delay lengths"},
+    {"channel=aux", "channel=aux", "channel=main+aux", "instrument 14 (reverb), unit 0: bad channel 'main+aux' (main or aux)"},
+    {"instrument 3 control", "  sync\n", "", "instrument 14 (reverb): the song needs exactly 4 sync units", "instrument 14 reverb"},
+    {"pattern 1 ", "40  -   -   40", "40  -   -   1", "pattern 1 row 3: bad cell '1' (a note 2 to 255, | or -)"},
+    {"pattern 1 ", "40  -   -   40", "40  -   -   ", "pattern 1 has 15 cells, not 16"},
+    {"pattern 1 ", "pattern 1", "pattern 2", "expected pattern 1"},
+    {"\n4     ", "1    3", "7    3", "order position 4, track lead: the order names a pattern that does not exist"},
+    {"\n4     ", "1    3", "1    x", "order position 4, track pad: bad pattern 'x'"},
+    {"\n4     ", "4 ", "5 ", "expected order position 4"},
+    {"instrument 3 control", "instrument 3", "instrument 4", "expected instrument 3"},
     {"353  ", "353", "0", "bad delay length '0' (1 to 65535 frames)"},
 };
 
@@ -91,7 +88,7 @@ int line_of(const std::string& text, std::size_t at) {
 }
 
 TEST(SongText, BrokenSongsGiveOneLineNamingThePlace) {
-  const std::string good = song_text_of_file();
+  const std::string good = text_of_file(FIXTURE_SONG);
   for (const broken_case& c : kBroken) {
     SCOPED_TRACE(c.message);
     std::size_t at = good.find(c.line_holding);

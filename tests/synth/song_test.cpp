@@ -1,6 +1,6 @@
 // The built-in song on all three frame paths: the fast engine's code specialised for this song
 // and its generic path render it to the same bits as the interpreter, sound and sync buffer
-// alike; and the rest plans take effect on it.
+// alike; and the rest plans take effect on it. What is checked holds for any well-formed song.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,35 +52,62 @@ TEST(BuiltInSong, EveryFramePathRendersTheSameBitsAsTheInterpreter) {
   EXPECT_EQ(0, std::memcmp(syncbuf, reference.sync.data(), sizeof syncbuf));
 }
 
-// Every voice with envelopes comes to rest, and each spends at least the stated share of the
-// song at or above each rest level (sampled at the end of each row). Plans that never take
-// effect, or take effect much later than they can, fail here. The shares are 90 % of the
-// measured ones, rounded down; the reverb voice has no envelopes and never rests.
-TEST(BuiltInSong, VoicesRestWhereTheirPlansAllow) {
-  // Percent of the rows at or above rest levels 1 (envelopes), 2 (filters) and 3 (delays).
-  const int kAtLeast[show::kVoices][3] = {
-      {34, 34, 34}, {58, 5, 5},   {72, 5, 5},   {69, 3, 3},   {90, 27, 27},
-      {82, 82, 16}, {82, 8, 8},   {79, 79, 27}, {84, 5, 4},   {71, 38, 38},
-      {84, 4, 4},   {88, 88, 88}, {85, 85, 2},  {88, 88, 88}, {0, 0, 0},
-  };
+// The rest levels each voice of the built-in song reaches at the end of each row, on the given
+// fast frame path.
+std::vector<std::vector<int>> rest_levels(vx_engine engine) {
   static std::vector<float> sound(std::size_t(show::kSongFrames) * 2);
   static std::vector<float> sync(std::size(syncbuf));
-  vx_begin_song(vx_builtin_song(), sound.data(), sync.data(), sync.size(), vx_engine::fast);
-  ASSERT_EQ(vx_song_frame_path(), vx_frame_path::specialised);
-  int rows_at[show::kVoices][vx::kRestLevels] = {};
+  vx_begin_song(vx_builtin_song(), sound.data(), sync.data(), sync.size(), engine);
+  std::vector<std::vector<int>> levels(show::kVoices, std::vector<int>(show::kRows));
   for (int row = 0; row < show::kRows; ++row) {
     vx_render_rows(1);
-    for (int v = 0; v < show::kVoices; ++v)
-      for (int level = 1; level <= vx_rest_level(v); ++level) ++rows_at[v][level];
+    for (int v = 0; v < show::kVoices; ++v) levels[std::size_t(v)][std::size_t(row)] = vx_rest_level(v);
   }
-  for (int v = 0; v < show::kVoices; ++v)
-    for (int level = 1; level < vx::kRestLevels; ++level) {
-      const double share = 100.0 * rows_at[v][level] / show::kRows;
-      EXPECT_GE(share, kAtLeast[v][level - 1]) << "voice " << v << " at rest level " << level;
-      if (kAtLeast[v][level - 1] == 0) {
-        EXPECT_EQ(share, 0.0) << "voice " << v << " has no envelope to rest on";
-      }
+  return levels;
+}
+
+// The rest plans take effect on the built-in song: the specialised code rests each voice at the
+// same rows and levels as the generic path, and a voice with an envelope comes to rest by the
+// end of the longest stretch of rows in which its track sounds no note (when that stretch is 64
+// rows or more: far longer than any release), while a voice without one never rests.
+TEST(BuiltInSong, VoicesRestWhereTheirPlansAllow) {
+  const std::vector<std::vector<int>> specialised = rest_levels(vx_engine::fast);
+  ASSERT_EQ(vx_song_frame_path(), vx_frame_path::specialised);
+  const std::vector<std::vector<int>> generic = rest_levels(vx_engine::generic);
+  ASSERT_EQ(vx_song_frame_path(), vx_frame_path::generic);
+  const vx_song& song = vx_builtin_song();
+  const auto code = [&](int track, int row) {
+    const int pattern = song.tracks[std::size_t(track * song.order_positions + row / show::kRowsPerPattern)];
+    return song.patterns[std::size_t(pattern * show::kRowsPerPattern + row % show::kRowsPerPattern)];
+  };
+  std::vector<bool> has_envelope(show::kVoices);
+  for (int v = 0, op = 0; op < int(song.patch_opcodes.size()); ++op) {
+    if (song.patch_opcodes[std::size_t(op)] >> 1 == 0) ++v;
+    else if (song.patch_opcodes[std::size_t(op)] >> 1 == vx::kEnvelope) has_envelope[std::size_t(v)] = true;
+  }
+  int rested = 0;
+  for (int v = 0; v < show::kVoices; ++v) {
+    SCOPED_TRACE(v);
+    EXPECT_EQ(specialised[std::size_t(v)], generic[std::size_t(v)]);
+    const int deepest = *std::max_element(specialised[std::size_t(v)].begin(), specialised[std::size_t(v)].end());
+    if (!has_envelope[std::size_t(v)]) {
+      EXPECT_EQ(deepest, 0) << "a voice without an envelope has nothing to rest on";
+      continue;
     }
+    if (v >= show::kTracks) continue;  // no track releases it
+    int longest = 0, last_row = -1;  // the longest stretch of rows without a sounding note, and where it ends
+    for (int row = 0, stretch = 0, sounding = 0; row < show::kRows; ++row) {
+      const int c = code(v, row);
+      if (c != vx::kNoteHold) sounding = c != vx::kNoteRelease;
+      stretch = sounding ? 0 : stretch + 1;
+      if (stretch > longest) longest = stretch, last_row = row;
+    }
+    if (longest < 64) continue;
+    EXPECT_GE(specialised[std::size_t(v)][std::size_t(last_row)], int(vx::kEnvelopesRest))
+        << "still awake at row " << last_row << ", after " << longest << " rows without a note";
+    ++rested;
+  }
+  EXPECT_GT(rested, 0) << "no voice of the song has a long enough stretch without notes to show its plan";
 }
 
 }  // namespace

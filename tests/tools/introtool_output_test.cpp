@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/show_constants.h"
 #include "tests/tools/run_program.h"
 
 namespace fs = std::filesystem;
@@ -338,14 +339,10 @@ TEST_F(IntrotoolOutput, DevStdoutInAWritableDevIsWrittenInPlace) {
   }
 }
 
-// Decoded samples of a sound file, as 32-bit integers.
-std::string decoded_sound(const std::string& file) {
-  return run_program({"ffmpeg", "-v", "error", "-i", file, "-f", "s32le", "-"}).out;
-}
-
 // The song written through a descriptor: into a pipe, and into a file that already holds text.
-// A WAV gets the same bytes as under a name (its sizes are known up front; it never seeks); a
-// FLAC after text gets the same bytes after that text, and through a pipe the same samples.
+// Both formats get the same bytes as under a name, since every header field is known before the
+// first byte is written (a WAV's sizes from the song's fixed length; a FLAC's sample count and
+// MD5 from encoding it in memory first), and the FLAC from the pipe passes flac -t.
 TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
   for (const char* extension : {".wav", ".flac"}) {
     SCOPED_TRACE(extension);
@@ -355,14 +352,14 @@ TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
     fs::create_symlink("/proc/self/fd/1", link);
     const run_result piped = run_program(shell("\"$0\" audio \"$1\" | cat > \"$2\"", {link, path("piped")}));
     EXPECT_EQ(piped.exit_code, 0) << piped.err;
+    EXPECT_TRUE(file_text(path("piped")) == expected);
     std::ofstream(path("after_text"));
     const run_result after = run_program(shell("printf text; exec \"$0\" audio \"$1\"", {link}), {path("after_text")});
     EXPECT_EQ(after.exit_code, 0) << after.err;
     EXPECT_TRUE(file_text(path("after_text")) == "text" + expected);
     if (std::string(extension) == ".wav") {
-      EXPECT_TRUE(file_text(path("piped")) == expected);
       // The chunks' sizes: RIFF the file less 8 bytes, data the samples' bytes (2 floats a frame).
-      const std::string wav = file_text(path("piped"));
+      const std::string& wav = expected;
       ASSERT_GT(wav.size(), 58u);
       auto u32 = [&](std::size_t at) {
         return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
@@ -373,9 +370,12 @@ TEST_F(IntrotoolOutput, SoundThroughADescriptorIsComplete) {
       EXPECT_EQ(u32(54), wav.size() - 58);
       EXPECT_EQ(u32(46), u32(54) / 8) << "the fact chunk's sample frames";
     } else {
-      const std::string samples = decoded_sound(named);
-      EXPECT_GT(samples.size(), 1000000u);
-      EXPECT_TRUE(decoded_sound(path("piped")) == samples);
+      const run_result test = run_program({"flac", "-t", "-s", path("piped")});
+      EXPECT_EQ(test.exit_code, 0) << test.err;
+      EXPECT_EQ(test.err, "");
+      const run_result header = run_program({"metaflac", "--show-total-samples", "--show-md5sum", path("piped")});
+      EXPECT_EQ(header.out.substr(0, header.out.find('\n')), std::to_string(show::kSongFrames));
+      EXPECT_EQ(header.out.find("00000000000000000000000000000000"), std::string::npos) << header.out;
     }
     fs::remove(named);
     fs::remove(link);
@@ -434,15 +434,26 @@ TEST_F(IntrotoolOutput, FileAtTheTemporaryNameIsLeftAlone) {
 }
 
 // A file size limit (ulimit -f, here 1000 blocks of 512 or 1024 bytes, far below the song's
-// 38 MB) makes the write fail with "File too large", reported in one line with nothing left,
-// rather than ending the tool by SIGXFSZ.
+// 38 MB and a 6-second capture's sound track of 2 MB) makes the write fail with "File too
+// large", reported in one line naming the output, with nothing left, rather than ending the tool
+// by SIGXFSZ.
 TEST_F(IntrotoolOutput, FileSizeLimitIsAReportedWriteError) {
-  const run_result r = run_program(shell("ulimit -f 1000 && exec \"$0\" \"$@\"", {"audio", path("out.wav")}));
-  EXPECT_EQ(r.signal, 0);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(lines(r.err), 1) << r.err;
-  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
-  EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
+  const writer limited[] = {
+      {"audio", {}, ".wav"},
+      {"video", {"--size", "16x16", "--fps", "10", "--from", "60", "--to", "66"}, ".mp4"},
+  };
+  for (const writer& w : limited) {
+    SCOPED_TRACE(w.name);
+    const std::string out = path(std::string("out") + w.extension);
+    std::vector<std::string> args = command(w, out);
+    args.erase(args.begin());  // the shell runs introtool as "$0"
+    const run_result r = run_program(shell("ulimit -f 1000 && exec \"$0\" \"$@\"", args));
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("cannot write '" + out + "': File too large"), std::string::npos) << r.err;
+    EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
+  }
 }
 
 // The processes whose parent is `pid`, from /proc.
@@ -464,6 +475,36 @@ bool gone(pid_t pid) {
 std::string signal_name(int signal_number) {
   if (signal_number >= SIGRTMIN && signal_number <= SIGRTMAX) return "SIGRTMIN+" + std::to_string(signal_number - SIGRTMIN);
   return std::string("SIG") + sigabbrev_np(signal_number);
+}
+
+// A mask of process `pid` from /proc ("SigBlk", "SigIgn"), 0 if it cannot be read.
+unsigned long long signal_mask(pid_t pid, const std::string& name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(name + ":", 0) == 0) return std::stoull(line.substr(name.size() + 1), nullptr, 16);
+  return 0;
+}
+
+// Every signal whose default action ends a process (signal(7): Term or Core) is taken by the
+// tool's signal thread, so that it cleans up first; SIGPIPE and SIGXFSZ are ignored instead (a
+// failed write is reported), and SIGKILL cannot be caught. The table is signal(7)'s, not the
+// tool's own.
+TEST_F(IntrotoolOutput, EverySignalThatWouldEndTheToolIsTaken) {
+  const int blocked[] = {SIGHUP, SIGINT,  SIGQUIT,   SIGILL,    SIGTRAP,   SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGSEGV,
+                         SIGUSR2, SIGALRM, SIGTERM, SIGSTKFLT, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGPWR, SIGSYS};
+  const int ignored[] = {SIGPIPE, SIGXFSZ};
+  running_program program;
+  ASSERT_TRUE(program_start(program, command(kWriters[1], path("out.wav"))));
+  ASSERT_TRUE(signals_blocked(program.pid, {SIGTERM})) << "the tool never took its signals";
+  const unsigned long long blocked_mask = signal_mask(program.pid, "SigBlk");
+  const unsigned long long ignored_mask = signal_mask(program.pid, "SigIgn");
+  auto in = [](unsigned long long mask, int signal_number) { return (mask >> (signal_number - 1) & 1) != 0; };
+  for (const int s : blocked) EXPECT_TRUE(in(blocked_mask, s)) << signal_name(s) << " is not taken";
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) EXPECT_TRUE(in(blocked_mask, s)) << signal_name(s) << " is not taken";
+  for (const int s : ignored) EXPECT_TRUE(in(ignored_mask, s)) << signal_name(s) << " is not ignored";
+  kill(program.pid, SIGTERM);
+  EXPECT_EQ(program_wait(program).signal, SIGTERM);
+  EXPECT_EQ(listing(), std::vector<std::string>{"tmp"});
 }
 
 // Other signals whose default action ends a process, sent while a capture runs (its temporary

@@ -50,8 +50,8 @@ void save(const fs::path& path, const std::string& text) {
 std::string zoom_shader(const char* blue) {
   return std::string(
              "#version 430\n"
-             "layout(location = 2) uniform float slot[39];\n"
              "#pragma slot_names\n"
+             "layout(location = 2) uniform float slot[SLOT_COUNT];\n"
              "out vec4 color;\n"
              "const vec2 resolution = vec2(1920, 1080);\n"
              "void main() { color = vec4(ZOOM > 2.0 ? 1.0 : 0.0, ZOOM > 2.0 ? 0.0 : 1.0, ") +
@@ -284,7 +284,8 @@ TEST_F(Studio, ReloadsOutsideSaves) {
   save(shader_, zoom_shader("0.0") + "void broken() { undeclared_name = 1; }\n");
   const std::string broken = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; });
   EXPECT_EQ(broken.rfind("studio: row 4.00 paused loop 4.00-8.00 error: ", 0), 0u) << broken;
-  EXPECT_NE(broken.find("undeclared_name"), std::string::npos) << "the driver's first error line: " << broken;
+  EXPECT_NE(broken.find("shader.glsl:7: the shader does not build: `undeclared_name' undeclared"), std::string::npos)
+      << "the file, the line in it and the driver's message: " << broken;
   EXPECT_GE(pixels_of(kGreen), kEnoughPixels);
   save(shader_, zoom_shader("1.0"));
   EXPECT_EQ(wait_for_title("studio: row 4.00 paused loop 4.00-8.00"), "studio: row 4.00 paused loop 4.00-8.00");

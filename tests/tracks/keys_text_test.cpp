@@ -108,6 +108,9 @@ TEST(KeysText, EachErrorNamesItsLine) {
       {head + "zoom 0 nan step\n", "k.txt:28: value 'nan' is not a plain decimal"},
       {head + "zoom 0 127.999 step\n", "k.txt:28: value 127.999 is outside -128 to 127.99609375"},
       {head + "zoom 0 -128.002 step\n", "k.txt:28: value -128.002 is outside -128 to 127.99609375"},
+      // Checked as written, not after rounding to -128 or 127.99609375.
+      {head + "zoom 0 -128.0019 step\n", "k.txt:28: value -128.0019 is outside -128 to 127.99609375"},
+      {head + "zoom 0 127.9961 step\n", "k.txt:28: value 127.9961 is outside -128 to 127.99609375"},
       {head + "zoom 0 99999999999999999999999 step\n", "k.txt:28: value 99999999999999999999999 is outside -128 to 127.99609375"},
       {head + "zoom 0 1 Step\n", "k.txt:28: curve 'Step' is not step, linear, smooth or ramp"},
       {head + "zoom 4 1 step\n", "k.txt:28: the first key of zoom must be at row 0"},

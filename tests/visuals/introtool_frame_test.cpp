@@ -2,6 +2,7 @@
 // size and row order, and the play position and row options meeting the show's frame loop.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,7 +31,8 @@ int run_frame(std::vector<std::string> args) { return introtool_frame(std::move(
 
 struct image {
   int width = 0, height = 0;
-  std::vector<std::uint8_t> rgba;  // rows top-down, as in the file
+  bool has_alpha = false;          // the file holds an alpha channel
+  std::vector<std::uint8_t> rgba;  // rows top-down, as in the file (alpha 255 when it has none)
   const std::uint8_t* at(int x, int y) const { return &rgba[(std::size_t(y) * width + x) * 4]; }
 };
 
@@ -39,6 +41,7 @@ image read_png(const fs::path& path) {
   png.version = PNG_IMAGE_VERSION;
   image out;
   if (!png_image_begin_read_from_file(&png, path.c_str())) return out;
+  out.has_alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
   png.format = PNG_FORMAT_RGBA;
   out.rgba.resize(PNG_IMAGE_SIZE(png));
   if (!png_image_finish_read(&png, nullptr, out.rgba.data(), 0, nullptr)) return image{};
@@ -170,13 +173,18 @@ TEST_F(IntrotoolFrame, ScenePassRowsRunTopDown) {
   EXPECT_NEAR(png.at(32, 35)[3], expected_alpha(-35.0f / 36), 2);  // bottom row: y = 0.5
 }
 
-// Row 0 is the one frame the show presents without depth of field: slot 0 negated is -0.
-TEST_F(IntrotoolFrame, RowZeroPresentsTheScenePass) {
+// Row 0 is the one frame the show presents without depth of field: slot 0 negated is -0. The
+// presented picture is opaque RGB, as the viewer sees it; the scene pass keeps its alpha (the
+// blur amount), so the two files share their colours.
+TEST_F(IntrotoolFrame, RowZeroPresentsTheScenePassAndOnlyTheSceneKeepsAlpha) {
   const fs::path presented = dir_ / "presented.png", scene = dir_ / "scene.png";
   ASSERT_EQ(run_frame({"--row", "0", "--size", "64x36", presented.string()}), 0);
   ASSERT_EQ(run_frame({"--row", "0", "--pass", "scene", "--size", "64x36", scene.string()}), 0);
-  const image a = read_png(presented), b = read_png(scene);
+  image a = read_png(presented), b = read_png(scene);
   ASSERT_EQ(a.width, 64);
+  EXPECT_FALSE(a.has_alpha);
+  EXPECT_TRUE(b.has_alpha);
+  for (std::size_t i = 3; i < b.rgba.size(); i += 4) b.rgba[i] = 255;  // the colours alone
   EXPECT_EQ(a.rgba, b.rgba);
 }
 
@@ -193,8 +201,8 @@ TEST_F(IntrotoolFrame, PositionAndRowMeet) {
 }
 
 // --keys and --shader: the source files themselves give the built-in frame, other keys (one
-// holding key per track) give another, and a bad file is refused in one line, exit code 2 and
-// no output.
+// holding key per track) give another, and a bad file is refused in one line naming it (and the
+// line, for a shader that does not build), exit code 2 and no output.
 TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
   const std::string keys = SOURCE_DIR "/tracks/keys.txt", shader = SOURCE_DIR "/visuals/shader.glsl";
   const fs::path built_in = dir_ / "built_in.png", from_sources = dir_ / "sources.png", edited = dir_ / "edited.png";
@@ -211,16 +219,28 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
 
   std::ifstream shader_in(shader);
   std::string shader_text((std::istreambuf_iterator<char>(shader_in)), std::istreambuf_iterator<char>());
-  shader_text.replace(shader_text.find("out vec4 color;"), 15, "out vec4 colour;");
+  // The error's line is counted in the author's file, after the slots' names that come in.
+  const std::string broken_line = std::to_string(std::count(shader_text.begin(), shader_text.end(), '\n') + 1);
   const fs::path broken_shader = dir_ / "broken.glsl", broken_keys = dir_ / "broken_keys.txt";
-  std::ofstream(broken_shader) << shader_text;
+  std::ofstream(broken_shader) << shader_text << "void broken() { undeclared_name = 1; }\n";
   std::ofstream(broken_keys) << keys_text << "zoom 0 1 step\n";  // the line after the last track's
+  std::string unsized_text = shader_text;
+  unsized_text.replace(unsized_text.find("vec2(1920, 1080)"), 16, "vec2(1920., 1080.)");
+  const fs::path unsized_shader = dir_ / "unsized.glsl", nul_shader = dir_ / "nul.glsl", fifo = dir_ / "fifo.glsl";
+  std::ofstream(unsized_shader) << unsized_text;
+  std::ofstream(nul_shader) << std::string("#version 430\n\0", 14) << shader_text;
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const fs::path out = dir_ / "out.png";
   const struct {
     std::vector<std::string> args;
     std::string says;  // part of the one line on stderr
   } refusals[] = {
-      {{"--shader", broken_shader.string()}, broken_shader.string() + ": the shader does not build: "},
+      {{"--shader", broken_shader.string()},
+       broken_shader.string() + ":" + broken_line + ": the shader does not build: `undeclared_name' undeclared"},
+      {{"--shader", unsized_shader.string()}, unsized_shader.string() + ": no vec2(1920, 1080), the resolution constant"},
+      {{"--shader", nul_shader.string()}, nul_shader.string() + ":2: a NUL byte"},
+      {{"--shader", fifo.string()}, "cannot read " + fifo.string() + ": not a regular file"},
+      {{"--keys", "/dev/zero"}, "cannot read /dev/zero: not a regular file"},
       {{"--keys", broken_keys.string()},
        broken_keys.string() + ":" + std::to_string(tracks::kTrackNames.size() + 1) +
            ": row 0 of zoom is not after its previous key's row 0"},
@@ -237,8 +257,6 @@ TEST_F(IntrotoolFrame, AuthorsKeysAndShader) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
     EXPECT_FALSE(fs::exists(out)) << r.says;
   }
-  const run_result broken = introtool_frame({"--row", "1", "--shader", broken_shader.string(), out.string()});
-  EXPECT_NE(broken.err.find("error"), std::string::npos) << "the driver's first error line: " << broken.err;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "tracks/slot_names.h"
 #include "visuals/shader.h"
+#include "visuals/shader_file.h"
 
 namespace {
 
@@ -66,6 +67,28 @@ TEST(ShaderText, FirstErrorLineOfALog) {
       {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(shader_log_first_error(c.log), c.line) << c.log;
+}
+
+// The one line that says a shader does not build, from each common form of a driver's log.
+TEST(ShaderText, BuildErrorNamesFileAndLine) {
+  const struct {
+    const char* log;
+    const char* line;
+  } cases[] = {
+      {"0:12(3): error: syntax error\n", "s.glsl:12: the shader does not build: syntax error"},  // Mesa
+      {"0(7) : error C1008: undefined variable \"x\"\n", "s.glsl:7: the shader does not build: error C1008: undefined variable \"x\""},
+      {"ERROR: 0:3: 'x' : undeclared identifier\n", "s.glsl:3: the shader does not build: 'x' : undeclared identifier"},
+      {"linker says no\n", "s.glsl: the shader does not build: linker says no"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shader_build_error("s.glsl", c.log), c.line) << c.log;
+}
+
+// The slots' names come in with a #line after them, so that the driver counts the lines as the
+// author's file does.
+TEST(ShaderText, LinesAfterTheNamesKeepTheirNumbers) {
+  const std::string source = shader_source_from("#version 430\n// two\n#pragma slot_names\nfour\n", 8, 8);
+  EXPECT_NE(source.find("#define ROW slot[0]\n"), std::string::npos);
+  EXPECT_EQ(source.substr(source.size() - 13), "#line 4\nfour\n");
 }
 
 }  // namespace

@@ -3,17 +3,17 @@
 // the play position heard as its only clock.
 //
 // Query: size=WxH (the picture computed at a reduced size), player=buffer (play the song only
-// once it is complete, as where no audio worklet can run), from=SECONDS (start that far in).
+// once it is complete, as where no audio worklet can run), from=SECONDS (start that far in),
+// hooks (window.intro, from test_hooks.js, which only the test site holds).
 import { enterFullscreen, leaveFullscreen, watchFullscreen } from './fullscreen.js';
 import { loopSteps } from './frame_steps.js';
-import { canvas, fail, params, progressBar, screen } from './page.js';
+import { canvas, fail, params, progressBar, screen, testHooks } from './page.js';
 import { createContext, loadShader, Picture } from './picture.js';
 import { PlayClock } from './play_clock.js';
 import { parseFrom, parseSize } from './query_values.js';
 import { ShowStates, State } from './show_states.js';
 import { createPlayer } from './song_players.js';
 import { renderSong } from './song_render.js';
-import { installTestHooks } from './test_hooks.js';
 
 export async function runShow(wasm) {
   const size = params.has('size') ? parseSize(params.get('size'), wasm.web_width(), wasm.web_height())
@@ -107,6 +107,6 @@ export async function runShow(wasm) {
     stop();
   });
   watchFullscreen(stop);
-  installTestHooks(show);
+  if (testHooks) (await import('./test_hooks.js')).installTestHooks(show);
   document.body.dataset.ready = 'true';
 }

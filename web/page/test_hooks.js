@@ -1,4 +1,5 @@
-// For tests and the curious: window.intro, which reads the running show.
+// For tests: window.intro, which reads the running show, installed only for index.html?hooks
+// (the released site leaves this module out).
 //
 //   intro.state()         the show's state (show_states.js)
 //   intro.playPosition()  the play position heard, in bytes (0 before the first start)

@@ -167,9 +167,23 @@ describe('with WebGL2', () => {
     await page.close();
   });
 
+  // What a viewer opens: no test module is loaded, so the released site, which has none, starts.
+  test('the page opens at its start screen without the test modules', async () => {
+    const page = await browser.newPage({ viewport: { width: 320, height: 180 } });
+    const requested = [];
+    page.on('request', (request) => requested.push(new URL(request.url()).pathname));
+    await page.goto(`${base}/index.html?size=64x36`);
+    await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
+    assert.equal(await page.evaluate(() => document.body.className), 'start');
+    assert.match(await page.locator('#screen').innerText(), /click to start/);
+    assert.equal(await page.evaluate(() => window.intro), undefined);
+    assert.deepEqual(requested.filter((file) => /\/test_[^/]*$/.test(file)), []);
+    await page.close();
+  });
+
   test('the song\'s end returns to the start screen', { timeout: songTimeout }, async () => {
     const page = await browser.newPage({ viewport: { width: 320, height: 180 } });
-    await page.goto(`${base}/index.html?size=64x36&from=108`);
+    await page.goto(`${base}/index.html?hooks&size=64x36&from=108`);
     await page.waitForFunction(() => document.body.dataset.ready === 'true', null, { timeout: 60_000 });
     await page.locator('#screen').click();
     await page.waitForFunction(() => window.intro.stoppedAt() !== undefined, null, { timeout: songTimeout });
@@ -183,7 +197,7 @@ describe('with WebGL2', () => {
   });
 
   // Both players: the streaming one, and the one that waits for the whole song.
-  for (const query of ['size=192x108', 'size=192x108&player=buffer']) {
+  for (const query of ['hooks&size=192x108', 'hooks&size=192x108&player=buffer']) {
     test(`the show starts on a click, keeps time with the sound, stops on Escape, and reports a lost context (${query})`,
       { timeout: songTimeout }, async () => {
       const page = await browser.newPage({ viewport: { width: 320, height: 180 } });

@@ -1,0 +1,20 @@
+// introtool studio --new DIR: a folder of the show's editable sources (the keys file and the
+// shader) for an author to start from, copied from the folder that introtool's package (or
+// build) keeps them in: SOURCES_FOLDER below, beside introtool's own folder.
+#pragma once
+#include <string>
+
+// The editable sources' folder relative to the folder introtool runs from: /usr/games/introtool
+// finds /usr/share/games/intro, build/tools/introtool the build's copy in build/share/games/intro.
+inline constexpr const char* kStudioSourcesFromProgram = "../share/games/intro";
+// The file names of the editable sources there and in DIR.
+inline constexpr const char* kStudioKeysName = "keys.txt";
+inline constexpr const char* kStudioShaderName = "shader.glsl";
+
+// The sources' folder of the running introtool (from /proc/self/exe).
+std::string studio_sources_folder();
+
+// Copies kStudioKeysName and kStudioShaderName from `sources` into `dir`, which is made if it does
+// not exist (its parent must). Refuses, before writing anything, when `dir` already holds either name; nothing
+// is left half-done on a failure. Returns true, or false with `error` set to one line.
+bool studio_new_folder(const std::string& sources, const std::string& dir, std::string& error);
