@@ -5,10 +5,10 @@
 
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "studio/studio_audio.h"
 #include "studio/studio_frame.h"
-#include "synth/render.h"
 
 namespace {
 
@@ -30,13 +30,17 @@ int main(int argc, char** argv) {
   studio_options options;
   options.keys_path = SOURCE_DIR "/tracks/keys.txt";
   options.shader_path = SOURCE_DIR "/visuals/shader.glsl";
+  options.song_path = SOURCE_DIR "/synth/song.txt";
   options.row = 671;  // the kaleidoscope: the cheapest of the show's scenes, so the grid weighs most
   options.paused = true;
   studio_session s(options);
   std::string error;
   if (!session_read_files(s, error)) return std::fprintf(stderr, "studio_frames: %s\n", error.c_str()), 1;
-  vx_render_song();
-  s.levels = studio_audio_row_peaks();
+  // The whole song rendered first, so that its levels are drawn and no render runs beside the frames.
+  while (!s.song.levels_whole) {
+    studio_song_follow(s.song, int(options.row));
+    std::this_thread::yield();
+  }
   if (studio_frame_open(s, error) != studio_open_result::opened) {
     std::fprintf(stderr, "studio_frames: %s\n", error.c_str());
     studio_frame_close(false);

@@ -144,7 +144,8 @@ cp "$changelog" "$deb/debian/"
   for page in intro-show.6 introtool.6; do fill "release/$page" | gzip -9n > "$package/usr/share/man/man6/$page.gz"; done
   cp release/intro.desktop "$package/usr/share/applications/"
   # The editable sources, which introtool studio --new copies for an author to start from.
-  cp build/share/games/intro/keys.txt build/share/games/intro/shader.glsl "$package/usr/share/games/intro/"
+  cp build/share/games/intro/keys.txt build/share/games/intro/shader.glsl build/share/games/intro/song.txt \
+    "$package/usr/share/games/intro/"
   # The icon: the middle square of the screenshot.
   convert "$screenshot" -gravity center -crop 1080x1080+0+0 +repage -resize 256x256 -strip \
     -define png:exclude-chunks=date,time "$package/usr/share/icons/hicolor/256x256/apps/intro.png"

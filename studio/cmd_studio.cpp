@@ -1,5 +1,5 @@
-// introtool studio: the choreography's editor. Reads the files, renders the song, opens the
-// window and the sound, and runs the loop: every key pressed takes effect before the next
+// introtool studio: the choreography's editor. Reads the files, starts rendering the song,
+// opens the window and the sound, and runs the loop: every key pressed takes effect before the next
 // frame is drawn, and a quit ends the studio before it.
 #include <SDL.h>
 
@@ -8,12 +8,11 @@
 #include "studio/studio_session.h"
 #include "studio/studio_unsaved.h"
 #include "studio/studio_window.h"
-#include "synth/render.h"
 #include "tools/cli_report.h"
 
 namespace {
 
-constexpr Uint32 kFileCheckMs = 250;  // how often the files are looked at
+constexpr Uint32 kFileCheckMs = 250;  // how often the files are looked at (and a render's progress)
 
 int run(studio_session& s) {
   std::string error, title;
@@ -35,9 +34,11 @@ int run(studio_session& s) {
     }
     if (SDL_GetTicks64() >= next_check) {
       redraw |= session_check_files(s);
+      redraw |= s.song.songs.progress().rendering;  // the status line shows how far
       next_check = SDL_GetTicks64() + kFileCheckMs;
     }
     redraw |= play_stop_at_end(s.play);
+    redraw |= studio_song_follow(s.song, play_whole_row(s.play));
     if (s.play.playing || redraw) {
       redraw = false;
       if (!studio_frame_draw(s, rate, error)) return cli_failure(error);
@@ -62,9 +63,6 @@ int studio_run(const studio_options& options) {
   std::string error;
   if (!session_read_files(s, error)) return cli_input_error(error);
   studio_unsaved_install();
-
-  vx_render_song();
-  s.levels = studio_audio_row_peaks();
 
   switch (studio_frame_open(s, error)) {
     case studio_open_result::opened: break;

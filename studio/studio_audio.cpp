@@ -1,23 +1,22 @@
-// The studio's audio device on SDL: a feed that starts anywhere in the sound buffer, and the
-// show's play clock counting from that start.
+// The studio's audio device on SDL: a feed that starts anywhere in the song the re-renderer
+// plays, and the show's play clock counting from that start.
 #include "studio/studio_audio.h"
 
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "common/show_constants.h"
 #include "driver/play_clock.h"
 #include "driver/sdl_audio.h"
-#include "synth/soundbuf.h"
 #include "tools/cli_report.h"
 
 namespace {
 
 struct {
   sdl_audio_device device;
+  song_rerender* songs;  // set before the device opens
   // Written by the main thread while the device is locked, read by the audio thread.
   std::uint32_t start;   // where the play began
   std::uint32_t handed;  // bytes handed since then
@@ -39,7 +38,20 @@ std::uint32_t buffer_at(std::uint32_t bytes) {
   return loop.start + (at - loop.start) % (loop.end - loop.start);
 }
 
+// Copies `bytes` bytes of the song from byte `at` on, or silence before the first song is played.
+void copy_song(const song_rerender::reading& song, std::uint32_t at, Uint8* out, std::uint32_t bytes) {
+  if (!song.ready()) {
+    std::memset(out, 0, bytes);
+    return;
+  }
+  for (std::uint32_t i = 0; i < bytes / 4; ++i) {
+    const float v = song.sound_at(at / 4 + i);
+    std::memcpy(out + 4 * i, &v, 4);
+  }
+}
+
 void feed(void*, Uint8* out, int bytes) {
+  const song_rerender::reading song(*audio.songs);  // one song for the whole buffer
   std::uint32_t left = std::uint32_t(bytes);
   while (left > 0) {
     const std::uint32_t at = buffer_at(audio.handed);
@@ -50,7 +62,7 @@ void feed(void*, Uint8* out, int bytes) {
       audio.handed += left;
       break;
     }
-    std::memcpy(out, reinterpret_cast<const std::uint8_t*>(soundbuf) + at, run);
+    copy_song(song, at, out, run);
     out += run;
     left -= run;
     audio.handed += run;
@@ -61,7 +73,8 @@ void feed(void*, Uint8* out, int bytes) {
 
 }  // namespace
 
-bool studio_audio_open(std::string& error) {
+bool studio_audio_open(song_rerender& songs, std::string& error) {
+  audio.songs = &songs;
   return sdl_audio_open(feed, cli_report_prefix().c_str(), "playing silently", audio.device, error);
 }
 
@@ -97,13 +110,4 @@ std::uint32_t studio_audio_position() {
   const std::uint32_t position = std::min(buffer_at(heard), show::kSongBytes);
   if (audio.loop.end && heard >= kLapAnchorBytes) studio_audio_play_from(position, audio.loop);
   return position;
-}
-
-std::vector<float> studio_audio_row_peaks() {
-  std::vector<float> peaks(show::kRows, 0.0f);
-  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
-  for (std::size_t row = 0; row < peaks.size(); ++row)
-    for (std::size_t i = row * kRowFloats; i < (row + 1) * kRowFloats; ++i)
-      peaks[row] = std::max(peaks[row], std::abs(soundbuf[i]));
-  return peaks;
 }

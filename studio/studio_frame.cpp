@@ -37,7 +37,7 @@ studio_open_result studio_frame_open(studio_session& s, std::string& error) {
     return studio_open_result::no_window;
   if (!picture_setup(picture_width(s), picture_height(s), s.shader_text, s.shader_file.path, error))
     return studio_open_result::shader_fails;
-  if (!studio_audio_open(error)) return studio_open_result::no_sound;
+  if (!studio_audio_open(s.song.songs, error)) return studio_open_result::no_sound;
   return studio_open_result::opened;
 }
 
@@ -52,7 +52,9 @@ void studio_frame_close(bool with_picture) {
 bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& error) {
   session_sync(s);
   const std::uint32_t position = play_position(s.play);
-  const uniform_block block = uniform_block_at(s.picture_tracks, position);
+  float sync[show::kSyncUnits];
+  studio_song_sync_record(s.song, position, sync);
+  const uniform_block block = uniform_block_with_sync(s.picture_tracks, row_position(position), sync);
   int width = 0, height = 0;
   studio_window_size(width, height);
   const float status = status_height();
@@ -64,7 +66,8 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.keys = &s.editor.state();
     view.values = &s.grid_tracks;
     view.now = &block;
-    view.levels = s.levels;
+    view.levels = s.song.levels;
+    view.song = &s.song;
     view.row = play_whole_row(s.play);
     view.columns = &s.document.columns();
     view.column = s.column;

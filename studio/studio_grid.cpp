@@ -8,7 +8,6 @@
 
 #include "studio/key_values.h"
 #include "tracks/slot_names.h"
-#include "tracks/syncbuf.h"
 
 namespace {
 
@@ -140,7 +139,7 @@ void grid_draw(const grid_view& v, float top, float height) {
     const float level = std::clamp(v.levels[std::size_t(row)], 0.0f, 1.0f);
     draw->AddRectFilled({x_level, y + 3}, {x_level + level * (kLevelChars - 1) * cw, y + lh - 3}, kLevel);
     float sync[show::kSyncUnits];
-    read_sync_record(row_play_position(float(row)), sync);
+    studio_song_sync_record(*v.song, row_play_position(float(row)), sync);
     for (int s = 0; s < show::kSyncUnits; ++s) text(x_sync + float(s * kSyncChars) * cw, y, kDim, fixed(sync[s], 3));
 
     eval_tracks_at(*v.values, float(row), values);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "studio/key_editor.h"
+#include "studio/studio_song.h"
 #include "tracks/eval_tracks.h"
 #include "tracks/uniform_block.h"
 
@@ -15,6 +16,7 @@ struct grid_view {
   track_cursor* values = nullptr;        // on the same keys, for the values between keys
   const uniform_block* now = nullptr;    // the block at the play position
   std::span<const float> levels;         // each row's peak sample
+  studio_song* song = nullptr;           // the song played, for its sync records
   const studio::column_order* columns = nullptr;  // the track in each column
   int row = 0, column = 0;               // the cursor
   const studio::cell_block* selection = nullptr;

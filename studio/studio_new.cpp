@@ -18,7 +18,7 @@ std::string studio_sources_folder() {
 }
 
 bool studio_new_folder(const std::string& sources, const std::string& dir, std::string& error) {
-  const char* const names[] = {kStudioKeysName, kStudioShaderName};
+  const auto& names = kStudioSourceNames;
   for (const char* name : names) {
     if (access((fs::path(sources) / name).c_str(), R_OK) != 0) {
       error = "no editable " + std::string(name) + " in " + cli_quoted(sources) + " to start from";
@@ -27,7 +27,7 @@ bool studio_new_folder(const std::string& sources, const std::string& dir, std::
     std::error_code failed;
     if (fs::symlink_status(fs::path(dir) / name, failed).type() != fs::file_type::not_found) {
       error = cli_quoted((fs::path(dir) / name).string()) + " already exists; name a folder without " + kStudioKeysName +
-              " and " + kStudioShaderName;
+              ", " + kStudioShaderName + " and " + kStudioSongName;
       return false;
     }
   }

@@ -1,5 +1,5 @@
-// introtool studio --new DIR: a folder of the show's editable sources (the keys file and the
-// shader) for an author to start from, copied from the folder that introtool's package (or
+// introtool studio --new DIR: a folder of the show's editable sources (the keys file, the
+// shader and the song) for an author to start from, copied from the folder that introtool's package (or
 // build) keeps them in: SOURCES_FOLDER below, beside introtool's own folder.
 #pragma once
 #include <string>
@@ -10,11 +10,13 @@ inline constexpr const char* kStudioSourcesFromProgram = "../share/games/intro";
 // The file names of the editable sources there and in DIR.
 inline constexpr const char* kStudioKeysName = "keys.txt";
 inline constexpr const char* kStudioShaderName = "shader.glsl";
+inline constexpr const char* kStudioSongName = "song.txt";
+inline constexpr const char* kStudioSourceNames[] = {kStudioKeysName, kStudioShaderName, kStudioSongName};
 
 // The sources' folder of the running introtool (from /proc/self/exe).
 std::string studio_sources_folder();
 
-// Copies kStudioKeysName and kStudioShaderName from `sources` into `dir`, which is made if it does
-// not exist (its parent must). Refuses, before writing anything, when `dir` already holds either name; nothing
+// Copies kStudioSourceNames from `sources` into `dir`, which is made if it does
+// not exist (its parent must). Refuses, before writing anything, when `dir` already holds any of those names; nothing
 // is left half-done on a failure. Returns true, or false with `error` set to one line.
 bool studio_new_folder(const std::string& sources, const std::string& dir, std::string& error);

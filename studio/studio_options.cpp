@@ -19,7 +19,7 @@
 namespace {
 
 struct studio_fields {
-  const char *keys, *shader, *size, *row, *paused, *loop, *new_dir;
+  const char *keys, *shader, *song, *size, *row, *paused, *loop, *new_dir;
 };
 
 // The keys of the studio's window, for the help's notes.
@@ -67,12 +67,13 @@ std::optional<int> studio_options_read(const studio_fields& fields, const std::v
     std::string& path;
     const char* in_source_tree;
   } files[] = {{fields.keys, options.keys_path, "tracks/keys.txt"},
-               {fields.shader, options.shader_path, "visuals/shader.glsl"}};
+               {fields.shader, options.shader_path, "visuals/shader.glsl"},
+               {fields.song, options.song_path, "synth/song.txt"}};
   for (const auto& f : files) {
     f.path = f.given ? f.given : f.in_source_tree;
     if (!f.given && !fields.new_dir && access(f.in_source_tree, F_OK) != 0)
       return cli_usage_error(std::string("no ") + f.in_source_tree +
-                             " here: run the studio from the source tree's root, or name the files with --keys and --shader");
+                             " here: run the studio from the source tree's root, or name the files with --keys, --shader and --song");
   }
   if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
@@ -89,11 +90,12 @@ std::optional<int> studio_options_read(const studio_fields& fields, const std::v
   }
   options.paused = fields.paused != nullptr;
   if (const char* dir = fields.new_dir) {
-    if (fields.keys || fields.shader) return cli_usage_error("--new excludes --keys and --shader");
+    if (fields.keys || fields.shader || fields.song) return cli_usage_error("--new excludes --keys, --shader and --song");
     std::string error;
     if (!studio_new_folder(studio_sources_folder(), dir, error)) return cli_input_error(error);
     options.keys_path = std::string(dir) + "/" + kStudioKeysName;
     options.shader_path = std::string(dir) + "/" + kStudioShaderName;
+    options.song_path = std::string(dir) + "/" + kStudioSongName;
   }
   return std::nullopt;
 }
@@ -107,20 +109,23 @@ int run_studio(const studio_fields& fields, const std::vector<std::string>& oper
 const cli_description<studio_fields>& studio_description() {
   const studio_options defaults;
   static const cli_description<studio_fields> d = {
-      .usage = {"[--keys FILE] [--shader FILE | --new DIR] [--size WxH] [--row R] [--paused] [--loop A:B]"},
+      .usage = {"[--keys FILE] [--shader FILE] [--song FILE] [--new DIR] [--size WxH] [--row R] [--paused] [--loop A:B]"},
       .about = "The choreography's editor: plays the show in a window with its music beside a grid of the keyframe "
                "tracks by row, where keys are set, changed and removed while the music plays, and saved into the "
                "keys file with every other line kept. Reloads the keys file (unless it has unsaved edits) and the "
                "shader within a second of each outside save. A file with an error leaves the last good version in "
-               "use and shows the error in the title and the status line. This command needs a display.",
+               "use and shows the error in the title and the status line. A saved song is rendered while the old one "
+               "plays on (the status line shows how far), from the checkpoint before the first row the edit changes, "
+               "and takes over at the row being played. This command needs a display.",
       .options =
           {{&studio_fields::keys,
             {"--keys", "FILE", "the keyframe tracks (default: tracks/keys.txt, from the source tree's root)"}},
            {&studio_fields::shader, {"--shader", "FILE", "the fragment shader (default: visuals/shader.glsl)"}},
+           {&studio_fields::song, {"--song", "FILE", "the song (default: synth/song.txt)"}},
            {&studio_fields::new_dir,
             {"--new", "DIR",
-             "copy the show's keys.txt and shader.glsl into DIR (made if missing, never over a file) and open "
-             "those copies; introtool keeps them in ../share/games/intro beside its own folder "
+             "copy the show's keys.txt, shader.glsl and song.txt into DIR (made if missing, never over a file) and open "
+             "those copies, in place of --keys, --shader and --song; introtool keeps them in ../share/games/intro beside its own folder "
              "(/usr/share/games/intro when installed)"}},
            {&studio_fields::size,
             {"--size", "WxH",

@@ -3,7 +3,7 @@
 #include <string>
 
 struct studio_options {
-  std::string keys_path, shader_path;
+  std::string keys_path, shader_path, song_path;
   int width = 480, height = 270;  // the picture, --size
   float row = 0;                  // --row
   bool paused = false;

@@ -178,7 +178,7 @@ bool session_read_files(studio_session& s, std::string& error) {
   s.editor = studio::key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.message.clear();
-  return read_shader_file(s.shader_file.path, s.shader_text, error);
+  return read_shader_file(s.shader_file.path, s.shader_text, error) && studio_song_read(s.song, s.options.song_path, error);
 }
 
 bool session_check_files(studio_session& s) {
@@ -204,7 +204,8 @@ bool session_check_files(studio_session& s) {
       s.message = error;
     }
   }
-  return keys_changed || shader_changed;
+  const bool song_changed = studio_song_check_file(s.song, s.message);
+  return keys_changed || shader_changed || song_changed;
 }
 
 bool session_key(studio_session& s, const SDL_Keysym& key, std::string& error) {
@@ -268,11 +269,13 @@ void session_sync(studio_session& s) {
 bool session_modified(const studio_session& s) { return s.editor.state() != s.document.keys(); }
 
 std::string session_error(const studio_session& s) {
-  if (!s.shader_error.empty() && !s.keys_error.empty()) return s.shader_error + "; " + s.keys_error;
-  return s.shader_error.empty() ? s.keys_error : s.shader_error;
+  std::string errors;
+  for (const std::string* e : {&s.shader_error, &s.keys_error, &s.song.error})
+    if (!e->empty()) errors += (errors.empty() ? "" : "; ") + *e;
+  return errors;
 }
 
-std::string session_title(const studio_session& s) {
+std::string session_title(studio_session& s) {
   studio_title_state t;
   t.row = play_row(s.play);
   t.playing = s.play.playing;
@@ -281,6 +284,8 @@ std::string session_title(const studio_session& s) {
   t.loop_end = s.play.loop_end;
   t.modified = session_modified(s);
   t.error = session_error(s);
+  t.song = studio_song_playing(s.song);
+  t.rendering = s.song.saves > 0 && s.song.songs.progress().rendering;
   return studio_title(t);
 }
 
@@ -293,6 +298,7 @@ std::string session_status(const studio_session& s, float fps) {
   if (play_looping(s.play))
     line += "  loop " + std::to_string(int(s.play.loop_start)) + "-" + std::to_string(int(s.play.loop_end));
   if (session_modified(s)) line += "  modified";
+  if (const std::string render = studio_song_progress(s.song); !render.empty()) line += "  " + render;
   const std::string error = session_error(s);
   if (!error.empty()) return line + "  |  error: " + error;
   if (!s.message.empty()) line += "  |  " + s.message;

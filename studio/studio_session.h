@@ -20,6 +20,7 @@
 #include "studio/studio_files.h"
 #include "studio/studio_options.h"
 #include "studio/studio_play.h"
+#include "studio/studio_song.h"
 #include "tracks/eval_tracks.h"
 
 struct studio_session {
@@ -46,7 +47,7 @@ struct studio_session {
   std::optional<std::string> entry;        // a value being typed
   bool show_grid = true;
   int scale = 1;                           // the picture at 1/scale of --size
-  std::vector<float> levels;               // each row's peak sample
+  studio_song song;                        // the song file and the song played
 };
 
 // The track in the cursor's column.
@@ -54,10 +55,10 @@ int cursor_track(const studio_session& s);
 int picture_width(const studio_session& s);
 int picture_height(const studio_session& s);
 
-// Reads the keys file and the shader; false with one line.
+// Reads the keys file and the shader, and starts rendering the song; false with one line.
 bool session_read_files(studio_session& s, std::string& error);
-// Reloads what changed on disk (not the keys over unsaved edits); true when either file
-// changed, so that the picture and the status line are drawn again.
+// Reloads what changed on disk (not the keys over unsaved edits; a song by rendering it); true
+// when any file changed, so that the picture and the status line are drawn again.
 bool session_check_files(studio_session& s);
 // One key press. False when it failed beyond repair (`error`: the picture at a new scale).
 bool session_key(studio_session& s, const SDL_Keysym& key, std::string& error);
@@ -68,5 +69,5 @@ void session_sync(studio_session& s);
 
 bool session_modified(const studio_session& s);
 std::string session_error(const studio_session& s);
-std::string session_title(const studio_session& s);
+std::string session_title(studio_session& s);
 std::string session_status(const studio_session& s, float fps);

@@ -15,6 +15,8 @@ std::string studio_title(const studio_title_state& state) {
   std::string title = "studio: row " + two_decimals(state.row) + (state.playing ? " playing" : " paused");
   if (state.looping) title += " loop " + two_decimals(state.loop_start) + "-" + two_decimals(state.loop_end);
   if (state.modified) title += " modified";
+  if (state.song > 1) title += " song " + std::to_string(state.song);
+  if (state.rendering) title += " rendering";
   if (!state.error.empty()) title += " error: " + state.error;
   return title;
 }

@@ -1,6 +1,8 @@
 // The studio's window title, which tests read: "studio: row R playing" or "studio: row R paused"
 // with R to two decimals, then " loop A-B" while a loop is set, " modified" while there are
-// unsaved edits, and " error: TEXT" while a file has an error.
+// unsaved edits, " song N" once a saved song plays (the song the studio opened with is 1,
+// each good save the next number), " rendering" while a saved song renders, and " error: TEXT"
+// while a file has an error.
 #pragma once
 #include <string>
 
@@ -10,6 +12,8 @@ struct studio_title_state {
   bool looping = false;
   float loop_start = 0, loop_end = 0;
   bool modified = false;
+  int song = 0;            // the song played
+  bool rendering = false;  // a saved song renders
   std::string error;  // empty: no file has an error
 };
 

@@ -31,6 +31,7 @@ void song_rerender::play(song_text::song_file song) {
   {
     const std::lock_guard lock(mutex_);
     pending_ = std::move(song);
+    ++songs_given_;
     has_pending_.store(true);
     rendering_.store(true);
   }
@@ -57,15 +58,17 @@ song_rerender::status song_rerender::progress() const {
 void song_rerender::run() {
   for (;;) {
     std::optional<song_text::song_file> song;
+    int given = 0;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return pending_.has_value() || stopping_.load(); });
       if (stopping_.load()) return;
       song = std::move(pending_);
+      given = songs_given_;
       pending_.reset();
       has_pending_.store(false);
     }
-    render(std::move(*song));
+    render(std::move(*song), given);
     const std::lock_guard lock(mutex_);
     if (!pending_) rendering_.store(false);
   }
@@ -99,7 +102,7 @@ void song_rerender::prepare(buffers& target, int from_row, std::size_t sync_floa
   target.rows_valid = from_row;
 }
 
-void song_rerender::render(song_text::song_file song) {
+void song_rerender::render(song_text::song_file song, int given) {
   const vx_song edited = song.song();
   const int changed = reference_ ? std::min(vx_first_changed_row(reference_view_, edited), rows_) : 0;
   const int k = checkpoint_before(changed);
@@ -120,6 +123,7 @@ void song_rerender::render(song_text::song_file song) {
   prepare(target, from, k >= 0 ? checkpoints_[std::size_t(k)]->sync_floats : 0);
   target_ = t;
   target.song = songs_played_.load() + 1;
+  target.given = given;
   from_row_.store(from);
   rows_rendered_.store(from);
 
@@ -170,3 +174,4 @@ float song_rerender::reading::sync_at(std::size_t i) const {
 std::size_t song_rerender::reading::sound_floats() const { return r_.sound_floats_; }
 std::size_t song_rerender::reading::sync_floats() const { return r_.buffers_[std::size_t(buffer_)].sync.size(); }
 int song_rerender::reading::song() const { return r_.buffers_[std::size_t(buffer_)].song; }
+int song_rerender::reading::given() const { return r_.buffers_[std::size_t(buffer_)].given; }

@@ -70,7 +70,8 @@ class song_rerender {
     float sync_at(std::size_t i) const;
     std::size_t sound_floats() const;
     std::size_t sync_floats() const;
-    int song() const;  // which song: 1 for the first handed over, and so on
+    int song() const;    // which song: 1 for the first handed over, and so on
+    int given() const;   // which of the songs given to play() or load(): 1 for the first
 
    private:
     song_rerender& r_;
@@ -82,11 +83,12 @@ class song_rerender {
     std::vector<float> sound, sync;
     std::atomic<int> readers{0};
     int song = 0;          // the song its rows hold
+    int given = 0;         // and which of the songs given it is
     int rows_valid = 0;    // rows rendered or copied from the song's render
   };
 
   void run();
-  void render(song_text::song_file song);
+  void render(song_text::song_file song, int given);
   bool restart_wanted() const;
   int checkpoint_before(int row) const;
   void prepare(buffers& target, int from_row, std::size_t sync_floats);
@@ -107,6 +109,7 @@ class song_rerender {
   mutable std::mutex mutex_;
   std::condition_variable wake_;
   std::optional<song_text::song_file> pending_;  // under mutex_
+  int songs_given_ = 0;                          // under mutex_: pending_'s number
   std::atomic<bool> has_pending_{false};
   std::atomic<bool> stopping_{false};
 

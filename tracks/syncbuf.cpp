@@ -13,11 +13,14 @@ const float (&syncbuf)[show::kSyncRecords * show::kSyncUnits] = sync_records;
 
 std::span<float> syncbuf_writer() { return sync_records; }
 
-void read_sync_record(std::uint32_t play_position, float* out) {
-  std::uint32_t index = play_position >> show::kSyncShift;
+std::uint32_t sync_record_index(std::uint32_t play_position) {
+  const std::uint32_t index = play_position >> show::kSyncShift;
   // Only the last frame-loop iteration can be past the song's end; it reads the last record.
-  if (index >= std::uint32_t(show::kSyncRecords)) index = show::kSyncRecords - 1;
-  float* const record = sync_records + index * show::kSyncUnits;
+  return std::min(index, std::uint32_t(show::kSyncRecords - 1));
+}
+
+void read_sync_record(std::uint32_t play_position, float* out) {
+  float* const record = sync_records + sync_record_index(play_position) * show::kSyncUnits;
   for (int f = 0; f < show::kSyncUnits; ++f)
     out[f] = std::atomic_ref<float>(record[f]).load(std::memory_order_relaxed);
 }

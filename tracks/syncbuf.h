@@ -12,8 +12,10 @@
 // Read-only: for readers on the writer's thread or after it has ended.
 extern const float (&syncbuf)[show::kSyncRecords * show::kSyncUnits];
 
-// Copies the record under the play position (bytes) into out[0..3]; a position past the
-// last record reads the last record.
+// The record under the play position (bytes); a position past the last record gives the last.
+std::uint32_t sync_record_index(std::uint32_t play_position);
+
+// Copies the record under the play position (bytes) into out[0..3].
 void read_sync_record(std::uint32_t play_position, float* out);
 
 // How many song rows must be rendered for the record under the play position (bytes) to be

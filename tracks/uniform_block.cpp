@@ -1,12 +1,21 @@
 // Composes the uniform block from the track evaluation and the sync record.
 #include "tracks/uniform_block.h"
 
+#include <algorithm>
+
 #include "tracks/syncbuf.h"
 
 uniform_block uniform_block_at(track_cursor& cursor, std::uint32_t position, float row) {
   uniform_block block;
   eval_tracks_at(cursor, row, block.data());
   read_sync_record(position, block.data() + show::kSyncSlot);
+  return block;
+}
+
+uniform_block uniform_block_with_sync(track_cursor& cursor, float row, const float* sync_record) {
+  uniform_block block;
+  eval_tracks_at(cursor, row, block.data());
+  std::copy_n(sync_record, show::kSyncUnits, block.data() + show::kSyncSlot);
   return block;
 }
 

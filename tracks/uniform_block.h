@@ -19,6 +19,10 @@ inline uniform_block uniform_block_at(track_cursor& cursor, std::uint32_t positi
   return uniform_block_at(cursor, position, row_position(position));
 }
 
+// The block at a row position with the sync record given (four floats): for a player that reads
+// another pair of sound and sync buffers than the synthesizer's own.
+uniform_block uniform_block_with_sync(track_cursor& cursor, float row, const float* sync_record);
+
 // The show's block at a play position, on the show's own track state (eval_tracks): positions
 // never decrease from one call to the next.
 uniform_block show_uniform_block_at(std::uint32_t position);

@@ -36,8 +36,9 @@ for file in "$intro" "$introtool" "$root/usr/share/man/man6/intro-show.6.gz" "$r
 done
 # The editable sources, for studio --new: the show's own, which the installed introtool copies.
 cmp -s "$root/usr/share/games/intro/keys.txt" "$source/tracks/keys.txt" &&
-  cmp -s "$root/usr/share/games/intro/shader.glsl" "$source/visuals/shader.glsl" ||
-  fail "the package does not install the show's keys.txt and shader.glsl in /usr/share/games/intro"
+  cmp -s "$root/usr/share/games/intro/shader.glsl" "$source/visuals/shader.glsl" &&
+  cmp -s "$root/usr/share/games/intro/song.txt" "$source/synth/song.txt" ||
+  fail "the package does not install the show's keys.txt, shader.glsl and song.txt in /usr/share/games/intro"
 [ "$(identify -format '%wx%h %[channels]' "$root/usr/share/icons/hicolor/256x256/apps/intro.png" 2>&1)" = "256x256 srgb" ] ||
   fail "the icon is not an opaque 256x256 picture"
 
@@ -48,7 +49,8 @@ cmp -s "$root/usr/share/games/intro/keys.txt" "$source/tracks/keys.txt" &&
 # studio --new: the installed introtool starts a folder from the installed sources (the window it
 # then opens is closed at once by a refusal of the display: no display is set here).
 DISPLAY= SDL_VIDEODRIVER=x11 "$introtool" studio --new "$tmp/authoring" >/dev/null 2>&1
-cmp -s "$tmp/authoring/keys.txt" "$source/tracks/keys.txt" && cmp -s "$tmp/authoring/shader.glsl" "$source/visuals/shader.glsl" ||
+cmp -s "$tmp/authoring/keys.txt" "$source/tracks/keys.txt" && cmp -s "$tmp/authoring/shader.glsl" "$source/visuals/shader.glsl" &&
+  cmp -s "$tmp/authoring/song.txt" "$source/synth/song.txt" ||
   fail "the installed introtool studio --new does not copy the show's sources"
 
 # intro from the scratch root, on a virtual screen without sound: Escape ends it with exit 0.

@@ -28,12 +28,13 @@ class StudioNew : public testing::Test {
     fs::create_directories(dir_ / "sources");
     std::ofstream(dir_ / "sources" / kStudioKeysName) << "the keys\n";
     std::ofstream(dir_ / "sources" / kStudioShaderName) << "the shader\n";
+    std::ofstream(dir_ / "sources" / kStudioSongName) << "the song\n";
   }
   void TearDown() override { fs::remove_all(dir_); }
   fs::path dir_;
 };
 
-TEST_F(StudioNew, CopiesBothIntoAFolderMadeIfMissing) {
+TEST_F(StudioNew, CopiesAllIntoAFolderMadeIfMissing) {
   fs::create_directory(dir_ / "existing");
   for (const fs::path& to : {dir_ / "made", dir_ / "existing"}) {
     SCOPED_TRACE(to.string());
@@ -41,6 +42,7 @@ TEST_F(StudioNew, CopiesBothIntoAFolderMadeIfMissing) {
     ASSERT_TRUE(studio_new_folder((dir_ / "sources").string(), to.string(), error)) << error;
     EXPECT_EQ(file_text(to / kStudioKeysName), "the keys\n");
     EXPECT_EQ(file_text(to / kStudioShaderName), "the shader\n");
+    EXPECT_EQ(file_text(to / kStudioSongName), "the song\n");
   }
 }
 
@@ -71,6 +73,7 @@ TEST_F(StudioNew, RefusesToOverwriteOrToStartFromNothing) {
   EXPECT_EQ(file_text(dir_ / "has_shader" / kStudioShaderName), "mine\n");
   EXPECT_FALSE(fs::exists(dir_ / "has_shader" / kStudioKeysName));
   EXPECT_FALSE(fs::exists(dir_ / "has_link" / kStudioShaderName));
+  EXPECT_FALSE(fs::exists(dir_ / "has_link" / kStudioSongName));
   EXPECT_FALSE(fs::exists(dir_ / "new"));
   EXPECT_EQ(file_text(dir_ / "a_file"), "a file\n");
 }
@@ -80,6 +83,7 @@ TEST(StudioSources, TheBuildKeepsThemBesideIntrotool) {
   const fs::path sources = fs::path(INTROTOOL_PATH).parent_path() / kStudioSourcesFromProgram;
   EXPECT_EQ(file_text(sources / kStudioKeysName), file_text(SOURCE_DIR "/tracks/keys.txt"));
   EXPECT_EQ(file_text(sources / kStudioShaderName), file_text(SOURCE_DIR "/visuals/shader.glsl"));
+  EXPECT_EQ(file_text(sources / kStudioSongName), file_text(SOURCE_DIR "/synth/song.txt"));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // file of its own and a shader whose colour follows one track (zoom above 2: red, else green;
 // its blue a marker that each test can change): editing and saving keys, undo, the prompt
 // before quitting with unsaved edits, an outside save while modified, SIGTERM, reloads of the
-// shader and the keys, the loop and the song's end.
+// shader and the keys, a saved song heard (and a broken one not), the loop and the song's end.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,7 +91,9 @@ class Studio : public ::testing::Test {
     fs::create_directories(dir_);
     keys_ = dir_ / "keys.txt";
     shader_ = dir_ / "shader.glsl";
+    song_ = dir_ / "song.txt";
     fs::copy_file(FIXTURE_KEYS, keys_);
+    fs::copy_file(SONG_TXT, song_);
     save(shader_, zoom_shader("0.0"));
   }
   void TearDown() override {
@@ -105,8 +108,8 @@ class Studio : public ::testing::Test {
   void start(const std::vector<std::string>& options) {
     setenv("DISPLAY", screen_.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> argv = {INTROTOOL_PATH, "studio", "--keys",  keys_.string(), "--shader",
-                                     shader_.string(), "--size", "64x36"};
+    std::vector<std::string> argv = {INTROTOOL_PATH,   "studio", "--keys", keys_.string(), "--shader",
+                                     shader_.string(), "--song", song_.string(), "--size", "64x36"};
     argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_TRUE(program_start(program_, argv));
     ASSERT_EQ(wait_for_title([](const std::string& t) { return t.rfind("studio: row", 0) == 0; }).rfind("studio: row", 0),
@@ -176,7 +179,7 @@ class Studio : public ::testing::Test {
   }
 
   virtual_screen screen_{"1280x800x24"};
-  fs::path dir_, keys_, shader_;
+  fs::path dir_, keys_, shader_, song_;
   running_program program_;
 };
 
@@ -291,6 +294,34 @@ TEST_F(Studio, ReloadsOutsideSaves) {
   EXPECT_EQ(stopped().exit_code, 0);
 }
 
+// The song file with one of the bass's notes changed (its first pattern, first played at row 64),
+// saved: rendered while the song before it plays on, then heard at the row the studio is at,
+// still paused there. A broken save shows its error and the song heard stays; mended, it is heard.
+TEST_F(Studio, SavedSongIsRenderedThenHeardAndABrokenOneIsNot) {
+  const std::string original = read_file(song_);
+  const auto with = [&](const char* after, const char* from, const char* to) {
+    std::string text = original;
+    const std::size_t at = text.find(from, text.find(after));
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, std::strlen(from), to);
+  };
+  start({"--row", "100", "--paused"});
+  save(song_, with("\npattern 10 ", "52", "53"));
+  const std::string rendering = wait_for_title([](const std::string& t) { return t.find(" rendering") != std::string::npos; });
+  EXPECT_EQ(rendering.rfind("studio: row 100.00 paused", 0), 0u) << rendering;
+  EXPECT_EQ(wait_for_title("studio: row 100.00 paused song 2"), "studio: row 100.00 paused song 2");
+
+  save(song_, with("instrument 0 kick", "decay=69", "decay=666"));
+  const std::string broken = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; });
+  EXPECT_EQ(broken.rfind("studio: row 100.00 paused song 2 error: " + song_.string() + ":", 0), 0u) << broken;
+  EXPECT_NE(broken.find("instrument 0 (kick), unit 0"), std::string::npos) << broken;
+
+  save(song_, with("instrument 0 kick", "decay=69", "decay=66"));
+  EXPECT_EQ(wait_for_title("studio: row 100.00 paused song 3"), "studio: row 100.00 paused song 3");
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
 // Playing in a loop goes back to its start: a reading below the one before it, and every
 // reading inside the loop (give or take the device's buffers).
 TEST_F(Studio, LoopWraps) {
@@ -365,6 +396,9 @@ TEST(StudioArguments, RefusedInOneLine) {
   fs::current_path(dir);
   refused({}, "no tracks/keys.txt here: run the studio from the source tree's root");
   refused({"--keys", (fs::path(SOURCE_DIR) / "tracks/keys.txt").string()}, "no visuals/shader.glsl here");
+  refused({"--keys", (fs::path(SOURCE_DIR) / "tracks/keys.txt").string(), "--shader",
+           (fs::path(SOURCE_DIR) / "visuals/shader.glsl").string()},
+          "no synth/song.txt here");
   fs::current_path(started_in);
   fs::remove_all(dir);
 }
