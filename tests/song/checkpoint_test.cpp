@@ -9,12 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "common/read_text_file.h"
 #include "synth/checkpoint.h"
 #include "synth/render.h"
-#include "synth/song_text.h"
+#include "tests/song/song_edits.h"
 
 namespace {
+
+using song_test::edited;
+using song_test::parsed;
+using song_test::song_file_text;
 
 constexpr int kSpacing = 16;  // rows between the checkpoints saved here
 constexpr int kRowsAfter = 40;  // rows compared after the first changed row
@@ -23,26 +26,6 @@ struct rendering {
   std::vector<float> sound = std::vector<float>(std::size_t(show::kRows) * show::kFramesPerRow * show::kChannels);
   std::vector<float> sync = std::vector<float>(std::size_t(show::kSyncRecords) * show::kSyncUnits);
 };
-
-std::string song_text_of_file() {
-  std::string text, error;
-  EXPECT_TRUE(read_text_file(FIXTURE_SONG, text, error)) << error;
-  return text;
-}
-
-song_text::song_file parsed(const std::string& text) {
-  song_text::song_file s;
-  std::string error;
-  EXPECT_TRUE(song_text::parse_song(text, "song.txt", s, error)) << error;
-  return s;
-}
-
-// `from` replaced by `to` at its first place after `after`.
-std::string edited(std::string text, const char* after, const char* from, const char* to) {
-  const std::size_t at = text.find(from, text.find(after));
-  EXPECT_NE(at, std::string::npos);
-  return text.replace(at, std::strlen(from), to);
-}
 
 struct edit_case {
   const char* name;
@@ -61,7 +44,7 @@ const edit_case kEdits[] = {
 };
 
 TEST(Checkpoint, RenderGoingOnFromACheckpointEqualsARenderFromRow0) {
-  const std::string text = song_text_of_file();
+  const std::string text = song_file_text(FIXTURE_SONG);
   const song_text::song_file original = parsed(text);
   for (const edit_case& c : kEdits) {
     SCOPED_TRACE(c.name);
@@ -112,7 +95,7 @@ TEST(Checkpoint, RenderGoingOnFromACheckpointEqualsARenderFromRow0) {
 }
 
 TEST(Checkpoint, FirstChangedRowFollowsTheEdit) {
-  const std::string text = song_text_of_file();
+  const std::string text = song_file_text(FIXTURE_SONG);
   const song_text::song_file original = parsed(text);
   const vx_song song = original.song();
   const song_text::song_file added_unit = parsed(edited(text, "instrument 0 lead", "  mulp\n", "  mulp\n  pan panning=64\n  pop\n"));

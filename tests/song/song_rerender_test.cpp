@@ -17,34 +17,19 @@
 #include <thread>
 #include <vector>
 
-#include "common/read_text_file.h"
 #include "synth/render.h"
 #include "synth/song_rerender.h"
+#include "tests/song/song_edits.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using song_test::edited;
+using song_test::parsed;
+using song_test::song_file_text;
+
 constexpr int kRows = 96;  // rows of each song rendered here (checkpoints at rows 0 and 64)
-
-std::string song_text_of_file() {
-  std::string text, error;
-  EXPECT_TRUE(read_text_file(FIXTURE_SONG, text, error)) << error;
-  return text;
-}
-
-song_text::song_file parsed(const std::string& text) {
-  song_text::song_file s;
-  std::string error;
-  EXPECT_TRUE(song_text::parse_song(text, "song.txt", s, error)) << error;
-  return s;
-}
-
-std::string edited(std::string text, const char* after, const char* from, const char* to) {
-  const std::size_t at = text.find(from, text.find(after));
-  EXPECT_NE(at, std::string::npos);
-  return text.replace(at, std::strlen(from), to);
-}
 
 // The first kRows rows of a song, rendered from row 0.
 std::vector<float> rendered(const song_text::song_file& s) {
@@ -70,7 +55,7 @@ bool settled(const song_rerender& r, int songs) {
 }  // namespace
 
 TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
-  const std::string text = song_text_of_file();
+  const std::string text = song_file_text(FIXTURE_SONG);
   // The first song (the tests' small song); an edit of the tones' pattern, first played at row
   // 64; an edit of the lead, which plays from row 32.
   const std::string note_edit = edited(text, "\npattern 6 ", "45", "46");

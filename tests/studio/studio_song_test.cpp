@@ -19,15 +19,19 @@
 #include <thread>
 #include <vector>
 
-#include "common/read_text_file.h"
 #include "studio/studio_song.h"
 #include "synth/render.h"
+#include "tests/song/song_edits.h"
 #include "tracks/eval_tracks.h"
 #include "tracks/syncbuf.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using song_test::edited;
+using song_test::parsed;
+using song_test::song_file_text;
 
 constexpr int kRows = 96;      // rows of each song rendered here (checkpoints at rows 0 and 64)
 constexpr int kPlayRow = 80;   // the row played when the note edit is saved
@@ -39,9 +43,7 @@ struct rendering {
 
 // The first kRows rows of a song rendered from row 0: each row's peak and the sync records.
 rendering rendered(const std::string& text) {
-  song_text::song_file file;
-  std::string error;
-  EXPECT_TRUE(song_text::parse_song(text, "song.txt", file, error)) << error;
+  const song_text::song_file file = parsed(text);
   std::vector<float> sound(kRows * kRowFloats);
   rendering r;
   r.sync.assign(std::size_t(show::kSyncRecords) * show::kSyncUnits, 0.0f);
@@ -58,12 +60,6 @@ void save(const fs::path& path, const std::string& text) {
   const fs::path temporary = path.string() + ".new";
   std::ofstream(temporary, std::ios::binary) << text;
   fs::rename(temporary, path);
-}
-
-std::string edited(std::string text, const char* after, const char* from, const char* to) {
-  const std::size_t at = text.find(from, text.find(after));
-  EXPECT_NE(at, std::string::npos) << from;
-  return text.replace(at, std::strlen(from), to);
 }
 
 // The studio's loop at `row` (the song followed, the sync values read as the grid does) until
@@ -95,9 +91,9 @@ void shows(studio_song& song, const rendering& expected) {
 }  // namespace
 
 TEST(StudioSong, ASavedSongIsHeardAtTheRowPlayedAndABrokenOneIsNot) {
-  std::string text, error;
-  ASSERT_TRUE(read_text_file(SONG_TXT, text, error)) << error;
-  const std::string note_edit = edited(text, "\npattern 10 ", "52", "53");  // first played at row 64
+  std::string error;
+  const std::string text = song_file_text(FIXTURE_SONG);
+  const std::string note_edit = edited(text, "\npattern 6 ", "45", "46");  // first played at row 64
   const rendering first = rendered(text), second = rendered(note_edit);
   ASSERT_NE(first.peaks, second.peaks);
   ASSERT_TRUE(std::any_of(first.sync.begin(), first.sync.end(), [](float v) { return v != 0; })) << "sync values to compare";
@@ -141,7 +137,7 @@ TEST(StudioSong, ASavedSongIsHeardAtTheRowPlayedAndABrokenOneIsNot) {
     EXPECT_EQ(song.songs.progress().from_row, 64) << "from the checkpoint before the note's first row";
     shows(song, second);
 
-    save(path, edited(text, "instrument 0 kick", "decay=69", "decay=666"));
+    save(path, edited(text, "instrument 0 lead", "decay=60", "decay=666"));
     ASSERT_TRUE(studio_song_check_file(song, message));
     EXPECT_EQ(song.error.rfind(path.string() + ":", 0), 0u) << song.error;
     EXPECT_NE(message.find(song.error), std::string::npos) << message;

@@ -1,0 +1,34 @@
+// Songs for the tests that edit one and render it again: a song file's text, parsed, and the
+// same text with one edit.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "common/read_text_file.h"
+#include "synth/song_text.h"
+
+namespace song_test {
+
+inline std::string song_file_text(const char* path) {
+  std::string text, error;
+  EXPECT_TRUE(read_text_file(path, text, error)) << error;
+  return text;
+}
+
+inline song_text::song_file parsed(const std::string& text) {
+  song_text::song_file s;
+  std::string error;
+  EXPECT_TRUE(song_text::parse_song(text, "song.txt", s, error)) << error;
+  return s;
+}
+
+// `from` replaced by `to` at its first place after `after`.
+inline std::string edited(std::string text, const char* after, const char* from, const char* to) {
+  const std::size_t at = text.find(from, text.find(after));
+  EXPECT_NE(at, std::string::npos) << from;
+  return text.replace(at, std::strlen(from), to);
+}
+
+}  // namespace song_test
