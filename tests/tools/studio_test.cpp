@@ -93,7 +93,7 @@ class Studio : public ::testing::Test {
     shader_ = dir_ / "shader.glsl";
     song_ = dir_ / "song.txt";
     fs::copy_file(FIXTURE_KEYS, keys_);
-    fs::copy_file(SONG_TXT, song_);
+    fs::copy_file(FIXTURE_SONG, song_);
     save(shader_, zoom_shader("0.0"));
   }
   void TearDown() override {
@@ -294,7 +294,7 @@ TEST_F(Studio, ReloadsOutsideSaves) {
   EXPECT_EQ(stopped().exit_code, 0);
 }
 
-// The song file with one of the bass's notes changed (its first pattern, first played at row 64),
+// The song file with one of its notes changed (in a pattern first played at row 64),
 // saved: rendered while the song before it plays on, then heard at the row the studio is at,
 // still paused there. A broken save shows its error and the song heard stays; mended, it is heard.
 TEST_F(Studio, SavedSongIsRenderedThenHeardAndABrokenOneIsNot) {
@@ -306,17 +306,17 @@ TEST_F(Studio, SavedSongIsRenderedThenHeardAndABrokenOneIsNot) {
     return text.replace(at, std::strlen(from), to);
   };
   start({"--row", "100", "--paused"});
-  save(song_, with("\npattern 10 ", "52", "53"));
+  save(song_, with("\npattern 6 ", "45", "46"));
   const std::string rendering = wait_for_title([](const std::string& t) { return t.find(" rendering") != std::string::npos; });
   EXPECT_EQ(rendering.rfind("studio: row 100.00 paused", 0), 0u) << rendering;
   EXPECT_EQ(wait_for_title("studio: row 100.00 paused song 2"), "studio: row 100.00 paused song 2");
 
-  save(song_, with("instrument 0 kick", "decay=69", "decay=666"));
+  save(song_, with("instrument 0 lead", "decay=60", "decay=666"));
   const std::string broken = wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; });
   EXPECT_EQ(broken.rfind("studio: row 100.00 paused song 2 error: " + song_.string() + ":", 0), 0u) << broken;
-  EXPECT_NE(broken.find("instrument 0 (kick), unit 0"), std::string::npos) << broken;
+  EXPECT_NE(broken.find("instrument 0 (lead), unit 0"), std::string::npos) << broken;
 
-  save(song_, with("instrument 0 kick", "decay=69", "decay=66"));
+  save(song_, with("instrument 0 lead", "decay=60", "decay=66"));
   EXPECT_EQ(wait_for_title("studio: row 100.00 paused song 3"), "studio: row 100.00 paused song 3");
   keys("Escape");
   EXPECT_EQ(stopped().exit_code, 0);
