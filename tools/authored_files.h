@@ -21,6 +21,13 @@ struct authored_files {
   authored_song song;
 };
 
+// What --keys and --shader do, for the help of each command that takes them.
+inline constexpr const char* kKeysOptionHelp =
+    "the keyframe tracks from FILE (as tracks/keys.txt) instead of the built-in ones";
+inline constexpr const char* kShaderOptionHelp =
+    "the fragment shader from FILE (as visuals/shader.glsl) instead of the built-in one; one that does not build "
+    "is refused in one line, FILE:LINE: the shader does not build: and the driver's message";
+
 // Reads and checks the files named (a null path keeps the built-in one). Returns 0, or prints
 // one line naming the file ("FILE:LINE: what is wrong" for keys and song) and returns 2.
 int read_authored_files(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files);

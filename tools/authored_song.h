@@ -16,6 +16,11 @@ struct authored_song {
   vx_song song() const { return file ? file->song() : vx_builtin_song(); }
 };
 
+// What --song does, for the help of each command that takes it.
+inline constexpr const char* kSongOptionHelp =
+    "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or delay lengths "
+    "differ renders on the synthesizer's generic fast path, several times slower (seconds for the whole song)";
+
 // Reads and checks the song file at `path` (a null path keeps the built-in song). Returns 0, or
 // prints one line, "FILE:LINE: what is wrong", and returns 2.
 int read_authored_song(const char* path, authored_song& song);

@@ -178,10 +178,7 @@ const cli_description<audio_fields>& audio_description() {
                "channels, " + rate + " Hz, the sound buffer's bytes unchanged; a .flac name gives 24-bit FLAC, 2 "
                "channels, " + rate + " Hz, for sharing (samples beyond +-1 clipped).",
       .options = {{&audio_fields::song,
-                   {"--song", "FILE",
-                    "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or "
-                    "delay lengths differ renders on the synthesizer's generic fast path, several times slower (a "
-                    "few seconds)"}}},
+                   {"--song", "FILE", kSongOptionHelp}}},
       .run = run_audio};
   return d;
 }

@@ -133,14 +133,11 @@ const cli_description<frame_fields>& frame_description() {
              "render at another resolution (default " + std::to_string(show::kWidth) + "x" +
                  std::to_string(show::kHeight) + ")"}},
            {&frame_fields::keys,
-            {"--keys", "FILE", "the keyframe tracks from FILE (as tracks/keys.txt) instead of the built-in ones"}},
+            {"--keys", "FILE", kKeysOptionHelp}},
            {&frame_fields::shader,
-            {"--shader", "FILE", "the fragment shader from FILE (as visuals/shader.glsl) instead of the built-in one; one that does "
-             "not build is refused in one line, FILE:LINE: the shader does not build: and the driver's message"}},
+            {"--shader", "FILE", kShaderOptionHelp}},
            {&frame_fields::song,
-            {"--song", "FILE",
-             "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or delay "
-             "lengths differ renders on the synthesizer's generic fast path, several times slower"}}},
+            {"--song", "FILE", kSongOptionHelp}}},
       .run = run_frame};
   return d;
 }

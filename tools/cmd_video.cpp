@@ -346,13 +346,11 @@ const cli_description<video_fields>& video_description() {
             {"--list-parts", "N",
              "capture nothing; print the N parts, one line each: K, first frame, end frame (exclusive)"}},
            {&video_fields::keys,
-            {"--keys", "FILE", "the keyframe tracks from FILE (as tracks/keys.txt) instead of the built-in ones"}},
+            {"--keys", "FILE", kKeysOptionHelp}},
            {&video_fields::shader,
-            {"--shader", "FILE", "the fragment shader from FILE (as visuals/shader.glsl) instead of the built-in one"}},
+            {"--shader", "FILE", kShaderOptionHelp}},
            {&video_fields::song,
-            {"--song", "FILE",
-             "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or delay "
-             "lengths differ renders on the synthesizer's generic fast path, several times slower"}}},
+            {"--song", "FILE", kSongOptionHelp}}},
       .notes = "Parts captured with --part (or --from/--to) join into the whole capture with\n"
                "ffmpeg's concat (see the README).\n",
       .run = run_video};
