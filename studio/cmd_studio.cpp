@@ -8,7 +8,7 @@
 #include "studio/studio_session.h"
 #include "studio/studio_unsaved.h"
 #include "studio/studio_window.h"
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 
 namespace {
 

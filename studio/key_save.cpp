@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "tools/output_file.h"
+#include "cli/output_file.h"
 
 bool save_keys_text(const std::string& path, const std::string& text, std::string& error) {
   std::error_code ignored;

@@ -10,7 +10,7 @@
 #include "common/show_constants.h"
 #include "driver/play_clock.h"
 #include "driver/sdl_audio.h"
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 
 namespace {
 

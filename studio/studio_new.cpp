@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 
 namespace fs = std::filesystem;
 

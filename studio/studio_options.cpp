@@ -11,10 +11,9 @@
 
 #include "common/show_constants.h"
 #include "studio/studio_new.h"
-#include "tools/cli_command.h"
-#include "tools/cli_report.h"
-#include "tools/cli_values.h"
-#include "tools/commands.h"
+#include "cli/cli_command.h"
+#include "cli/cli_report.h"
+#include "cli/cli_values.h"
 
 namespace {
 

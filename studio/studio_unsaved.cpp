@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "studio/key_save.h"
-#include "tools/interruption.h"
+#include "cli/interruption.h"
 
 namespace {
 

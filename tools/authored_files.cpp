@@ -1,7 +1,7 @@
 // Reading authors' keys, shader and song files for the offline commands.
 #include "tools/authored_files.h"
 
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 #include "tracks/keys_text.h"
 #include "visuals/shader_file.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 
 int read_authored_song(const char* path, authored_song& song) {
   if (!path) return 0;

@@ -12,10 +12,10 @@
 #include "synth/render.h"
 #include "synth/soundbuf.h"
 #include "tools/authored_song.h"
-#include "tools/cli_command.h"
-#include "tools/cli_report.h"
+#include "cli/cli_command.h"
+#include "cli/cli_report.h"
 #include "tools/commands.h"
-#include "tools/output_file.h"
+#include "cli/output_file.h"
 #include "tools/progress_bar.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "tools/authored_song.h"
-#include "tools/cli_command.h"
-#include "tools/cli_report.h"
+#include "cli/cli_command.h"
+#include "cli/cli_report.h"
 #include "tools/commands.h"
 #include "tracks/keytracks_data.h"
 

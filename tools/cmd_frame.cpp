@@ -7,12 +7,12 @@
 
 #include "common/show_constants.h"
 #include "tools/authored_files.h"
-#include "tools/cli_command.h"
-#include "tools/cli_report.h"
-#include "tools/cli_values.h"
+#include "cli/cli_command.h"
+#include "cli/cli_report.h"
+#include "cli/cli_values.h"
 #include "tools/commands.h"
 #include "tools/frame_render.h"
-#include "tools/output_file.h"
+#include "cli/output_file.h"
 #include "tools/png_file.h"
 #include "visuals/frame_steps.h"
 

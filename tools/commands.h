@@ -2,7 +2,7 @@
 // studio/studio_options.cpp), in the order `introtool --help` and the man page list them.
 #pragma once
 
-#include "tools/cli_command.h"
+#include "cli/cli_command.h"
 
 extern const cli_command kDataCommand, kAudioCommand, kFrameCommand, kVideoCommand, kStudioCommand;
 

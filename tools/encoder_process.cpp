@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/interruption.h"
+#include "cli/interruption.h"
 
 extern char** environ;
 

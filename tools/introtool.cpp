@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 #include "tools/commands.h"
-#include "tools/interruption.h"
+#include "cli/interruption.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/cli_report.h"
-#include "tools/output_file.h"
+#include "cli/cli_report.h"
+#include "cli/output_file.h"
 
 namespace {
 

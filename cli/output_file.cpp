@@ -1,5 +1,5 @@
 // Output files: temporary names, exclusive creation, rename into place or writing in place.
-#include "tools/output_file.h"
+#include "cli/output_file.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/cli_report.h"
-#include "tools/interruption.h"
+#include "cli/cli_report.h"
+#include "cli/interruption.h"
 
 namespace {
 

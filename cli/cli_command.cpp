@@ -1,5 +1,5 @@
 // A command's help and man page entry, printed from its description.
-#include "tools/cli_command.h"
+#include "cli/cli_command.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli_options.h"
-#include "tools/cli_report.h"
-#include "tools/cli_values.h"
+#include "cli/cli_options.h"
+#include "cli/cli_report.h"
+#include "cli/cli_values.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The signal thread and the registry of temporary files and child processes.
-#include "tools/interruption.h"
+#include "cli/interruption.h"
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 
 namespace {
 

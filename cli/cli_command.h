@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cli_options.h"
-#include "tools/cli_report.h"
+#include "cli/cli_options.h"
+#include "cli/cli_report.h"
 
 // An option as the help and the man page show it.
 struct cli_option_text {

@@ -1,5 +1,5 @@
 // One-line messages on stderr, with outside texts escaped.
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,9 +1,9 @@
 // Option splitting shared by introtool's commands.
-#include "tools/cli_options.h"
+#include "cli/cli_options.h"
 
 #include <cstring>
 
-#include "tools/cli_report.h"
+#include "cli/cli_report.h"
 
 int cli_split_options(int argc, char** argv, std::span<const cli_option_name> options, const char** values,
                       cli_args& args) {

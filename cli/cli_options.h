@@ -2,7 +2,7 @@
 // each option at most once, a value option followed by its value (taken as it stands, even when
 // it starts with '-'), no unknown options, and "--" ending the options so that an operand may
 // start with '-'. "--help" or "-h" anywhere before "--" asks for the help and nothing else.
-// A command describes its options once, in tools/cli_command.h, whose entry calls the splitter.
+// A command describes its options once, in cli/cli_command.h, whose entry calls the splitter.
 #pragma once
 
 #include <span>

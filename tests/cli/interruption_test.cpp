@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/interruption.h"
+#include "cli/interruption.h"
 
 namespace fs = std::filesystem;
 

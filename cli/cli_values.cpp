@@ -1,5 +1,5 @@
 // The strict decimal parser and the values built on it.
-#include "tools/cli_values.h"
+#include "cli/cli_values.h"
 
 #include <cmath>
 #include <cstdlib>
