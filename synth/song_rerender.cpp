@@ -3,6 +3,7 @@
 #include "synth/song_rerender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "synth/render.h"
@@ -45,8 +46,21 @@ bool song_rerender::load(const std::string& path, std::string& error) {
   return true;
 }
 
+void song_rerender::hold_before_row(int row) {
+  {
+    const std::lock_guard lock(mutex_);
+    hold_row_ = row;
+  }
+  wake_.notify_one();
+}
+
 song_rerender::status song_rerender::progress() const {
   status s;
+  {
+    const std::lock_guard lock(mutex_);
+    s.error = error_;
+  }
+  s.held_at = held_at_.load();
   s.rendering = rendering_.load();
   s.from_row = from_row_.load();
   s.rows_rendered = rows_rendered_.load();
@@ -75,6 +89,24 @@ void song_rerender::run() {
 }
 
 bool song_rerender::restart_wanted() const { return has_pending_.load() || stopping_.load(); }
+
+// Waits while the worker is held before `row`; false when a new song or the end came meanwhile.
+bool song_rerender::wait_while_held(int row) {
+  std::unique_lock lock(mutex_);
+  if (hold_row_ != row) return true;
+  held_at_.store(row);
+  wake_.wait(lock, [&] { return hold_row_ != row || pending_.has_value() || stopping_.load(); });
+  held_at_.store(-1);
+  return !pending_.has_value() && !stopping_.load();
+}
+
+// The render's row `row` holds a sample that is not finite: the song is not heard, and if it
+// was handed over already, the buffer played before it (untouched by this render) is handed back.
+void song_rerender::refuse(int row, int previous) {
+  if (playing_.load() == target_) playing_.store(previous);
+  const std::lock_guard lock(mutex_);
+  error_ = "row " + std::to_string(row) + ": a sample is not a finite number (the song before it plays on)";
+}
 
 // The last valid checkpoint at or before `row`, or -1.
 int song_rerender::checkpoint_before(int row) const {
@@ -126,12 +158,21 @@ void song_rerender::render(song_text::song_file song, int given) {
   target.given = given;
   from_row_.store(from);
   rows_rendered_.store(from);
+  {
+    const std::lock_guard lock(mutex_);
+    error_.clear();
+  }
 
   vx_begin_song(reference_view_, target.sound.data(), target.sync.data(), target.sync.size());
   if (k >= 0) vx_restore_checkpoint(*checkpoints_[std::size_t(k)]);
   for (int row = from; row < rows_; ++row) {
+    if (!wait_while_held(row)) return;
     if (row % kCheckpointRows == 0) vx_save_checkpoint(*checkpoints_[std::size_t(row / kCheckpointRows)]);
     vx_render_rows(1);
+    if (vx_first_nonfinite_row(target.sound, row, row + 1) >= 0) {
+      refuse(row, playing);
+      return;
+    }
     target.rows_valid = row + 1;
     rows_rendered_.store(row + 1);
     if (playing_.load() != t && row > play_row_.load(std::memory_order_relaxed)) {
@@ -175,3 +216,11 @@ std::size_t song_rerender::reading::sound_floats() const { return r_.sound_float
 std::size_t song_rerender::reading::sync_floats() const { return r_.buffers_[std::size_t(buffer_)].sync.size(); }
 int song_rerender::reading::song() const { return r_.buffers_[std::size_t(buffer_)].song; }
 int song_rerender::reading::given() const { return r_.buffers_[std::size_t(buffer_)].given; }
+
+int vx_first_nonfinite_row(const std::vector<float>& sound, int from_row, int to_row) {
+  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
+  for (int row = from_row; row < to_row; ++row)
+    for (std::size_t i = std::size_t(row) * kRowFloats; i < std::size_t(row + 1) * kRowFloats && i < sound.size(); ++i)
+      if (!std::isfinite(sound[i])) return row;
+  return -1;
+}

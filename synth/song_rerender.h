@@ -1,7 +1,10 @@
 // Hearing a saved song while the old one plays: checks a song file, renders it on a worker
 // thread into a second pair of sound and sync buffers, going on from the last checkpoint before
 // the first row the edit can change, and hands the new buffers over to the player once the render
-// has passed the row being played. Saving again while a render runs restarts it. The player
+// has passed the row being played. Saving again while a render runs restarts it. A render
+// that gives a sample that is not a finite number is never handed over (if the render had
+// already been handed over, the song before it is handed back): the old song plays on and
+// the status names the row. The player
 // reads through a `song_rerender::reading`, which keeps the buffers it holds from being reused
 // while it reads; so a read never sees a buffer that is half one song and half another.
 //
@@ -9,6 +12,7 @@
 //   songs.play(first_song);                     // the first song, rendered from row 0
 //   songs.set_play_row(row);                    // as the player moves
 //   if (!songs.load(path, error)) ...           // on a save: false, and the old song plays on
+//   songs.play(edited_song);                    // or an edited song in memory, checked
 //   song_rerender::status s = songs.progress(); // for the status line
 //   { song_rerender::reading r(songs);          // in the audio callback
 //     if (r.ready()) sample = r.sound_at(i); }
@@ -40,7 +44,8 @@ class song_rerender {
   song_rerender(const song_rerender&) = delete;
   song_rerender& operator=(const song_rerender&) = delete;
 
-  // Renders `song` (checked) and hands it over like a saved one.
+  // Renders `song` (checked: song_text::parse_song or read_song_file made it) and hands it over
+  // like a saved one: the entry point for a song edited in memory, given again on every edit.
   void play(song_text::song_file song);
   // Reads and checks the song file at `path`; a good song replaces the one being rendered, if
   // any. False with `error` set to one line ("FILE:LINE: what is wrong") leaves all as it was.
@@ -49,12 +54,19 @@ class song_rerender {
   // The row the player is at; the new song takes over once its render has passed it.
   void set_play_row(int row) { play_row_.store(row, std::memory_order_relaxed); }
 
+  // Makes the worker stop before it renders `row` in any render, until the hold is moved
+  // (-1: none) or another song is given, which then restarts the render. Lets a test or a
+  // benchmark give a song while a render is known to be under way, whatever the machine's load.
+  void hold_before_row(int row);
+
   struct status {
     bool rendering = false;  // a render runs (or waits to start)
     int from_row = 0;        // the row the latest render went on from
     int rows_rendered = 0;   // its progress
     int rows = 0;            // of how many
     int songs_played = 0;    // songs handed over to the player so far
+    int held_at = -1;        // the row before which the worker stands held, or -1
+    std::string error;       // why the latest song was not handed over (or was taken back), or empty
   };
   status progress() const;
 
@@ -90,6 +102,8 @@ class song_rerender {
   void run();
   void render(song_text::song_file song, int given);
   bool restart_wanted() const;
+  bool wait_while_held(int row);
+  void refuse(int row, int previous);
   int checkpoint_before(int row) const;
   void prepare(buffers& target, int from_row, std::size_t sync_floats);
   void wait_unread(int buffer) const;
@@ -111,10 +125,16 @@ class song_rerender {
   std::optional<song_text::song_file> pending_;  // under mutex_
   int songs_given_ = 0;                          // under mutex_: pending_'s number
   std::atomic<bool> has_pending_{false};
+  int hold_row_ = -1;                            // under mutex_
+  std::string error_;                            // under mutex_
   std::atomic<bool> stopping_{false};
 
   std::atomic<bool> rendering_{false};
-  std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0};
+  std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0}, held_at_{-1};
 
   std::thread worker_;
 };
+
+// The first row in [from_row, to_row) of `sound` (the whole song's samples, row after row)
+// holding a sample that is not a finite number, or -1.
+int vx_first_nonfinite_row(const std::vector<float>& sound, int from_row, int to_row);
