@@ -35,7 +35,7 @@
 class song_rerender {
  public:
   // Rows between checkpoints: 64 rows keep 16 checkpoints of the whole song (about 153 MB) and
-  // cost at most 64 rows of rendering (about half a second on the generic fast path).
+  // cost at most 64 rows of rendering (about 0.15 s of CPU time on the generic fast path).
   static constexpr int kCheckpointRows = 64;
 
   // `rows`: how many rows of each song are rendered (the whole song unless a test asks less).
