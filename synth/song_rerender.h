@@ -1,7 +1,12 @@
 // Hearing a saved song while the old one plays: checks a song file, renders it on a worker
 // thread into a second pair of sound and sync buffers, going on from the last checkpoint before
 // the first row the edit can change, and hands the new buffers over to the player once the render
-// has passed the row being played. Saving again while a render runs restarts it. A render
+// has passed the row being played. An edit of operand values alone (the same units; a slider
+// drag) is heard at once as a preview: the edited song goes on from the state of the song heard
+// at the last state kept at or before the play row, while the exact render goes on from the
+// checkpoint before the first row the edit changes and takes over once it has passed the play
+// row (the preview is rendered a few rows ahead of the player at a time, between rows of the
+// exact render). Saving again while a render runs restarts it. A render
 // that gives a sample that is not a finite number is never handed over (if the render had
 // already been handed over, the song before it is handed back): the old song plays on and
 // the status names the row. The player
@@ -37,6 +42,11 @@ class song_rerender {
   // Rows between checkpoints: 64 rows keep 16 checkpoints of the whole song (about 153 MB) and
   // cost at most 64 rows of rendering (about 0.15 s of CPU time on the generic fast path).
   static constexpr int kCheckpointRows = 64;
+  // A preview is rendered up to this many rows past the play row, again whenever the player has
+  // come within kPreviewRefill rows of its end; the state before each of its last kPreviewAhead
+  // rows is kept, so that the next edit's preview goes on from at most a row before the player.
+  static constexpr int kPreviewAhead = 6;
+  static constexpr int kPreviewRefill = 3;
 
   // `rows`: how many rows of each song are rendered (the whole song unless a test asks less).
   explicit song_rerender(int rows = show::kRows);
@@ -54,7 +64,7 @@ class song_rerender {
   // The row the player is at; the new song takes over once its render has passed it.
   void set_play_row(int row) { play_row_.store(row, std::memory_order_relaxed); }
 
-  // Makes the worker stop before it renders `row` in any render, until the hold is moved
+  // Makes the worker stop before it renders `row` in an exact render, until the hold is moved
   // (-1: none) or another song is given, which then restarts the render. Lets a test or a
   // benchmark give a song while a render is known to be under way, whatever the machine's load.
   void hold_before_row(int row);
@@ -64,7 +74,8 @@ class song_rerender {
     int from_row = 0;        // the row the latest render went on from
     int rows_rendered = 0;   // its progress
     int rows = 0;            // of how many
-    int songs_played = 0;    // songs handed over to the player so far
+    int songs_played = 0;    // songs handed over to the player so far, as soon as heard
+    bool preview = false;    // the song heard is a preview, which its exact render will replace
     int held_at = -1;        // the row before which the worker stands held, or -1
     std::string error;       // why the latest song was not handed over (or was taken back), or empty
   };
@@ -103,15 +114,28 @@ class song_rerender {
   void render(song_text::song_file song, int given);
   bool restart_wanted() const;
   bool wait_while_held(int row);
-  void refuse(int row, int previous);
+  void refuse(int row);
   int checkpoint_before(int row) const;
-  void prepare(buffers& target, int from_row, std::size_t sync_floats);
+  const vx_checkpoint* preview_start(const vx_song& edited, int from, int play) const;
+  bool extend_preview();
+  bool refill_preview();
+  void hand_over(int buffer, bool preview, bool counted);
+  void prepare(buffers& target, int from_row, std::size_t sync_floats, int source);
   void wait_unread(int buffer) const;
 
   const int rows_;
   const std::size_t sound_floats_;
-  std::array<buffers, 2> buffers_;
+  std::array<buffers, 3> buffers_;  // the song heard, an exact render and a preview
   std::vector<std::unique_ptr<vx_checkpoint>> checkpoints_;  // checkpoint k at row k × kCheckpointRows
+  // The preview's states before its last rows (row r in r % kPreviewAhead) and the exact render's
+  // state while the preview renders.
+  std::array<std::unique_ptr<vx_checkpoint>, kPreviewAhead> preview_states_;
+  std::unique_ptr<vx_checkpoint> exact_state_;
+  bool preview_live_ = false;  // the song heard is the preview of reference_, its states kept
+  int preview_end_ = 0;        // the row the preview goes on from
+  int preview_buffer_ = -1;    // the buffer the latest render's preview writes into, or -1
+  int before_buffer_ = -1;     // the buffer heard when the latest render began
+  bool before_preview_ = false;  // and whether it was a preview
   std::atomic<int> playing_{-1};                             // the buffer handed over last
   std::atomic<int> play_row_{0};
 
@@ -129,7 +153,7 @@ class song_rerender {
   std::string error_;                            // under mutex_
   std::atomic<bool> stopping_{false};
 
-  std::atomic<bool> rendering_{false};
+  std::atomic<bool> rendering_{false}, playing_preview_{false};
   std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0}, held_at_{-1};
 
   std::thread worker_;
