@@ -175,7 +175,7 @@ bool song_rerender::extend_preview() {
   buffers& b = buffers_[std::size_t(preview_buffer_)];
   const int end = std::min(play_row_.load(std::memory_order_relaxed) + kPreviewAhead, rows_);
   for (int row = preview_end_; row < end; ++row) {
-    vx_save_checkpoint(*preview_states_[std::size_t(row % kPreviewAhead)]);
+    vx_save_checkpoint(*preview_states_[std::size_t(row % kPreviewStates)]);
     vx_render_rows(1);
     preview_end_ = row + 1;
     b.rows_valid = row + 1;
@@ -189,7 +189,7 @@ bool song_rerender::extend_preview() {
     }
     if (restart_wanted()) return false;
   }
-  vx_save_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewAhead)]);
+  vx_save_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
   return true;
 }
 
@@ -198,7 +198,7 @@ bool song_rerender::refill_preview() {
   vx_save_checkpoint(*exact_state_);
   buffers& p = buffers_[std::size_t(preview_buffer_)];
   vx_begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
-  vx_restore_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewAhead)]);
+  vx_restore_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
   const bool going_on = extend_preview();
   buffers& e = buffers_[std::size_t(target_)];
   vx_begin_song(reference_view_, e.sound.data(), e.sync.data(), e.sync.size());

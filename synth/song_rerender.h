@@ -43,10 +43,12 @@ class song_rerender {
   // cost at most 64 rows of rendering (about 0.15 s of CPU time on the generic fast path).
   static constexpr int kCheckpointRows = 64;
   // A preview is rendered up to this many rows past the play row, again whenever the player has
-  // come within kPreviewRefill rows of its end; the state before each of its last kPreviewAhead
-  // rows is kept, so that the next edit's preview goes on from at most a row before the player.
-  static constexpr int kPreviewAhead = 6;
-  static constexpr int kPreviewRefill = 3;
+  // come within kPreviewRefill rows of its end; the state before each of its last kPreviewStates
+  // rows is kept (one for the row the player is in), so that the next edit's preview goes on
+  // from the row being played.
+  static constexpr int kPreviewAhead = 4;
+  static constexpr int kPreviewRefill = 2;
+  static constexpr int kPreviewStates = kPreviewAhead + 2;
 
   // `rows`: how many rows of each song are rendered (the whole song unless a test asks less).
   explicit song_rerender(int rows = show::kRows);
@@ -127,9 +129,9 @@ class song_rerender {
   const std::size_t sound_floats_;
   std::array<buffers, 3> buffers_;  // the song heard, an exact render and a preview
   std::vector<std::unique_ptr<vx_checkpoint>> checkpoints_;  // checkpoint k at row k × kCheckpointRows
-  // The preview's states before its last rows (row r in r % kPreviewAhead) and the exact render's
-  // state while the preview renders.
-  std::array<std::unique_ptr<vx_checkpoint>, kPreviewAhead> preview_states_;
+  // The preview's states before its last rows (row r in r % kPreviewStates) and the exact
+  // render's state while the preview renders.
+  std::array<std::unique_ptr<vx_checkpoint>, kPreviewStates> preview_states_;
   std::unique_ptr<vx_checkpoint> exact_state_;
   bool preview_live_ = false;  // the song heard is the preview of reference_, its states kept
   int preview_end_ = 0;        // the row the preview goes on from

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -230,6 +232,85 @@ TEST(SongRerender, GoesOnFromTheCheckpointBeforeTheFirstChangedRowAfterARestart)
     EXPECT_EQ(r.progress().from_row, s.from_row);
     EXPECT_TRUE(plays(r, rendered(parsed(s.song), kLong)));
   }
+}
+
+// Waits (with a generous deadline) until the re-renderer's status satisfies `wanted`.
+template <class Wanted>
+bool until(const song_rerender& r, Wanted wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline)
+    if (wanted(r.progress())) return true;
+    else std::this_thread::yield();
+  return false;
+}
+
+// The handed-over song's sound, as the player reads it.
+std::vector<float> heard(song_rerender& r) {
+  const song_rerender::reading read(r);
+  std::vector<float> sound(read.ready() ? read.sound_floats() : 0);
+  for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = read.sound_at(i);
+  return sound;
+}
+
+bool same_rows(const std::vector<float>& a, const std::vector<float>& b, int from, int to) {
+  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
+  return std::equal(a.begin() + std::ptrdiff_t(from * kRowFloats), a.begin() + std::ptrdiff_t(to * kRowFloats),
+                    b.begin() + std::ptrdiff_t(from * kRowFloats));
+}
+
+// Parameter edits (the lead's oscillator gain, twice, as a slider drags) while the player stands at row
+// 100: each is heard at once as a preview, counted as a song, while its exact render (from row
+// 0, before the lead's first note at row 32) stands held at row 50; the second goes on from the
+// first preview's state near the play row, not from the checkpoint at row 64; once released, the
+// exact render takes over and what is heard is the render from row 0, bit for bit. A reader
+// reads all along (ThreadSanitizer).
+TEST(SongRerender, APreviewIsHeardAtOnceAndTheExactRenderTakesOver) {
+  constexpr int kLong = 128;  // checkpoints at rows 0 and 64
+  const std::string text = song_file_text(FIXTURE_SONG);
+  const std::string first = edited(text, "instrument 0 lead", "gain=120", "gain=110");
+  const std::string second = edited(text, "instrument 0 lead", "gain=120", "gain=100");
+  const std::vector<float> original = rendered(parsed(text), kLong);
+  song_rerender r(kLong);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader;
+  const joined join{done, reader};
+  reader = std::thread([&] {
+    std::size_t at = 0;
+    while (!done.load()) {
+      const song_rerender::reading read(r);
+      if (!read.ready()) continue;
+      at = (at + 7919) % read.sound_floats();
+      if (std::isfinite(read.sound_at(at))) reads.fetch_add(1);
+    }
+  });
+
+  r.set_play_row(kLong);
+  r.play(parsed(text));
+  ASSERT_TRUE(settled(r, 1));
+  r.set_play_row(100);
+  r.hold_before_row(50);
+
+  r.play(parsed(first));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.songs_played == 2 && s.held_at == 50; }));
+  EXPECT_TRUE(r.progress().preview);
+  const std::vector<float> preview = heard(r);
+  EXPECT_TRUE(same_rows(preview, original, 0, 64)) << "rows before the preview's start are the song heard before";
+  EXPECT_FALSE(same_rows(preview, original, 64, 101)) << "the new gain is heard up to the play row";
+
+  r.play(parsed(second));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.songs_played == 3 && s.held_at == 50; }));
+  EXPECT_TRUE(r.progress().preview);
+  const std::vector<float> second_preview = heard(r);
+  EXPECT_TRUE(same_rows(second_preview, preview, 0, 99)) << "the second preview goes on from near the play row";
+  EXPECT_FALSE(same_rows(second_preview, preview, 99, 101));
+  r.hold_before_row(-1);
+  ASSERT_TRUE(settled(r, 3)) << "the exact render is the same song: not counted again";
+  EXPECT_FALSE(r.progress().preview);
+  EXPECT_TRUE(plays(r, rendered(parsed(second), kLong)));
+  done.store(true);
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
 }
 
 // The check on each rendered row: the first row holding a sample that is not finite.
