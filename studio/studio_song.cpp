@@ -70,5 +70,5 @@ std::string studio_song_progress(const studio_song& song) {
   if (!s.error.empty()) return "song not played: " + s.error;
   if (!s.rendering) return {};
   return "song rendered to row " + std::to_string(s.rows_rendered) + " of " + std::to_string(s.rows) + " (from row " +
-         std::to_string(s.from_row) + ")";
+         std::to_string(s.from_row) + "), " + (s.preview ? "preview" : "exact") + " playing";
 }
