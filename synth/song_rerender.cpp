@@ -152,11 +152,13 @@ void song_rerender::prepare(buffers& target, int from_row, std::size_t sync_floa
 }
 
 // The state a preview of `edited` goes on from: the latest kept state of the preview heard, or
-// checkpoint, at or before the play row. None when the edit changes more than operand values
-// (or only notes), or when the exact render goes on from there or later anyway.
+// checkpoint, at or before the play row. None when the edit changes units, or only notes (unless
+// a preview is heard, which would otherwise not be rendered further), or when the exact render
+// goes on from there or later anyway.
 const vx_checkpoint* song_rerender::preview_start(const vx_song& edited, int from, int play) const {
   if (!reference_ || play >= rows_ || !vx_same_units(reference_view_, edited) ||
-      std::equal(edited.patch_operands.begin(), edited.patch_operands.end(), reference_view_.patch_operands.begin()))
+      (!preview_live_ &&
+       std::equal(edited.patch_operands.begin(), edited.patch_operands.end(), reference_view_.patch_operands.begin())))
     return nullptr;
   const vx_checkpoint* best = nullptr;
   const auto consider = [&](const vx_checkpoint& c) {
