@@ -1,4 +1,5 @@
-// The worker that renders saved songs from checkpoints and hands the buffers over to the player.
+// The worker that renders saved or edited songs from checkpoints, with a preview first for an
+// edit of values, and hands the buffers over to the player.
 // While a song_rerender lives, its worker is the synthesizer's only user.
 #include "synth/song_rerender.h"
 

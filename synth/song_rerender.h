@@ -1,24 +1,22 @@
-// Hearing a saved song while the old one plays: checks a song file, renders it on a worker
-// thread into a second pair of sound and sync buffers, going on from the last checkpoint before
-// the first row the edit can change, and hands the new buffers over to the player once the render
-// has passed the row being played. An edit of operand values alone (the same units; a slider
-// drag) is heard at once as a preview: the edited song goes on from the state of the song heard
-// at the last state kept at or before the play row, while the exact render goes on from the
-// checkpoint before the first row the edit changes and takes over once it has passed the play
-// row (the preview is rendered a few rows ahead of the player at a time, between rows of the
-// exact render). Saving again while a render runs restarts it. A render
-// that gives a sample that is not a finite number is never handed over (if the render had
-// already been handed over, the song before it is handed back): the old song plays on and
-// the status names the row. The player
-// reads through a `song_rerender::reading`, which keeps the buffers it holds from being reused
-// while it reads; so a read never sees a buffer that is half one song and half another.
+// Hearing a saved or edited song while the old one plays: checks a song file (or takes a song
+// checked in memory), renders it on a worker thread into another pair of sound and sync buffers,
+// going on from the last checkpoint before the first row the edit can change, and hands the new
+// buffers over to the player once the render has passed the row being played. An edit of operand
+// values alone (the same units; a slider drag) is heard at once as a preview: the edited song
+// goes on from the latest state kept at or before the play row, rendered a few rows ahead of the
+// player at a time between rows of the exact render, which takes over once it has passed the
+// play row. Giving a song while a render runs restarts it. A render that gives a sample that is
+// not a finite number is never left playing (if it was handed over already, the song before it
+// is handed back): the old song plays on and the status names the row. The player reads through
+// a `song_rerender::reading`, which keeps the buffers it holds from being reused while it reads;
+// so a read never sees a buffer that is half one song and half another.
 //
 //   song_rerender songs;                        // starts the worker
 //   songs.play(first_song);                     // the first song, rendered from row 0
 //   songs.set_play_row(row);                    // as the player moves
 //   if (!songs.load(path, error)) ...           // on a save: false, and the old song plays on
 //   songs.play(edited_song);                    // or an edited song in memory, checked
-//   song_rerender::status s = songs.progress(); // for the status line
+//   song_rerender::status s = songs.progress(); // for the status line (preview or exact, error)
 //   { song_rerender::reading r(songs);          // in the audio callback
 //     if (r.ready()) sample = r.sound_at(i); }
 #pragma once
