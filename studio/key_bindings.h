@@ -8,6 +8,7 @@
 // with the row above it.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,7 +25,7 @@ enum class key_context : std::uint8_t {
 };
 
 // The binding's argument is the key's own character ('0'-'9', '-', '.').
-constexpr int kKeyChar = -1;
+constexpr int kKeyChar = std::numeric_limits<int>::min();
 
 struct key_binding {
   const char* keys;

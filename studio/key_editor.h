@@ -19,6 +19,7 @@ namespace studio {
 // A block of cells, corners included, in the grid's columns and rows.
 struct cell_block {
   int first_column = 0, last_column = 0, first_row = 0, last_row = 0;
+  bool operator==(const cell_block&) const = default;
 };
 
 // The grid's columns: the track shown in each.

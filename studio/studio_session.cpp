@@ -106,7 +106,8 @@ void set_entry(studio_session& s) {
 
 }  // namespace
 
-studio_session::studio_session(studio_options given) : options(std::move(given)), editor(studio::key_state{}) {
+studio_session::studio_session(studio_options given, int song_rows)
+    : options(std::move(given)), editor(studio::key_state{}), song(song_rows) {
   keys_file.path = options.keys_path;
   shader_file.path = options.shader_path;
 }
@@ -234,15 +235,19 @@ window_request session_apply(studio_session& s, session_action action) {
   return window_request::redraw;
 }
 
+const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action) {
+  if (s.entry)
+    if (const key_binding* b = find_binding(press, key_context::typing, action)) return b;
+  return find_binding(press, s.show_grid ? key_context::grid : key_context::no_grid, action);
+}
+
 window_request session_press(studio_session& s, const key_press& press) {
   session_action action{studio_action::close};
-  if (s.entry) {
-    if (find_binding(press, key_context::typing, action)) return session_apply(s, action);
-    if (!(press.modifiers & (kCtrl | kAlt))) s.entry.reset();
-  }
-  if (find_binding(press, s.show_grid ? key_context::grid : key_context::no_grid, action))
-    return session_apply(s, action);
-  return window_request::redraw;
+  const key_binding* b = session_binding(s, press, action);
+  const bool ends_entry = s.entry && (!b || b->when != key_context::typing) && !(press.modifiers & (kCtrl | kAlt));
+  if (ends_entry) s.entry.reset();
+  if (b) return session_apply(s, action);
+  return ends_entry ? window_request::redraw : window_request::none;
 }
 
 void session_sync(studio_session& s) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/show_constants.h"
 #include "studio/key_bindings.h"
 #include "studio/key_document.h"
 #include "studio/key_editor.h"
@@ -28,7 +29,8 @@
 #include "tracks/eval_tracks.h"
 
 struct studio_session {
-  explicit studio_session(studio_options given);
+  // `song_rows`: how many rows of each song are rendered (the whole song unless a test asks less).
+  explicit studio_session(studio_options given, int song_rows = show::kRows);
 
   studio_options options;
   watched_file keys_file, shader_file;
@@ -82,8 +84,11 @@ void session_shader_built(studio_session& s, const std::string& error);
 
 // One action.
 window_request session_apply(studio_session& s, session_action action);
-// One key pressed, through the binding table: a value being typed takes its own keys first, and
-// any other key without Ctrl or Alt ends it before doing its own.
+// The binding a key pressed takes now (null: none), with its action: a value being typed takes
+// its own keys first.
+const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action);
+// One key pressed, through session_binding; while a value is typed, a key that is not the
+// entry's and has no Ctrl or Alt ends it before doing its own.
 window_request session_press(studio_session& s, const key_press& press);
 // After edits: the packed keys and the text kept for a signal.
 void session_sync(studio_session& s);
