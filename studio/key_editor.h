@@ -7,7 +7,7 @@
 //   editor.set_value(track, row, steps, message);  // ... any edits
 //   editor.state();                                 // the keys now, for the picture and the save
 //   editor.undo(message); editor.redo(message);
-//   editor.replace(document.keys(), message);       // a reload, itself a step that undo takes back
+//   editor.replace(document.keys());                // a reload, itself a step that undo takes back
 #pragma once
 #include <string>
 #include <vector>

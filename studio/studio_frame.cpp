@@ -71,6 +71,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.row = play_whole_row(s.play);
     view.columns = &s.document.columns();
     view.column = s.column;
+    view.first_column_shown = &s.grid_first_column;
     view.selection = s.selection ? &*s.selection : nullptr;
     view.entry = s.entry ? &*s.entry : nullptr;
     grid_draw(view, float(picture_area), float(height - picture_area) - status);

@@ -31,9 +31,6 @@ constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
-// The first track column shown: moved only as far as keeps the cursor's column in view.
-int first_column_shown = 0;
-
 std::string fixed(double value, int decimals) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -93,6 +90,7 @@ void grid_draw(const grid_view& v, float top, float height) {
               x_sync = x_level + kLevelChars * cw, x_tracks = x_sync + show::kSyncUnits * kSyncChars * cw;
   const float track_w = kTrackChars * cw;
   const int shown = std::max(1, int((display.x - x_tracks) / track_w));
+  int& first_column_shown = *v.first_column_shown;
   first_column_shown = std::clamp(first_column_shown, std::max(0, v.column - shown + 1), v.column);
   const int last_shown = std::min(show::kKeyframeTracks, first_column_shown + shown) - 1;
   const auto column_x = [&](int c) { return x_tracks + float(c - first_column_shown) * track_w; };

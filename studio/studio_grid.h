@@ -19,6 +19,9 @@ struct grid_view {
   studio_song* song = nullptr;           // the song played, for its sync records
   const studio::column_order* columns = nullptr;  // the track in each column
   int row = 0, column = 0;               // the cursor
+  // The first track column shown, kept from frame to frame: moved only as far as keeps the
+  // cursor's column in view.
+  int* first_column_shown = nullptr;
   const studio::cell_block* selection = nullptr;
   const std::string* entry = nullptr;    // a value being typed into the cursor's cell, or null
 };

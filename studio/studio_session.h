@@ -53,6 +53,7 @@ struct studio_session {
   int anchor_column = 0, anchor_row = 0;   // where the selection began
   std::optional<std::string> entry;        // a value being typed
   bool show_grid = true;
+  int grid_first_column = 0;               // the first track column the grid shows
   int scale = 1;                           // the picture at 1/scale of --size
   studio_song song;                        // the song file and the song played
 };
