@@ -196,3 +196,9 @@ std::string key_help_text() {
   }
   return text;
 }
+
+std::string key_markdown_table() {
+  std::string table = "| Keys | What they do |\n|---|---|\n";
+  for (const key_help_row& row : key_help_rows()) table += "| " + row.keys + " | " + row.help + " |\n";
+  return table;
+}

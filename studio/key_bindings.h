@@ -1,6 +1,6 @@
 // The studio's keys: one table of {keys, when, action, argument, help}. The window turns each key
 // pressed into an action through it (studio_session.h: session_press), `introtool studio --help`
-// lists it, and the README's table of keys is checked against it (tests/studio).
+// lists it, and docs/authoring.md's table of keys is checked against it (tests/studio).
 //
 // Keys are written as SDL names them ("Up", "PageDown", "Keypad Enter", "[", "i"; letters in any
 // case), after their modifiers in the order Ctrl+Shift+Alt+; several are separated by ", ", and
@@ -59,3 +59,5 @@ struct key_help_row {
 std::vector<key_help_row> key_help_rows();
 // The keys as `introtool studio --help` lists them.
 std::string key_help_text();
+// The keys as a Markdown table, as docs/authoring.md shows them (a test holds the two equal).
+std::string key_markdown_table();
