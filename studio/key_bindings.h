@@ -48,9 +48,9 @@ struct key_press {
 // "Ctrl+Shift+Z" as a key press.
 key_press key_press_of(std::string_view chord);
 // The key presses a binding's keys stand for, ranges spelled out.
-std::vector<key_press> binding_presses(const key_binding& binding);
+std::vector<key_press> key_binding_presses(const key_binding& binding);
 // The binding of `press` among those that hold in `when`, or null; `action` gets its argument.
-const key_binding* find_binding(const key_press& press, key_context when, session_action& action);
+const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action);
 
 // The keys as rows of {keys, help}: each row with help and the rows without after it.
 struct key_help_row {

@@ -14,8 +14,6 @@
 
 #include "studio/key_state.h"
 
-namespace studio {
-
 // A block of cells, corners included, in the grid's columns and rows.
 struct cell_block {
   int first_column = 0, last_column = 0, first_row = 0, last_row = 0;
@@ -74,5 +72,3 @@ class key_editor {
   // Makes `next` the state, as one step, unless it is the same.
   void commit(key_state next);
 };
-
-}  // namespace studio

@@ -34,8 +34,8 @@ struct studio_session {
 
   studio_options options;
   watched_file keys_file, shader_file;
-  studio::key_document document;
-  studio::key_editor editor;
+  key_document document;
+  key_editor editor;
   std::string shader_text;                 // the last shader text that built
   std::optional<std::string> shader_candidate;  // a changed shader, until the window has built it
   // What the picture and the grid draw from, packed from the editor's keys.
@@ -49,7 +49,7 @@ struct studio_session {
   bool quit = false;
   studio_play play;
   int column = 0;                          // the cursor's column in the grid
-  std::optional<studio::cell_block> selection;
+  std::optional<cell_block> selection;
   int anchor_column = 0, anchor_row = 0;   // where the selection began
   std::optional<std::string> entry;        // a value being typed
   bool show_grid = true;
@@ -62,16 +62,16 @@ struct studio_session {
 enum class window_request : std::uint8_t {
   none,
   redraw,          // draw again
-  rescale,         // set the picture up at picture_width × picture_height; failing ends the studio
+  rescale,         // set the picture up at session_picture_width × session_picture_height; failing ends the studio
   rebuild_shader,  // build shader_candidate at the picture's size, then session_shader_built
 };
 
 // The track in the cursor's column.
-int cursor_track(const studio_session& s);
-int picture_width(const studio_session& s);
-int picture_height(const studio_session& s);
+int session_cursor_track(const studio_session& s);
+int session_picture_width(const studio_session& s);
+int session_picture_height(const studio_session& s);
 // The shader file's name, for its errors.
-std::string shader_name(const studio_session& s);
+std::string session_shader_name(const studio_session& s);
 
 // Reads the keys file and the shader, and starts rendering the song; false with one line.
 bool session_read_files(studio_session& s, std::string& error);

@@ -42,7 +42,7 @@ TEST(KeyBindings, KeysReadAsPresses) {
   };
   for (const auto& c : cases) {
     std::vector<std::pair<unsigned, std::string>> got;
-    for (const key_press& p : binding_presses({c.keys, key_context::any, studio_action::close, 0, "help"}))
+    for (const key_press& p : key_binding_presses({c.keys, key_context::any, studio_action::close, 0, "help"}))
       got.emplace_back(p.modifiers, p.key);
     EXPECT_EQ(got, c.presses) << c.keys;
   }
@@ -67,14 +67,14 @@ TEST(KeyBindings, FoundByContext) {
   };
   for (const auto& c : cases) {
     session_action action{studio_action::close};
-    ASSERT_NE(find_binding(key_press_of(c.key), c.when, action), nullptr) << c.key;
+    ASSERT_NE(key_binding_find(key_press_of(c.key), c.when, action), nullptr) << c.key;
     EXPECT_EQ(action.kind, c.action) << c.key;
     EXPECT_EQ(action.arg, c.arg) << c.key;
   }
   session_action action{studio_action::close};
-  EXPECT_EQ(find_binding(key_press_of("7"), key_context::no_grid, action), nullptr);
-  EXPECT_EQ(find_binding(key_press_of("Ctrl+7"), key_context::grid, action), nullptr);
-  EXPECT_EQ(find_binding(key_press_of("Space"), key_context::typing, action), nullptr);
+  EXPECT_EQ(key_binding_find(key_press_of("7"), key_context::no_grid, action), nullptr);
+  EXPECT_EQ(key_binding_find(key_press_of("Ctrl+7"), key_context::grid, action), nullptr);
+  EXPECT_EQ(key_binding_find(key_press_of("Space"), key_context::typing, action), nullptr);
 }
 
 }  // namespace

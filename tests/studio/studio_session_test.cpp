@@ -19,9 +19,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-using studio::bookmark;
-using studio::cell_block;
-using studio::row_key;
 using tracks::kLinear;
 using tracks::kSmooth;
 using tracks::kStep;
@@ -212,7 +209,7 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"Alt+2", 8, {"Alt+2"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 2; }},
       {"Alt+3", 8, {"Alt+3"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 4; }},
       {"Alt+4", 8, {"Alt+4"}, 8, 0, "", window_request::rescale,
-       [](const studio_session& s) { return s.scale == 8 && picture_width(s) == 60 && picture_height(s) == 33; }},
+       [](const studio_session& s) { return s.scale == 8 && session_picture_width(s) == 60 && session_picture_height(s) == 33; }},
       {"1 with the grid hidden", 8, {"Tab", "2", "1"}, 8, 0, "", window_request::rescale,
        [](const studio_session& s) { return s.scale == 1; }},
       {"2 with the grid hidden", 8, {"Tab", "2"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 2; }},
