@@ -29,14 +29,6 @@ vx_frame_path choose_frame_path(const vx_song& song, vx_engine engine) {
                                                                  : vx_frame_path::generic;
 }
 
-// A note code; a track or pattern past the end of its table reads as a release.
-std::uint8_t note_code(const vx_song& song, int track, int row) {
-  const std::size_t order = std::size_t(track) * song.order_positions + row / show::kRowsPerPattern;
-  if (order >= song.tracks.size()) return vx::kNoteRelease;
-  const std::size_t at = std::size_t(song.tracks[order]) * show::kRowsPerPattern + row % show::kRowsPerPattern;
-  return at < song.patterns.size() ? song.patterns[at] : vx::kNoteRelease;
-}
-
 void store_relaxed(float* to, float v) { std::atomic_ref<float>(*to).store(v, std::memory_order_relaxed); }
 
 }  // namespace
@@ -45,7 +37,7 @@ void vx_update_voices(int row) {
   const vx_song& song = *render_state.song;
   const int tracks = song.track_count < vx::kVoiceSlots ? song.track_count : vx::kVoiceSlots;
   for (int t = 0; t < tracks; ++t) {
-    const std::uint8_t code = note_code(song, t, row);
+    const std::uint8_t code = vx::note_code(song, t, row);
     float* const voice = vx::voice_base(t);
     if (code == vx::kNoteHold) continue;
     if (code == vx::kNoteRelease) {
