@@ -66,18 +66,18 @@ void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t s
 
 vx_frame_path vx_song_frame_path() { return current_path; }
 
-int vx_render_rows(int count) {
+namespace {
+
+// The render loop; run_frame() runs the patch for one frame.
+template <class frame_runner>
+int render_rows(int count, frame_runner run_frame) {
   vx_render_state& rs = render_state;
   float* const outputs = synth_object + vx::kOutputsFloat;
   int done = 0;
   for (; done < count && rs.row < rs.song->rows; ++done, ++rs.row) {
     vx_update_voices(rs.row);
     for (rs.row_sample = 0; rs.row_sample < rs.song->frames_per_row; ++rs.row_sample) {
-      switch (current_path) {
-        case vx_frame_path::interpreter: vx_run_vm(); break;
-        case vx_frame_path::generic: vx_fast_run_frame(rs.sample_counter); break;
-        case vx_frame_path::specialised: vx_song_engine_frame(rs.sample_counter); break;
-      }
+      run_frame();
       store_relaxed(rs.out_ptr, outputs[0]);
       store_relaxed(rs.out_ptr + 1, outputs[1]);
       rs.out_ptr += 2;
@@ -87,6 +87,27 @@ int vx_render_rows(int count) {
     }
   }
   return done;
+}
+
+}  // namespace
+
+int vx_render_rows(int count) {
+  return render_rows(count, [] {
+    switch (current_path) {
+      case vx_frame_path::interpreter: vx_run_vm(); break;
+      case vx_frame_path::generic: vx_fast_run_frame(render_state.sample_counter); break;
+      case vx_frame_path::specialised: vx_song_engine_frame(render_state.sample_counter); break;
+    }
+  });
+}
+
+vx_unit_place vx_render_rows_watched(int count) {
+  vx_unit_place first;
+  render_rows(count, [&first] {
+    const vx_unit_place at = vx_run_vm_watched();
+    if (first.voice < 0) first = at;
+  });
+  return first;
 }
 
 void vx_begin_show_song(const vx_song& song, vx_engine engine) {

@@ -315,6 +315,10 @@ int run_video(const video_fields& fields, const std::vector<std::string>& operan
   if (const int code = open_authored_frames(options.width, options.height, files)) return code;
   frame_cursor cursor = authored_cursor(files);
   render_song(cursor);
+  if (const int code = check_authored_render(files.song, "clipped in the video's FLAC sound")) {
+    frame_close();
+    return code;
+  }
   const int code =
       options.frames_dir.empty() ? capture_video(options, plan, cursor) : capture_frames(options, plan, cursor);
   frame_close();
