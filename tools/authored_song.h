@@ -23,6 +23,12 @@ struct authored_song {
 // line, naming the row, instrument and unit where it stops being finite, and returns 1.
 int check_authored_render(const authored_song& song, const char* clipped);
 
+// What a command that renders the whole song does with a render that goes wrong, for its help.
+inline constexpr const char* kRenderCheckHelp =
+    " A song whose sound is not finite (NaN or infinite) somewhere is refused in one line naming the first such row "
+    "and the instrument and unit that made it, and nothing is written (exit 1); one that goes beyond full scale is "
+    "used, with one warning line naming its peak and the first row beyond.";
+
 // What --song does, for the help of each command that takes it.
 inline constexpr const char* kSongOptionHelp =
     "the song from FILE (as synth/song.txt) instead of the built-in one; one whose instruments or delay lengths "

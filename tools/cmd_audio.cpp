@@ -186,7 +186,7 @@ const cli_description<audio_fields>& audio_description() {
       .about = "Renders the built-in song (" + std::to_string(show::kRows) + " rows, " + seconds +
                " s) and writes it to OUT, which appears only when complete: a .wav name gives IEEE float32, 2 "
                "channels, " + rate + " Hz, the sound buffer's bytes unchanged; a .flac name gives 24-bit FLAC, 2 "
-               "channels, " + rate + " Hz, for sharing (samples beyond +-1 clipped).",
+               "channels, " + rate + " Hz, for sharing (samples beyond +-1 clipped)." + kRenderCheckHelp,
       .options = {{&audio_fields::song,
                    {"--song", "FILE", kSongOptionHelp}}},
       .run = run_audio};

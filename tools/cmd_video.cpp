@@ -331,7 +331,7 @@ const cli_description<video_fields>& video_description() {
       .about = "Captures the show offline as it would look at a perfect frame rate: frame i shows play position "
                "floor(i x " + std::to_string(show::kSampleRate) + " / fps) x " + std::to_string(show::kChannels * sizeof(float)) +
                " bytes, drawn with the show's own passes. The video is H.264 (yuv420p) with the song as lossless "
-               "FLAC audio (24-bit), encoded by ffmpeg.",
+               "FLAC audio (24-bit), encoded by ffmpeg." + std::string(kRenderCheckHelp),
       .options =
           {{&video_fields::fps,
             {"--fps", "N",
