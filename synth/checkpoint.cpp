@@ -66,13 +66,16 @@ bool silent_without_note(const vx_song& s, int v) {
 
 }  // namespace
 
+bool vx_same_units(const vx_song& song, const vx_song& edited) {
+  return song.voices == edited.voices && song.track_count == edited.track_count && song.rows == edited.rows &&
+         song.frames_per_row == edited.frames_per_row && song.order_positions == edited.order_positions &&
+         std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), edited.patch_opcodes.begin(), edited.patch_opcodes.end()) &&
+         std::equal(song.delay_times.begin(), song.delay_times.end(), edited.delay_times.begin(), edited.delay_times.end()) &&
+         song.patch_operands.size() == edited.patch_operands.size();
+}
+
 int vx_first_changed_row(const vx_song& song, const vx_song& edited) {
-  if (song.voices != edited.voices || song.track_count != edited.track_count || song.rows != edited.rows ||
-      song.frames_per_row != edited.frames_per_row || song.order_positions != edited.order_positions ||
-      !std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), edited.patch_opcodes.begin(), edited.patch_opcodes.end()) ||
-      !std::equal(song.delay_times.begin(), song.delay_times.end(), edited.delay_times.begin(), edited.delay_times.end()) ||
-      song.patch_operands.size() != edited.patch_operands.size())
-    return 0;
+  if (!vx_same_units(song, edited)) return 0;
   int first = song.rows;
   for (int row = 0; row < song.rows && first == song.rows; ++row)
     for (int t = 0; t < song.track_count; ++t)
