@@ -53,9 +53,9 @@ void save_keys(studio_session& s) {
   s.message = "saved " + s.keys_file.path;
 }
 
-studio::cell_block cursor_block(const studio_session& s) {
+cell_block cursor_block(const studio_session& s) {
   const int row = play_whole_row(s.play);
-  return s.selection.value_or(studio::cell_block{s.column, s.column, row, row});
+  return s.selection.value_or(cell_block{s.column, s.column, row, row});
 }
 
 // Moves the cursor; with `selecting` the selection grows from where it began.
@@ -69,7 +69,7 @@ void move(studio_session& s, int column, int row, bool selecting) {
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
-    s.selection = studio::cell_block{std::min(s.anchor_column, s.column), std::max(s.anchor_column, s.column),
+    s.selection = cell_block{std::min(s.anchor_column, s.column), std::max(s.anchor_column, s.column),
                                      std::min(s.anchor_row, row), std::max(s.anchor_row, row)};
   else
     s.selection.reset();
@@ -77,9 +77,9 @@ void move(studio_session& s, int column, int row, bool selecting) {
 
 void jump_to_bookmark(studio_session& s, bool forward) {
   const int row = play_whole_row(s.play);
-  const std::vector<studio::bookmark>& marks = s.editor.state().bookmarks;
-  const studio::bookmark* to = nullptr;
-  for (const studio::bookmark& b : marks) {
+  const std::vector<bookmark>& marks = s.editor.state().bookmarks;
+  const bookmark* to = nullptr;
+  for (const bookmark& b : marks) {
     if (forward && b.row > row) {
       to = &b;
       break;
@@ -97,8 +97,8 @@ void jump_to_bookmark(studio_session& s, bool forward) {
 void set_entry(studio_session& s) {
   int steps = 0;
   std::string error;
-  if (studio::value_steps(*s.entry, steps, error))
-    s.editor.set_value(cursor_track(s), play_whole_row(s.play), steps, s.message);
+  if (key_value_steps(*s.entry, steps, error))
+    s.editor.set_value(session_cursor_track(s), play_whole_row(s.play), steps, s.message);
   else
     s.message = error;
   s.entry.reset();
@@ -106,16 +106,17 @@ void set_entry(studio_session& s) {
 
 }  // namespace
 
-studio_session::studio_session(studio_options given) : options(std::move(given)), editor(studio::key_state{}) {
+studio_session::studio_session(studio_options given, int song_rows)
+    : options(std::move(given)), editor(key_state{}), song(song_rows) {
   keys_file.path = options.keys_path;
   shader_file.path = options.shader_path;
 }
 
-int cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
+int session_cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
 
-int picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
-int picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
-std::string shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
+int session_picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
+int session_picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
+std::string session_shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
 
 bool session_read_keys(studio_session& s, std::string& error) {
   watched_file_changed(s.keys_file);
@@ -123,7 +124,7 @@ bool session_read_keys(studio_session& s, std::string& error) {
     error = s.keys_error;
     return false;
   }
-  s.editor = studio::key_editor(s.document.keys());
+  s.editor = key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.message.clear();
   return true;
@@ -164,7 +165,7 @@ void session_shader_built(studio_session& s, const std::string& error) {
   if (error.empty()) {
     s.shader_text = std::move(*s.shader_candidate);
     s.shader_error.clear();
-    s.message = shader_name(s) + " reloaded";
+    s.message = session_shader_name(s) + " reloaded";
   } else {
     s.shader_error = error;
     s.message = error;
@@ -199,9 +200,9 @@ window_request session_apply(studio_session& s, session_action action) {
       s.entry.reset();
       m = "entry cancelled";
       break;
-    case next_curve: s.editor.next_curve(cursor_track(s), row, m); break;
-    case remove_key: s.editor.remove(cursor_track(s), row, m); break;
-    case nudge: s.editor.nudge(cursor_track(s), row, arg, m); break;
+    case next_curve: s.editor.next_curve(session_cursor_track(s), row, m); break;
+    case remove_key: s.editor.remove(session_cursor_track(s), row, m); break;
+    case nudge: s.editor.nudge(session_cursor_track(s), row, arg, m); break;
     case copy: s.editor.copy(cursor_block(s), m); break;
     case cut: s.editor.cut(cursor_block(s), m); break;
     case paste: s.editor.paste(s.column, row, m); break;
@@ -234,21 +235,25 @@ window_request session_apply(studio_session& s, session_action action) {
   return window_request::redraw;
 }
 
+const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action) {
+  if (s.entry)
+    if (const key_binding* b = key_binding_find(press, key_context::typing, action)) return b;
+  return key_binding_find(press, s.show_grid ? key_context::grid : key_context::no_grid, action);
+}
+
 window_request session_press(studio_session& s, const key_press& press) {
   session_action action{studio_action::close};
-  if (s.entry) {
-    if (find_binding(press, key_context::typing, action)) return session_apply(s, action);
-    if (!(press.modifiers & (kCtrl | kAlt))) s.entry.reset();
-  }
-  if (find_binding(press, s.show_grid ? key_context::grid : key_context::no_grid, action))
-    return session_apply(s, action);
-  return window_request::redraw;
+  const key_binding* b = session_binding(s, press, action);
+  const bool ends_entry = s.entry && (!b || b->when != key_context::typing) && !(press.modifiers & (kCtrl | kAlt));
+  if (ends_entry) s.entry.reset();
+  if (b) return session_apply(s, action);
+  return ends_entry ? window_request::redraw : window_request::none;
 }
 
 void session_sync(studio_session& s) {
   if (s.editor.revision() == s.packed_revision) return;
   s.packed_revision = s.editor.revision();
-  const std::vector<std::uint8_t> block = studio::pack_state(s.editor.state());
+  const std::vector<std::uint8_t> block = key_state_pack(s.editor.state());
   s.picture_tracks = track_cursor(block);
   s.grid_tracks = track_cursor(block);
   studio_unsaved_keep(s.keys_file.path, session_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
