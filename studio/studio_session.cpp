@@ -126,6 +126,7 @@ bool session_read_keys(studio_session& s, std::string& error) {
   }
   s.editor = key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
+  s.packed_revision.reset();  // a new editor counts its revisions from 0 again
   s.message.clear();
   return true;
 }

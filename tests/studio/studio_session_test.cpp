@@ -244,6 +244,24 @@ TEST_F(StudioSession, EveryBindingsAction) {
     EXPECT_TRUE(bindings_pressed.contains(&b)) << "no case presses " << b.keys;
 }
 
+// The picture and the grid draw the file's keys from the start, and each edit once synced.
+TEST_F(StudioSession, PictureAndGridDrawTheEditorsKeys) {
+  std::unique_ptr<studio_session> s = open(16);
+  const auto zoom_at = [](track_cursor& tracks, float row) {
+    float block[show::kUniformSlots];
+    eval_tracks_at(tracks, row, block);
+    return block[tracks::slot_of_track(kZoom)];
+  };
+  session_sync(*s);
+  EXPECT_EQ(zoom_at(s->picture_tracks, 8), 1.75f) << "halfway from 1 to 2.5, before any edit";
+  EXPECT_EQ(zoom_at(s->grid_tracks, 8), 1.75f);
+  press(*s, "Delete");
+  EXPECT_EQ(zoom_at(s->picture_tracks, 8), 1.75f) << "not before the sync";
+  session_sync(*s);
+  EXPECT_EQ(zoom_at(s->picture_tracks, 8), 1.0f + 8 * (40 / 256.0f - 1) / 32) << "from 1 to 0.156 over 32 rows";
+  EXPECT_EQ(zoom_at(s->grid_tracks, 8), zoom_at(s->picture_tracks, 8));
+}
+
 // Ctrl+S writes the editor's keys into the file, every other line kept.
 TEST_F(StudioSession, SaveWritesTheEdits) {
   std::unique_ptr<studio_session> s = open(16);
