@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "studio/key_values.h"
+#include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
 namespace {
@@ -155,7 +155,7 @@ void grid_draw(const grid_view& v, float top, float height) {
         text(value_x, y, kEntry, *v.entry + "_");
       } else if (const studio::row_key* key = studio::key_at(*v.keys, t, row)) {
         text(x, y, kCurveColours[key->curve], kCurveMarks[key->curve]);
-        text(value_x, y, kText, studio::value_text(key->value).substr(0, kTrackChars - 3));
+        text(value_x, y, kText, tracks::key_value_text(key->value).substr(0, kTrackChars - 3));
       } else {
         text(value_x, y, cursor ? kText : kDim, fixed(values[tracks::slot_of_track(t)], 3));
       }

@@ -8,10 +8,10 @@
 #include "visuals/shader_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
-#include "studio/key_values.h"
 #include "studio/studio_picture.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
+#include "tracks/keys_text.h"
 
 namespace {
 
@@ -116,8 +116,8 @@ bool entry_key(studio_session& s, SDL_Keycode k) {
   }
   if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
     int steps = 0;
-    std::string error;
-    if (studio::value_steps(*s.entry, steps, error))
+    const std::string error = tracks::key_value_steps(*s.entry, steps);
+    if (error.empty())
       s.editor.set_value(cursor_track(s), play_whole_row(s.play), steps, s.message);
     else
       s.message = error;

@@ -1,5 +1,6 @@
 // The keys file's parser: what good lines give, one case per error class with the line it
-// names, and the source tree's keys.txt packing into exactly the built-in block.
+// names, values and bookmarks written as they read back, and the source tree's keys.txt packing
+// into exactly the built-in block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -126,6 +127,65 @@ TEST(KeysText, EachErrorNamesItsLine) {
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.error, c.error);
   }
+}
+
+// Values are written as the shortest plain decimal that reads back to the same step.
+TEST(KeysText, ValuesWrittenShortest) {
+  const struct {
+    int steps;
+    const char* text;
+  } cases[] = {{0, "0"}, {128, "0.5"}, {-1, "-0.004"}, {40, "0.156"}, {4, "0.016"}, {32767, "127.996"},
+               {-32768, "-128"}, {656, "2.562"}, {3, "0.01"}};
+  for (const auto& c : cases) EXPECT_EQ(tracks::key_value_text(c.steps), c.text) << c.steps;
+  for (int steps = tracks::kLowestValue; steps <= tracks::kHighestValue; ++steps) {  // every value reads back
+    int back = 0;
+    ASSERT_EQ(tracks::key_value_steps(tracks::key_value_text(steps), back), "") << steps;
+    ASSERT_EQ(back, steps);
+  }
+  int steps = 0;
+  EXPECT_EQ(tracks::key_value_steps("1e3", steps), "'1e3' is not a plain decimal");
+  EXPECT_EQ(tracks::key_value_steps("128", steps), "128 is outside -128 to 127.99609375");
+}
+
+// Bookmark lines read and written; any other line, `#@` ones included, is no bookmark, and to
+// the parser every bookmark is a comment.
+TEST(KeysText, Bookmarks) {
+  const struct {
+    const char* line;
+    bool is_bookmark;
+    int row;
+    const char* text;
+  } cases[] = {
+      {"#@ 16 the beat", true, 16, "the beat"},
+      {"#@ 0", true, 0, ""},
+      {"#@1008 end  ", true, 1008, "end"},
+      {"#@\t4\t a mark \r", true, 4, "a mark"},
+      {"#@ 0012 leading zeros", true, 12, "leading zeros"},
+      {"#@ 1009 past the end", false, 0, ""},
+      {"#@ 12345", false, 0, ""},
+      {"#@ 12a", false, 0, ""},
+      {"#@ -1", false, 0, ""},
+      {"#@", false, 0, ""},
+      {"#@ text without a row", false, 0, ""},
+      {" #@ 4 not at the line's start", false, 0, ""},
+      {"# 4 a plain comment", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    int row = -1;
+    std::string text = "unchanged";
+    EXPECT_EQ(tracks::parse_bookmark(c.line, row, text), c.is_bookmark) << c.line;
+    if (!c.is_bookmark) continue;
+    EXPECT_EQ(row, c.row) << c.line;
+    EXPECT_EQ(text, c.text) << c.line;
+    int back_row = -1;
+    std::string back_text;
+    ASSERT_TRUE(tracks::parse_bookmark(tracks::bookmark_line(row, text), back_row, back_text)) << c.line;
+    EXPECT_EQ(back_row, row);
+    EXPECT_EQ(back_text, text);
+    EXPECT_TRUE(parse(one_key_per_track() + c.line + "\n").ok) << c.line;
+  }
+  EXPECT_EQ(tracks::bookmark_line(16, "the beat"), "#@ 16 the beat");
+  EXPECT_EQ(tracks::bookmark_line(9, ""), "#@ 9");
 }
 
 TEST(KeysText, FilesThatCannotBeRead) {
