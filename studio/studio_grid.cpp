@@ -123,7 +123,7 @@ void grid_draw(const grid_view& v, float top, float height) {
   const float rows_top = y0 + kHeaderLines * lh + 4;
   const int rows = std::max(1, int((top + height - rows_top) / lh));
   const int first_row = v.row - rows / 2;
-  float values[show::kUniformSlots];
+  float values[kTrackSlots];
   for (int i = 0; i < rows; ++i) {
     const int row = first_row + i;
     if (row < 0 || row >= show::kRows) continue;

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/show_constants.h"
+#include "tracks/slot_names.h"
 #include "visuals/credit.h"
 #include "visuals/passes_source.h"
 #include "visuals/shader.h"

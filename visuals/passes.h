@@ -23,7 +23,7 @@
 // no block uploaded since set-up fills the framebuffer with opaque white, the show's first
 // presented frame.
 //
-// The uniform block: show::kUniformSlots floats (common/show_constants.h lays them out)
+// The uniform block: show::kUniformSlots floats (tracks/slot_names.h lays them out)
 // uploaded to uniform location 2 before each draw. Slot 0 is the row position and selects the
 // pass: not below zero, the scene pass (colour, with the blur amount in alpha); below zero, the
 // depth-of-field pass. passes_draw_scene uploads the block as given, draws, and uploads it again

@@ -18,7 +18,7 @@ namespace {
 
 using tracks::key_table;
 
-// Every track but `skip` with one holding key at row 0: lines 1 to 27 or 28.
+// Every track but `skip` with one holding key at row 0, one line each.
 std::string one_key_per_track(std::string_view skip = "") {
   std::string text;
   for (std::string_view name : tracks::kTrackNames)
@@ -65,7 +65,7 @@ TEST(KeysText, GoodLines) {
     const parsed p = parse(one_key_per_track("zoom") + c.lines);
     if (c.zoom.empty()) {  // the case must fail on the curve word
       EXPECT_FALSE(p.ok);
-      EXPECT_EQ(p.error, "k.txt:28: curve 'step#x' is not step, linear, smooth or ramp");
+      EXPECT_EQ(p.error, "k.txt:" + std::to_string(show::kKeyframeTracks) + ": curve 'step#x' is not step, linear, smooth or ramp");
       continue;
     }
     ASSERT_TRUE(p.ok) << p.error;
@@ -88,36 +88,36 @@ TEST(KeysText, TracksMayInterleave) {
 }
 
 TEST(KeysText, EachErrorNamesItsLine) {
-  const std::string head = one_key_per_track("zoom");  // lines 1 to 27
+  const std::string head = one_key_per_track("zoom");  // after the lines that show the fault
   struct bad_case {
     std::string text;
     const char* error;
   } cases[] = {
-      {head + "zoom 0 1\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 3 words"},
-      {head + "zoom 0 1 step extra\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 5 words"},
-      {head + "zoom 0 1 step# no space before the '#'\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 9 words"},
-      {head + "\n# c\nzom 0 1 step\n", "k.txt:30: unknown track 'zom'"},
-      {head + "Zoom 0 1 step\n", "k.txt:28: unknown track 'Zoom'"},
-      {head + "zoom 1009 1 step\n", "k.txt:28: row '1009' is not a whole number from 0 to 1008"},
-      {head + "zoom -1 1 step\n", "k.txt:28: row '-1' is not a whole number from 0 to 1008"},
-      {head + "zoom 1.5 1 step\n", "k.txt:28: row '1.5' is not a whole number from 0 to 1008"},
-      {head + "zoom 00000 1 step\n", "k.txt:28: row '00000' is not a whole number from 0 to 1008"},
-      {head + "zoom 0 1e3 step\n", "k.txt:28: value '1e3' is not a plain decimal"},
-      {head + "zoom 0 +1 step\n", "k.txt:28: value '+1' is not a plain decimal"},
-      {head + "zoom 0 1.2.3 step\n", "k.txt:28: value '1.2.3' is not a plain decimal"},
-      {head + "zoom 0 - step\n", "k.txt:28: value '-' is not a plain decimal"},
-      {head + "zoom 0 nan step\n", "k.txt:28: value 'nan' is not a plain decimal"},
-      {head + "zoom 0 127.999 step\n", "k.txt:28: value 127.999 is outside -128 to 127.99609375"},
-      {head + "zoom 0 -128.002 step\n", "k.txt:28: value -128.002 is outside -128 to 127.99609375"},
+      {"zoom 0 1\n" + head, "k.txt:1: expected TRACK ROW VALUE CURVE, found 3 words"},
+      {"zoom 0 1 step extra\n" + head, "k.txt:1: expected TRACK ROW VALUE CURVE, found 5 words"},
+      {"zoom 0 1 step# no space before the '#'\n" + head, "k.txt:1: expected TRACK ROW VALUE CURVE, found 9 words"},
+      {"\n# c\nzom 0 1 step\n" + head, "k.txt:3: unknown track 'zom'"},
+      {"Zoom 0 1 step\n" + head, "k.txt:1: unknown track 'Zoom'"},
+      {"zoom 1009 1 step\n" + head, "k.txt:1: row '1009' is not a whole number from 0 to 1008"},
+      {"zoom -1 1 step\n" + head, "k.txt:1: row '-1' is not a whole number from 0 to 1008"},
+      {"zoom 1.5 1 step\n" + head, "k.txt:1: row '1.5' is not a whole number from 0 to 1008"},
+      {"zoom 00000 1 step\n" + head, "k.txt:1: row '00000' is not a whole number from 0 to 1008"},
+      {"zoom 0 1e3 step\n" + head, "k.txt:1: value '1e3' is not a plain decimal"},
+      {"zoom 0 +1 step\n" + head, "k.txt:1: value '+1' is not a plain decimal"},
+      {"zoom 0 1.2.3 step\n" + head, "k.txt:1: value '1.2.3' is not a plain decimal"},
+      {"zoom 0 - step\n" + head, "k.txt:1: value '-' is not a plain decimal"},
+      {"zoom 0 nan step\n" + head, "k.txt:1: value 'nan' is not a plain decimal"},
+      {"zoom 0 127.999 step\n" + head, "k.txt:1: value 127.999 is outside -128 to 127.99609375"},
+      {"zoom 0 -128.002 step\n" + head, "k.txt:1: value -128.002 is outside -128 to 127.99609375"},
       // Checked as written, not after rounding to -128 or 127.99609375.
-      {head + "zoom 0 -128.0019 step\n", "k.txt:28: value -128.0019 is outside -128 to 127.99609375"},
-      {head + "zoom 0 127.9961 step\n", "k.txt:28: value 127.9961 is outside -128 to 127.99609375"},
-      {head + "zoom 0 99999999999999999999999 step\n", "k.txt:28: value 99999999999999999999999 is outside -128 to 127.99609375"},
-      {head + "zoom 0 1 Step\n", "k.txt:28: curve 'Step' is not step, linear, smooth or ramp"},
-      {head + "zoom 4 1 step\n", "k.txt:28: the first key of zoom must be at row 0"},
-      {head + "zoom 0 1 linear\nzoom 8 1 linear\nzoom 8 1 step\n", "k.txt:30: row 8 of zoom is not after its previous key's row 8"},
-      {head + "zoom 0 1 linear\nzoom 8 1 linear\nzoom 7 1 step\n", "k.txt:30: row 7 of zoom is not after its previous key's row 8"},
-      {head + "zoom 0 1 linear\nzoom 8 1 ramp\n# end\n", "k.txt:29: the last key of zoom must be a step: it holds to the end"},
+      {"zoom 0 -128.0019 step\n" + head, "k.txt:1: value -128.0019 is outside -128 to 127.99609375"},
+      {"zoom 0 127.9961 step\n" + head, "k.txt:1: value 127.9961 is outside -128 to 127.99609375"},
+      {"zoom 0 99999999999999999999999 step\n" + head, "k.txt:1: value 99999999999999999999999 is outside -128 to 127.99609375"},
+      {"zoom 0 1 Step\n" + head, "k.txt:1: curve 'Step' is not step, linear, smooth or ramp"},
+      {"zoom 4 1 step\n" + head, "k.txt:1: the first key of zoom must be at row 0"},
+      {"zoom 0 1 linear\nzoom 8 1 linear\nzoom 8 1 step\n" + head, "k.txt:3: row 8 of zoom is not after its previous key's row 8"},
+      {"zoom 0 1 linear\nzoom 8 1 linear\nzoom 7 1 step\n" + head, "k.txt:3: row 7 of zoom is not after its previous key's row 8"},
+      {"zoom 0 1 linear\nzoom 8 1 ramp\n# end\n" + head, "k.txt:2: the last key of zoom must be a step: it holds to the end"},
       {head, "k.txt: track zoom has no keys"},
       {"", "k.txt: track cam#x has no keys"},
   };

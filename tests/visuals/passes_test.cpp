@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/show_constants.h"
+#include "tracks/slot_names.h"
 #include "tests/driver/offscreen_gl.h"
 #include "visuals/passes.h"
 #include "visuals/passes_source.h"
