@@ -8,9 +8,9 @@
 #include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
-#include "studio/key_values.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
+#include "tracks/keys_text.h"
 #include "visuals/shader_file.h"
 
 namespace {
@@ -96,8 +96,8 @@ void jump_to_bookmark(studio_session& s, bool forward) {
 
 void set_entry(studio_session& s) {
   int steps = 0;
-  std::string error;
-  if (key_value_steps(*s.entry, steps, error))
+  const std::string error = tracks::key_value_steps(*s.entry, steps);
+  if (error.empty())
     s.editor.set_value(session_cursor_track(s), play_whole_row(s.play), steps, s.message);
   else
     s.message = error;
