@@ -14,6 +14,12 @@ namespace {
 
 constexpr Uint32 kFileCheckMs = 250;  // how often the files are looked at (and a render's progress)
 
+// The line of a failure that ends the studio, with where the unsaved edits went.
+std::string with_unsaved(studio_session& s, const std::string& error) {
+  session_sync(s);
+  return error + studio_unsaved_write();
+}
+
 int run(studio_session& s) {
   std::string error, title;
   studio_frame_rate rate;
@@ -29,7 +35,8 @@ int run(studio_session& s) {
       studio_window_event(event);
       redraw = true;
       if (event.type == SDL_QUIT) session_close(s);
-      if (event.type == SDL_KEYDOWN && !session_key(s, event.key.keysym, error)) return cli_input_error(error);
+      if (event.type == SDL_KEYDOWN && !session_key(s, event.key.keysym, error))
+        return cli_input_error(with_unsaved(s, error));
       if (s.quit) return 0;
     }
     if (SDL_GetTicks64() >= next_check) {
@@ -41,7 +48,7 @@ int run(studio_session& s) {
     redraw |= studio_song_follow(s.song, play_whole_row(s.play));
     if (s.play.playing || redraw) {
       redraw = false;
-      if (!studio_frame_draw(s, rate, error)) return cli_failure(error);
+      if (!studio_frame_draw(s, rate, error)) return cli_failure(with_unsaved(s, error));
     }
     if (std::string now_title = session_title(s); now_title != title) {
       title = std::move(now_title);
