@@ -1,5 +1,5 @@
-// The unsaved text of each file the studio edits, shared with the signal thread and the X
-// connection's error handler under a lock.
+// The unsaved text of each file the studio edits, shared with the signal thread (and the X
+// connection's error handler) under a lock.
 #include "studio/studio_unsaved.h"
 
 #include <mutex>
@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "cli/interruption.h"
-#include "driver/x11_errors.h"
 #include "studio/key_save.h"
 
 namespace {
@@ -19,10 +18,7 @@ struct {
 
 }  // namespace
 
-void studio_unsaved_install() {
-  interruption_final_step(studio_unsaved_write);
-  x11_errors_final_step(studio_unsaved_write);
-}
+void studio_unsaved_install() { interruption_final_step(studio_unsaved_write); }
 
 void studio_unsaved_keep(const std::string& path, std::string text) {
   std::lock_guard<std::mutex> hold(unsaved.lock);

@@ -5,7 +5,8 @@
 // line that says why the studio ended names it. The edited files themselves are untouched, and
 // nothing is written when nothing is unsaved.
 //
-//   studio_unsaved_install();              once, at start
+//   studio_unsaved_install();              once, at start (signals); the window hands
+//                                          studio_unsaved_write to x11_errors_final_step
 //   studio_unsaved_keep(path, text);       after every change to a file's edits, and after
 //                                          each save: the text a save would write, or "" when
 //                                          nothing is unsaved
