@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
 #include "studio/studio_title.h"
@@ -21,35 +20,34 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 // Reads the keys file into the document and the editor; false (with keys_error) keeps them.
 bool load_keys(studio_session& s) {
-  std::string text, error;
-  if (!read_text_file(s.keys_file.path, text, error) || !s.document.read(text, s.keys_file.path, error)) {
+  std::string bytes, text, error;
+  if (!watched_file_read(s.keys_file, bytes, text, error) || !s.document.read(text, s.keys_file.path, error)) {
     s.keys_error = error;
     s.message = error;
     return false;
   }
+  s.keys_file.known = std::move(bytes);
   s.editor.replace(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.keys_error.clear();
-  s.disk_changed = s.overwrite_armed = false;
+  s.disk_changed = false;
   return true;
 }
 
 void save_keys(studio_session& s) {
-  if (s.disk_changed && !s.overwrite_armed) {
-    s.overwrite_armed = true;
-    s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
-    return;
-  }
   const std::string text = s.document.text_with(s.editor.state());
   std::string error;
-  if (!save_keys_text(s.keys_file.path, text, error)) {
-    s.message = "not saved: " + error;
-    return;
+  switch (save_watched_file(s.keys_file, text, error)) {
+    case save_result::changed_on_disk:
+      s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
+      return;
+    case save_result::failed: s.message = "not saved: " + error; return;
+    case save_result::saved: break;
   }
   s.document.read(text, s.keys_file.path, error);  // what was just written reads as the editor's keys
-  watched_file_changed(s.keys_file);                 // the studio's own save is no outside change
+  studio_unsaved_keep(s.keys_file.path, "");
   s.keys_error.clear();
-  s.disk_changed = s.overwrite_armed = false;
+  s.disk_changed = false;
   s.message = "saved " + s.keys_file.path;
 }
 

@@ -44,7 +44,6 @@ struct studio_session {
   std::string keys_error, shader_error;    // a file's error, until it is mended
   std::string message;                     // the last thing done or refused
   bool disk_changed = false;               // the keys file changed outside while modified
-  bool overwrite_armed = false;            // the next Ctrl+S overwrites that change
   bool quit_armed = false;                 // the next Escape quits without saving
   bool quit = false;
   studio_play play;

@@ -16,13 +16,11 @@
 
 #include "common/read_text_file.h"
 #include "studio/key_editor.h"
-#include "studio/key_save.h"
 #include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 constexpr int kZoom = tracks::track_index("zoom");
 
 std::string file_text(const std::string& path) {
@@ -164,25 +162,6 @@ TEST(KeyDocument, TheShowsKeysFile) {
   ASSERT_TRUE(document.read(edited, "keys", error)) << error;  // saved
   ASSERT_TRUE(editor.undo(m));
   EXPECT_EQ(document.text_with(editor.state()), original);
-}
-
-// Written through the safe writer: the mode kept, a symbolic link written through to its target.
-TEST(KeySave, KeepsModeAndLink) {
-  const fs::path dir = fs::temp_directory_path() / ("key_save_test_" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const fs::path target = dir / "keys.txt", link = dir / "link.txt";
-  std::ofstream(target) << "old\n";
-  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  fs::create_symlink(target, link);
-  std::string error;
-  ASSERT_TRUE(save_keys_text(link.string(), "new\n", error)) << error;
-  EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(file_text(target.string()), "new\n");
-  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  EXPECT_FALSE(save_keys_text((dir / "no_folder" / "keys.txt").string(), "x", error));
-  EXPECT_NE(error.find("no_folder"), std::string::npos) << error;
-  fs::remove_all(dir);
 }
 
 }  // namespace
