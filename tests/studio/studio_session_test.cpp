@@ -5,6 +5,8 @@
 #include "studio/studio_session.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
 #include <unistd.h>
 
 #include <filesystem>
@@ -248,9 +250,9 @@ TEST_F(StudioSession, EveryBindingsAction) {
 TEST_F(StudioSession, PictureAndGridDrawTheEditorsKeys) {
   std::unique_ptr<studio_session> s = open(16);
   const auto zoom_at = [](track_cursor& tracks, float row) {
-    float block[show::kUniformSlots];
+    std::array<float, kTrackSlots> block{};
     eval_tracks_at(tracks, row, block);
-    return block[tracks::slot_of_track(kZoom)];
+    return block[std::size_t(tracks::slot_of_track(kZoom))];
   };
   session_sync(*s);
   EXPECT_EQ(zoom_at(s->picture_tracks, 8), 1.75f) << "halfway from 1 to 2.5, before any edit";
