@@ -52,17 +52,20 @@ std::string unit_text(const vx_song& song, vx_unit_place at, std::span<const std
 
 }  // namespace
 
+std::string vx_nonfinite_error(const vx_song& song, int row, vx_unit_place unit,
+                               std::span<const std::string> instrument_names) {
+  return "the song's sound is not finite (NaN or infinite) from " + row_text(song, row) + " on; " +
+         (unit.voice >= 0 ? "the first value that is not finite comes from " + unit_text(song, unit, instrument_names)
+                          : std::string("the unit that makes it was not found"));
+}
+
 vx_render_verdict vx_check_render(const vx_song& song, std::span<const float> sound,
                                   std::span<const std::string> instrument_names) {
   vx_render_verdict v;
   v.scan = vx_scan_sound(sound, song.frames_per_row);
   if (v.scan.first_nonfinite_row >= 0) {
     v.unit = vx_find_nonfinite_unit(song, v.scan.first_nonfinite_row);
-    v.error = "the song's sound is not finite (NaN or infinite) from " + row_text(song, v.scan.first_nonfinite_row) +
-              " on; " +
-              (v.unit.voice >= 0 ? "the first value that is not finite comes from " +
-                                       unit_text(song, v.unit, instrument_names)
-                                 : std::string("the unit that makes it was not found"));
+    v.error = vx_nonfinite_error(song, v.scan.first_nonfinite_row, v.unit, instrument_names);
   } else if (v.scan.first_clipped_row >= 0) {
     char peak[64];
     std::snprintf(peak, sizeof peak, "%.4g (%+.1f dBFS)", double(v.scan.peak), 20.0 * std::log10(double(v.scan.peak)));

@@ -34,6 +34,11 @@ vx_sound_scan vx_scan_sound(std::span<const float> sound, int frames_per_row);
 // none. Begins its own render: see the manual above.
 vx_unit_place vx_find_nonfinite_unit(const vx_song& song, int row);
 
+// The error line for a render whose first sample that is not finite is in `row`, `unit` being
+// what vx_find_nonfinite_unit found there; instrument_names as for vx_check_render.
+std::string vx_nonfinite_error(const vx_song& song, int row, vx_unit_place unit,
+                               std::span<const std::string> instrument_names = {});
+
 // What the check found, in words for the author.
 struct vx_render_verdict {
   vx_sound_scan scan;

@@ -4,11 +4,23 @@
 #include "synth/song_rerender.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <span>
 
 #include "synth/fast_engine.h"
 #include "synth/render.h"
+#include "synth/render_check.h"
+
+namespace {
+
+// Whether row `row` of `sound` holds a sample that is not finite.
+bool nonfinite_row(const std::vector<float>& sound, int row) {
+  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
+  return vx_scan_sound(std::span(sound).subspan(std::size_t(row) * kRowFloats, kRowFloats), show::kFramesPerRow)
+             .first_nonfinite_row >= 0;
+}
+
+}  // namespace
 
 song_rerender::song_rerender(int rows)
     : rows_(std::clamp(rows, 1, show::kRows)),
@@ -107,7 +119,9 @@ bool song_rerender::wait_while_held(int row) {
 
 // The render's row `row` holds a sample that is not finite: the song is not heard, and if it
 // was handed over already (its preview or its exact render), the buffer heard before it, which
-// this render has not touched, is handed back.
+// this render has not touched, is handed back. The unit is found by rendering the song again
+// from row 0 on this thread's synthesizer: whatever renders after this begins its song again
+// (vx_begin_song) before it restores a state, as every render here does.
 void song_rerender::refuse(int row) {
   const int heard = playing_.load();
   if (heard == target_ || (heard >= 0 && heard == preview_buffer_)) {
@@ -115,8 +129,11 @@ void song_rerender::refuse(int row) {
     playing_.store(before_buffer_);
   }
   preview_live_ = false;
+  const vx_unit_place unit = vx_find_nonfinite_unit(reference_view_, row);
+  std::string line = vx_nonfinite_error(reference_view_, row, unit, reference_->instrument_names);
+  line += " (the song before it plays on)";
   const std::lock_guard lock(mutex_);
-  error_ = "row " + std::to_string(row) + ": a sample is not a finite number (the song before it plays on)";
+  error_ = std::move(line);
 }
 
 // Gives the player `buffer`; `counted`: a new song is heard (not the exact render of a preview).
@@ -182,7 +199,7 @@ bool song_rerender::extend_preview() {
     vx_render_rows(1);
     preview_end_ = row + 1;
     b.rows_valid = row + 1;
-    if (vx_first_nonfinite_row(b.sound, row, row + 1) >= 0) {
+    if (nonfinite_row(b.sound, row)) {
       refuse(row);
       return false;
     }
@@ -268,7 +285,7 @@ void song_rerender::render(song_text::song_file song, int given) {
     if (!wait_while_held(row)) return;
     if (row % kCheckpointRows == 0) vx_save_checkpoint(*checkpoints_[std::size_t(row / kCheckpointRows)]);
     vx_render_rows(1);
-    if (vx_first_nonfinite_row(target.sound, row, row + 1) >= 0) {
+    if (nonfinite_row(target.sound, row)) {
       refuse(row);
       return;
     }
@@ -318,11 +335,3 @@ std::size_t song_rerender::reading::sound_floats() const { return r_.sound_float
 std::size_t song_rerender::reading::sync_floats() const { return r_.buffers_[std::size_t(buffer_)].sync.size(); }
 int song_rerender::reading::song() const { return r_.buffers_[std::size_t(buffer_)].song; }
 int song_rerender::reading::given() const { return r_.buffers_[std::size_t(buffer_)].given; }
-
-int vx_first_nonfinite_row(const std::vector<float>& sound, int from_row, int to_row) {
-  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
-  for (int row = from_row; row < to_row; ++row)
-    for (std::size_t i = std::size_t(row) * kRowFloats; i < std::size_t(row + 1) * kRowFloats && i < sound.size(); ++i)
-      if (!std::isfinite(sound[i])) return row;
-  return -1;
-}

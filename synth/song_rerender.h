@@ -7,7 +7,8 @@
 // player at a time between rows of the exact render, which takes over once it has passed the
 // play row. Giving a song while a render runs restarts it. A render that gives a sample that is
 // not a finite number is never left playing (if it was handed over already, the song before it
-// is handed back): the old song plays on and the status names the row. The player reads through
+// is handed back): the old song plays on and the status names the row, the instrument and the
+// unit (synth/render_check.h). The player reads through
 // a `song_rerender::reading`, which keeps the buffers it holds from being reused while it reads;
 // so a read never sees a buffer that is half one song and half another.
 //
@@ -158,7 +159,3 @@ class song_rerender {
 
   std::thread worker_;
 };
-
-// The first row in [from_row, to_row) of `sound` (the whole song's samples, row after row)
-// holding a sample that is not a finite number, or -1.
-int vx_first_nonfinite_row(const std::vector<float>& sound, int from_row, int to_row);

@@ -19,17 +19,9 @@ namespace {
 using song_test::edited;
 using song_test::parsed;
 using song_test::song_file_text;
+using song_test::swept_hats;
 
 constexpr int kRows = 80;  // rows rendered of each song: past every fault below
-
-// The fixture song with its hats' note sent into the frequency of their filter, as the built-in
-// song's hats do: a note code far above the song's makes that filter unstable.
-std::string swept_hats() {
-  std::string text = song_file_text(FIXTURE_SONG);
-  text = edited(text, "instrument 2 hats", "  send amount=32 to=amp.attack consume\n",
-                "  send amount=32 to=amp.attack\n  send amount=80 to=sweep.frequency consume\n");
-  return edited(text, "instrument 2 hats", "  filter frequency=104", "  sweep: filter frequency=104");
-}
 
 std::vector<float> render(const vx_song& song) {
   std::vector<float> sound(std::size_t(song.rows) * std::size_t(song.frames_per_row) * show::kChannels);
@@ -59,7 +51,7 @@ const overflow_case kCases[] = {
 };
 
 TEST(RenderCheck, NamesTheOverflowOfOneCellOrParameter) {
-  const std::string base = swept_hats();
+  const std::string base = swept_hats(song_file_text(FIXTURE_SONG));
   for (const overflow_case& c : kCases) {
     SCOPED_TRACE(c.name);
     const song_text::song_file file = parsed(*c.from ? edited(base, c.after, c.from, c.to) : base);

@@ -31,4 +31,12 @@ inline std::string edited(std::string text, const char* after, const char* from,
   return text.replace(at, std::strlen(from), to);
 }
 
+// The song `text` (the fixture's) with its hats' note sent into the frequency of their filter,
+// as the built-in song's hats do: a note code far above the song's makes that filter unstable.
+inline std::string swept_hats(std::string text) {
+  text = edited(text, "instrument 2 hats", "  send amount=32 to=amp.attack consume\n",
+                "  send amount=32 to=amp.attack\n  send amount=80 to=sweep.frequency consume\n");
+  return edited(text, "instrument 2 hats", "  filter frequency=104", "  sweep: filter frequency=104");
+}
+
 }  // namespace song_test

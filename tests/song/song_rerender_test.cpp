@@ -14,7 +14,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,6 +31,7 @@ namespace {
 using song_test::edited;
 using song_test::parsed;
 using song_test::song_file_text;
+using song_test::swept_hats;
 
 constexpr int kRows = 96;  // rows of each song rendered here (checkpoints at rows 0 and 64)
 
@@ -313,25 +313,49 @@ TEST(SongRerender, APreviewIsHeardAtOnceAndTheExactRenderTakesOver) {
   EXPECT_GT(reads.load(), 0);
 }
 
-// The check on each rendered row: the first row holding a sample that is not finite.
-TEST(SongRerender, FindsTheFirstRowWithASampleThatIsNotFinite) {
-  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
-  struct bad_case {
-    std::size_t at;
-    float value;
-    int from, to, row;
-  };
-  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-  const bad_case cases[] = {
-      {0, 1.0f, 0, 4, -1},                         // all finite
-      {2 * kRowFloats + 5, nan, 0, 4, 2},          // a NaN in row 2
-      {3 * kRowFloats - 1, -inf, 0, 4, 2},         // the last sample of row 2
-      {3 * kRowFloats, inf, 0, 3, -1},             // past the rows looked at
-      {kRowFloats - 1, nan, 1, 4, -1},             // before them
-  };
-  for (const bad_case& c : cases) {
-    std::vector<float> sound(4 * kRowFloats, 0.25f);
-    sound[c.at] = c.value;
-    EXPECT_EQ(vx_first_nonfinite_row(sound, c.from, c.to), c.row) << c.at;
-  }
+// A one-cell edit that overflows (a hats note at 255, row 34) is never handed over: a reader
+// hears the song before it all along, the status names the row, the instrument and the unit,
+// and the next good edit (the synthesizer's state used to find the unit meanwhile) is heard
+// exactly as a render from row 0.
+TEST(SongRerender, ASongThatIsNotFiniteIsNotHeardAndTheStatusNamesItsUnit) {
+  const std::string good = swept_hats(song_file_text(FIXTURE_SONG));
+  const std::string bad = edited(good, "\npattern 4 ", "64 ", "255");
+  const std::string next = edited(good, "\npattern 4 ", "64 ", "65 ");
+  const std::vector<float> first = rendered(parsed(good));
+  song_rerender r(kRows);
+  r.set_play_row(kRows);
+  r.play(parsed(good));
+  ASSERT_TRUE(settled(r, 1));
+  ASSERT_TRUE(plays(r, first));
+
+  std::atomic<bool> done{false};
+  std::atomic<long> reads{0}, wrong{0};
+  std::thread reader([&] {
+    while (!done.load()) {
+      const song_rerender::reading read(r);
+      if (read.given() != 1) {
+        wrong.fetch_add(1);
+        continue;
+      }
+      const std::size_t i = std::size_t(reads.fetch_add(1) * 7919) % first.size();
+      if (read.sound_at(i) != first[i]) wrong.fetch_add(1);
+    }
+  });
+  const joined join{done, reader};
+  r.play(parsed(bad));
+  ASSERT_TRUE(settled(r, 1)) << "the song that is not finite is not handed over";
+  const long reads_before = reads.load() + wrong.load();
+  while (reads.load() + wrong.load() < reads_before + 100) std::this_thread::yield();
+  done.store(true);
+  reader.join();
+  EXPECT_EQ(wrong.load(), 0) << "every read hears the song before it";
+  EXPECT_TRUE(plays(r, first));
+  EXPECT_EQ(r.progress().error,
+            "the song's sound is not finite (NaN or infinite) from row 34 (3.70 s) on; the first value that is not "
+            "finite comes from instrument 2 (hats), unit 6 (filter) (the song before it plays on)");
+
+  r.play(parsed(next));
+  ASSERT_TRUE(settled(r, 2));
+  EXPECT_EQ(r.progress().error, "");
+  EXPECT_TRUE(plays(r, rendered(parsed(next))));
 }
