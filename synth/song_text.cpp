@@ -12,6 +12,7 @@
 #include "synth/opcodes.h"
 #include "synth/send_target.h"
 #include "synth/song_check.h"
+#include "synth/song_words.h"
 #include "synth/synth_object.h"
 
 namespace song_text {
@@ -77,12 +78,6 @@ std::optional<int> flag_bits(std::string_view word, const std::array<std::pair<s
   }
   return bits;
 }
-
-constexpr std::array<std::pair<std::string_view, int>, 4> kWaveNames{
-    {{"sine", vx::kSine}, {"trisaw", vx::kTrisaw}, {"pulse", vx::kPulse}, {"lfo", vx::kLfo}}};
-constexpr std::array<std::pair<std::string_view, int>, 3> kFilterNames{
-    {{"low", vx::kLowPass}, {"band", vx::kBandPass}, {"high", vx::kHighPass}}};
-constexpr std::array<std::pair<std::string_view, int>, 2> kChannelNames{{{"main", 0}, {"aux", 2}}};
 
 std::optional<written_target> target_of(std::string_view word) {
   written_target t;

@@ -1,0 +1,43 @@
+// What the song grid shows of a song's cells: where a row of a music track lands in the
+// patterns through the order, each cell as heard (a note by name, a hold, a release of a
+// sounding note, or silence), which patterns the order plays more than once, and note names.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/show_constants.h"
+#include "studio/song_document.h"
+
+namespace studio {
+
+inline constexpr int kLastSongRow = show::kRows - 1;
+
+// Where the cell of `track` at `row` lies: the order position, the pattern there and the cell's
+// index in song_cells::patterns.
+struct song_place {
+  int position = 0, pattern = 0;
+  std::size_t cell = 0;
+};
+song_place place_of(const song_cells& cells, int track, int row);
+bool in_song_grid(int track, int row);
+
+int pattern_count(const song_cells& cells);
+// How many order entries name `pattern`.
+int pattern_uses(const song_cells& cells, int pattern);
+
+// "E-1" for note 40, "C#2" for 49: a note of octaves 0 to 9 (codes 24 to 143) by name, any
+// other code as its number.
+std::string note_name(int code);
+
+enum class cell_kind : std::uint8_t { note, hold, release, silence };
+struct shown_cell {
+  cell_kind kind = cell_kind::silence;
+  std::uint8_t code = 0;
+  bool shared = false;  // its pattern plays at more than one order entry
+};
+// Every row's cells, track by track: a release only where a note sounds (else silence).
+std::vector<std::array<shown_cell, show::kMusicTracks>> shown_cells(const song_cells& cells);
+
+}  // namespace studio
