@@ -39,4 +39,12 @@ std::vector<panel_unit> instrument_panel(const song_document& document, const so
 // The operand byte that gives `control` the value `value` (for a choice, the option's index).
 int control_byte(const panel_control& control, int value);
 
+// One action argument for operand byte `byte` of unit `unit` set to `value`, and back.
+constexpr int operand_arg(int unit, int byte, int value) { return unit << 16 | byte << 8 | value; }
+constexpr void operand_of(int arg, int& unit, int& byte, int& value) {
+  unit = arg >> 16;
+  byte = arg >> 8 & 0xff;
+  value = arg & 0xff;
+}
+
 }  // namespace studio

@@ -40,7 +40,7 @@ std::vector<std::array<shown_cell, show::kMusicTracks>> shown_cells(const song_c
       const song_place at = place_of(cells, t, row);
       shown_cell& c = rows[std::size_t(row)][std::size_t(t)];
       c.code = cells.patterns[at.cell];
-      c.shared = uses[std::size_t(at.pattern)] > 1;
+      c.shared = at.pattern != 0 && uses[std::size_t(at.pattern)] > 1;
       if (c.code == vx::kNoteHold) {
         c.kind = cell_kind::hold;
       } else if (c.code == vx::kNoteRelease) {

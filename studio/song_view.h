@@ -35,7 +35,7 @@ enum class cell_kind : std::uint8_t { note, hold, release, silence };
 struct shown_cell {
   cell_kind kind = cell_kind::silence;
   std::uint8_t code = 0;
-  bool shared = false;  // its pattern plays at more than one order entry
+  bool shared = false;  // its pattern plays at more than one order entry (not silence, pattern 0)
 };
 // Every row's cells, track by track: a release only where a note sounds (else silence).
 std::vector<std::array<shown_cell, show::kMusicTracks>> shown_cells(const song_cells& cells);

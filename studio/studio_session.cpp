@@ -3,14 +3,17 @@
 #include "studio/studio_session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
 #include "studio/key_values.h"
+#include "studio/song_instrument.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
+#include "synth/song.h"
 #include "visuals/shader_file.h"
 
 namespace {
@@ -34,6 +37,41 @@ bool load_keys(studio_session& s) {
   return true;
 }
 
+bool keys_modified(const studio_session& s) { return s.editor.state() != s.document.keys(); }
+
+// Reads the song file into the song document and the song editor; false with one line.
+bool read_song_document(studio_session& s, std::string& error) {
+  std::string text;
+  if (!read_text_file(s.options.song_path, text, error) || !s.song_document.read(text, s.options.song_path, error))
+    return false;
+  if (s.song_editor)
+    s.song_editor->replace(s.song_document.cells());
+  else
+    s.song_editor.emplace(s.song_document);
+  s.song_heard = s.song_editor->revision();  // the re-renderer reads the file itself
+  s.song_disk_changed = false;
+  return true;
+}
+
+void save_song(studio_session& s) {
+  const std::string& path = s.options.song_path;
+  if (s.song_disk_changed && !s.overwrite_armed) {
+    s.overwrite_armed = true;
+    s.message = file_name(path) + " changed on disk: Ctrl+S again overwrites it";
+    return;
+  }
+  const std::string text = s.song_document.text_with(s.song_editor->state());
+  std::string error;
+  if (!save_keys_text(path, text, error)) {
+    s.message = "not saved: " + error;
+    return;
+  }
+  s.song_document.read(text, path, error);  // what was just written reads as the editor's cells
+  watched_file_changed(s.song.file);         // the studio's own save: heard already, not loaded again
+  s.song_disk_changed = s.overwrite_armed = false;
+  s.message = "saved " + path;
+}
+
 void save_keys(studio_session& s) {
   if (s.disk_changed && !s.overwrite_armed) {
     s.overwrite_armed = true;
@@ -53,23 +91,28 @@ void save_keys(studio_session& s) {
   s.message = "saved " + s.keys_file.path;
 }
 
+// The cursor's column in the grid shown.
+int view_column(const studio_session& s) { return s.show_song ? s.song_column : s.column; }
+
 studio::cell_block cursor_block(const studio_session& s) {
   const int row = play_whole_row(s.play);
-  return s.selection.value_or(studio::cell_block{s.column, s.column, row, row});
+  return s.selection.value_or(studio::cell_block{view_column(s), view_column(s), row, row});
 }
 
 // Moves the cursor; with `selecting` the selection grows from where it began.
 void move(studio_session& s, int column, int row, bool selecting) {
   const int from_row = play_whole_row(s.play);
   if (selecting && !s.selection) {
-    s.anchor_column = s.column;
+    s.anchor_column = view_column(s);
     s.anchor_row = from_row;
   }
-  s.column = std::clamp(column, 0, show::kKeyframeTracks - 1);
+  (s.show_song ? s.song_column : s.column) =
+      std::clamp(column, 0, (s.show_song ? show::kMusicTracks : show::kKeyframeTracks) - 1);
+  column = view_column(s);
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
-    s.selection = studio::cell_block{std::min(s.anchor_column, s.column), std::max(s.anchor_column, s.column),
+    s.selection = studio::cell_block{std::min(s.anchor_column, column), std::max(s.anchor_column, column),
                                      std::min(s.anchor_row, row), std::max(s.anchor_row, row)};
   else
     s.selection.reset();
@@ -90,18 +133,68 @@ void jump_to_bookmark(studio_session& s, bool forward) {
     s.message = forward ? "no bookmark after this row" : "no bookmark before this row";
     return;
   }
-  move(s, s.column, to->row, false);
+  move(s, view_column(s), to->row, false);
   s.message = "bookmark at row " + std::to_string(to->row) + (to->text.empty() ? "" : ": " + to->text);
+}
+
+// A whole number typed, or false with the reason in `message`.
+bool typed_number(const std::string& typed, int& number, std::string& message) {
+  const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
+  if (typed.empty() || ec != std::errc{} || end != typed.data() + typed.size()) {
+    message = "'" + typed + "' is not a whole number";
+    return false;
+  }
+  return true;
 }
 
 void set_entry(studio_session& s) {
   int steps = 0;
   std::string error;
-  if (studio::value_steps(*s.entry, steps, error))
-    s.editor.set_value(cursor_track(s), play_whole_row(s.play), steps, s.message);
+  const int row = play_whole_row(s.play);
+  if (s.show_song) {
+    if (typed_number(*s.entry, steps, s.message)) {
+      if (s.entry_order)
+        s.song_editor->set_order(s.song_column, row / show::kRowsPerPattern, steps, s.message);
+      else
+        s.song_editor->set_code(s.song_column, row, steps, s.message);
+    }
+  } else if (studio::value_steps(*s.entry, steps, error))
+    s.editor.set_value(cursor_track(s), row, steps, s.message);
   else
     s.message = error;
   s.entry.reset();
+}
+
+// Counts the editors' new steps into the one history.
+void note_steps(studio_session& s) {
+  const unsigned song = s.song_editor ? s.song_editor->revision() : 0;
+  if (s.editor.revision() != s.keys_seen) s.undo_steps += 'k';
+  if (song != s.song_seen) s.undo_steps += 's';
+  if (s.editor.revision() != s.keys_seen || song != s.song_seen) s.redo_steps.clear();
+  s.keys_seen = s.editor.revision();
+  s.song_seen = song;
+}
+
+// Undoes (or redoes) the history's last step in the editor it belongs to.
+void step_back(studio_session& s, bool undo) {
+  std::string& from = undo ? s.undo_steps : s.redo_steps;
+  std::string& to = undo ? s.redo_steps : s.undo_steps;
+  if (from.empty()) {
+    s.message = undo ? "nothing to undo" : "nothing to redo";
+    return;
+  }
+  const char step = from.back();
+  const bool done = step == 'k' ? (undo ? s.editor.undo(s.message) : s.editor.redo(s.message))
+                                : (undo ? s.song_editor->undo(s.message) : s.song_editor->redo(s.message));
+  from.pop_back();
+  if (done) to += step;
+  s.keys_seen = s.editor.revision();
+  s.song_seen = s.song_editor ? s.song_editor->revision() : 0;
+}
+
+void play_note(studio_session& s, int semitone) {
+  const int code = (s.octave + 2) * 12 + semitone;
+  s.song_editor->set_code(s.song_column, play_whole_row(s.play), code, s.message);
 }
 
 }  // namespace
@@ -131,14 +224,18 @@ bool session_read_keys(studio_session& s, std::string& error) {
 
 bool session_read_files(studio_session& s, std::string& error) {
   watched_file_changed(s.shader_file);
-  return session_read_keys(s, error) && read_shader_file(s.shader_file.path, s.shader_text, error) &&
-         studio_song_read(s.song, s.options.song_path, error);
+  if (!session_read_keys(s, error) || !read_shader_file(s.shader_file.path, s.shader_text, error) ||
+      !read_song_document(s, error) || !studio_song_read(s.song, s.options.song_path, error))
+    return false;
+  s.keys_seen = s.editor.revision();
+  s.song_seen = s.song_editor->revision();
+  return true;
 }
 
 window_request session_check_files(studio_session& s) {
   bool changed = watched_file_changed(s.keys_file);
   if (changed) {
-    if (!session_modified(s)) {
+    if (!keys_modified(s)) {
       if (load_keys(s)) s.message = file_name(s.keys_file.path) + " reloaded";
     } else if (!s.disk_changed) {
       s.disk_changed = true;
@@ -155,7 +252,18 @@ window_request session_check_files(studio_session& s) {
       s.message = error;
     }
   }
-  changed |= studio_song_check_file(s.song, s.message);
+  if (studio_song_check_file(s.song, s.message)) {
+    changed = true;
+    std::string error;
+    if (!s.song.error.empty()) {
+    } else if (!session_song_modified(s)) {
+      if (!read_song_document(s, error)) s.message = error;
+    } else if (!s.song_disk_changed) {
+      s.song_disk_changed = true;
+      s.message = file_name(s.options.song_path) + " changed on disk and plays; the edits here are kept: Ctrl+S twice overwrites it";
+    }
+  }
+  note_steps(s);
   if (s.shader_candidate) return window_request::rebuild_shader;
   return changed ? window_request::redraw : window_request::none;
 }
@@ -172,20 +280,25 @@ void session_shader_built(studio_session& s, const std::string& error) {
   s.shader_candidate.reset();
 }
 
-window_request session_apply(studio_session& s, session_action action) {
+namespace {
+
+window_request apply(studio_session& s, session_action action) {
   using enum studio_action;
   const int row = play_whole_row(s.play);
   const int arg = action.arg;
   std::string& m = s.message;
   if (action.kind != close) s.quit_armed = false;
   switch (action.kind) {
-    case move_rows: move(s, s.column, row + arg, false); break;
-    case move_to_row: move(s, s.column, arg, false); break;
-    case move_columns: move(s, s.column + arg, row, false); break;
-    case select_rows: move(s, s.column, row + arg, true); break;
-    case select_to_row: move(s, s.column, arg, true); break;
-    case select_columns: move(s, s.column + arg, row, true); break;
-    case entry_start: s.entry = std::string(1, char(arg)); break;
+    case move_rows: move(s, view_column(s), row + arg, false); break;
+    case move_to_row: move(s, view_column(s), arg, false); break;
+    case move_columns: move(s, view_column(s) + arg, row, false); break;
+    case select_rows: move(s, view_column(s), row + arg, true); break;
+    case select_to_row: move(s, view_column(s), arg, true); break;
+    case select_columns: move(s, view_column(s) + arg, row, true); break;
+    case entry_start:
+      s.entry = std::string(1, char(arg));
+      s.entry_order = false;
+      break;
     case entry_type:
       if (s.entry) *s.entry += char(arg);
       break;
@@ -202,12 +315,20 @@ window_request session_apply(studio_session& s, session_action action) {
     case next_curve: s.editor.next_curve(cursor_track(s), row, m); break;
     case remove_key: s.editor.remove(cursor_track(s), row, m); break;
     case nudge: s.editor.nudge(cursor_track(s), row, arg, m); break;
-    case copy: s.editor.copy(cursor_block(s), m); break;
-    case cut: s.editor.cut(cursor_block(s), m); break;
-    case paste: s.editor.paste(s.column, row, m); break;
-    case undo: s.editor.undo(m); break;
-    case redo: s.editor.redo(m); break;
-    case save: save_keys(s); break;
+    case copy: s.show_song ? s.song_editor->copy(cursor_block(s), m) : s.editor.copy(cursor_block(s), m); break;
+    case cut: s.show_song ? s.song_editor->cut(cursor_block(s), m) : s.editor.cut(cursor_block(s), m); break;
+    case paste: s.show_song ? s.song_editor->paste(s.song_column, row, m) : s.editor.paste(s.column, row, m); break;
+    case undo: step_back(s, true); break;
+    case redo: step_back(s, false); break;
+    case save: {
+      // The song when it has edits, the keys when they have (or when neither has).
+      const bool song = session_song_modified(s), keys = keys_modified(s) || !song;
+      std::string said;
+      if (song) save_song(s), said = m;
+      if (keys && (!song || !s.song_disk_changed)) save_keys(s), said += (said.empty() ? "" : "; ") + m;
+      m = said;
+      break;
+    }
     case reload:
       if (load_keys(s)) m = file_name(s.keys_file.path) + " loaded from disk";
       break;
@@ -230,8 +351,42 @@ window_request session_apply(studio_session& s, session_action action) {
       s.quit_armed = true;
       m = "unsaved edits: Ctrl+S saves them, Escape again quits without saving";
       break;
+    case toggle_song:
+      s.show_song = !s.show_song;
+      s.show_grid = true;
+      s.selection.reset();
+      m = s.show_song ? "song grid" : "tracks grid";
+      break;
+    case song_note: play_note(s, arg); break;
+    case song_octave:
+      s.octave = std::clamp(s.octave + arg, 0, 9);
+      m = "octave " + std::to_string(s.octave);
+      break;
+    case song_hold: s.song_editor->set_code(s.song_column, row, vx::kNoteHold, m); break;
+    case song_release: s.song_editor->set_code(s.song_column, row, vx::kNoteRelease, m); break;
+    case song_transpose: s.song_editor->transpose(cursor_block(s), arg, m); break;
+    case song_unique: s.song_editor->make_unique(s.song_column, row / show::kRowsPerPattern, m); break;
+    case order_start:
+      s.entry = std::string();
+      s.entry_order = true;
+      break;
+    case set_operand:
+    case drag_operand: {
+      int unit = 0, byte = 0, value = 0;
+      studio::operand_of(arg, unit, byte, value);
+      s.song_editor->set_operand(s.song_column, unit, byte, value, action.kind == drag_operand, m);
+      break;
+    }
   }
   return window_request::redraw;
+}
+
+}  // namespace
+
+window_request session_apply(studio_session& s, session_action action) {
+  const window_request request = apply(s, action);
+  note_steps(s);
+  return request;
 }
 
 window_request session_press(studio_session& s, const key_press& press) {
@@ -240,21 +395,34 @@ window_request session_press(studio_session& s, const key_press& press) {
     if (find_binding(press, key_context::typing, action)) return session_apply(s, action);
     if (!(press.modifiers & (kCtrl | kAlt))) s.entry.reset();
   }
-  if (find_binding(press, s.show_grid ? key_context::grid : key_context::no_grid, action))
-    return session_apply(s, action);
+  const key_context when = !s.show_grid ? key_context::no_grid : s.show_song ? key_context::song : key_context::grid;
+  if (find_binding(press, when, action)) return session_apply(s, action);
   return window_request::redraw;
 }
 
 void session_sync(studio_session& s) {
+  if (s.song_editor && s.song_editor->revision() != s.song_heard) {
+    s.song_heard = s.song_editor->revision();
+    song_text::song_file edited;
+    std::string error;
+    if (s.song_document.song_with(s.song_editor->state(), edited, error))  // the editor let no other in
+      studio_song_hear(s.song, std::move(edited));
+    studio_unsaved_keep(s.options.song_path,
+                        session_song_modified(s) ? s.song_document.text_with(s.song_editor->state()) : std::string());
+  }
   if (s.editor.revision() == s.packed_revision) return;
   s.packed_revision = s.editor.revision();
   const std::vector<std::uint8_t> block = studio::pack_state(s.editor.state());
   s.picture_tracks = track_cursor(block);
   s.grid_tracks = track_cursor(block);
-  studio_unsaved_keep(s.keys_file.path, session_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
+  studio_unsaved_keep(s.keys_file.path, keys_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
 }
 
-bool session_modified(const studio_session& s) { return s.editor.state() != s.document.keys(); }
+bool session_song_modified(const studio_session& s) {
+  return s.song_editor && s.song_editor->state() != s.song_document.cells();
+}
+
+bool session_modified(const studio_session& s) { return keys_modified(s) || session_song_modified(s); }
 
 std::string session_error(const studio_session& s) {
   std::string errors;

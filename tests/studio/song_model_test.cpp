@@ -285,14 +285,14 @@ TEST(SongView, CellsAsHeard) {
     int code;
     bool shared;
   } cases[] = {
-      {kLead, 0, cell_kind::silence, 0, true},        // pattern 0
+      {kLead, 0, cell_kind::silence, 0, false},       // pattern 0, silence: not marked
       {kLead, 32, cell_kind::note, 40, true},         // pattern 1, played at 5 places
       {kLead, 33, cell_kind::release, 0, true},       // releases the note
       {kLead, 34, cell_kind::silence, 0, true},       // nothing sounds
       {kLead, 36, cell_kind::hold, 1, true},
       {kPad, 48 + 15, cell_kind::hold, 1, true},      // pattern 2 held into pattern 3
       {kPad, 64 + 4, cell_kind::release, 0, true},
-      {kCtrl, 6 * kRow + 4, cell_kind::silence, 0, true},  // '0' in the order: pattern 0
+      {kCtrl, 6 * kRow + 4, cell_kind::silence, 0, false},  // '0' in the order: pattern 0
       {kT4, 4 * kRow, cell_kind::note, 45, true},
   };
   for (const auto& c : cases) {
