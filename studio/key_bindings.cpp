@@ -90,6 +90,8 @@ constexpr key_binding kTable[] = {
     {"Ctrl+Shift+Up", song, song_transpose, 12, "song grid: an octave up, down"},
     {"Ctrl+Shift+Down", song, song_transpose, -12, nullptr},
     {"Ctrl+U", song, song_unique, 0, "song grid: a new pattern for the cursor's order entry, a copy of the one there, so that edits change no other place"},
+    {"F5", song, mute, 0, "song grid: mute the cursor's track, or hear it again; F6: solo it, or not (for listening only: never saved nor exported; shown in the column's head)"},
+    {"F6", song, solo, 0, nullptr},
     {"Ctrl+O", song, order_start, 0, "song grid: type the pattern number of the cursor's order entry (Return sets it; 0 is silence)"},
 };
 

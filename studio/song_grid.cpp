@@ -77,7 +77,9 @@ void song_grid_draw(const song_grid_view& v, float top, float height) {
   for (int c = first_column_shown; c <= last_shown; ++c) {
     const float x = column_x(c) + cw;
     const int pattern = studio::place_of(*v.cells, c, v.row).pattern;
-    text(x, y0, c == v.column ? kEntry : kHeader, v.document->track_names()[std::size_t(c)].substr(0, kTrackChars - 2));
+    const bool muted = v.muted >> c & 1, soloed = v.soloed >> c & 1;
+    text(x, y0, c == v.column ? kEntry : kHeader,
+         v.document->track_names()[std::size_t(c)].substr(0, kTrackChars - 5) + (muted ? " M" : "") + (soloed ? " S" : ""));
     text(x, y0 + lh, kHeader, v.document->song().instrument_names[std::size_t(c)].substr(0, kTrackChars - 2));
     const int uses = pattern == 0 ? 0 : studio::pattern_uses(*v.cells, pattern);
     text(x, y0 + 2 * lh, uses > 1 ? kShared : kText,

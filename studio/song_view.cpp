@@ -1,6 +1,8 @@
 // The song grid's reading of the song's cells.
 #include "studio/song_view.h"
 
+#include <algorithm>
+
 #include "synth/song.h"
 
 namespace studio {
@@ -53,6 +55,31 @@ std::vector<std::array<shown_cell, show::kMusicTracks>> shown_cells(const song_c
     }
   }
   return rows;
+}
+
+track_bits heard_tracks(track_bits muted, track_bits soloed) {
+  constexpr track_bits kAll = (1u << show::kMusicTracks) - 1;
+  return track_bits((soloed ? soloed : kAll) & ~muted & kAll);
+}
+
+bool silence_tracks(song_text::song_file& song, track_bits heard) {
+  constexpr track_bits kAll = (1u << show::kMusicTracks) - 1;
+  if ((heard & kAll) == kAll) return true;
+  const int patterns = int(song.patterns.size()) / show::kRowsPerPattern;
+  int silence = 0;  // a pattern of releases: one of the song's, else one added
+  const auto silent = [&](int p) {
+    return std::all_of(song.patterns.begin() + p * show::kRowsPerPattern, song.patterns.begin() + (p + 1) * show::kRowsPerPattern,
+                       [](std::uint8_t code) { return code == vx::kNoteRelease; });
+  };
+  while (silence < patterns && !silent(silence)) ++silence;
+  if (silence == patterns) {
+    if (patterns == 256) return false;
+    song.patterns.insert(song.patterns.end(), show::kRowsPerPattern, vx::kNoteRelease);
+  }
+  for (int t = 0; t < show::kMusicTracks; ++t)
+    if (!(heard >> t & 1))
+      for (int p = 0; p < show::kOrderPositions; ++p) song.tracks[std::size_t(t * show::kOrderPositions + p)] = std::uint8_t(silence);
+  return true;
 }
 
 }  // namespace studio

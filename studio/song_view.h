@@ -9,6 +9,7 @@
 
 #include "common/show_constants.h"
 #include "studio/song_document.h"
+#include "synth/song_text.h"
 
 namespace studio {
 
@@ -39,5 +40,13 @@ struct shown_cell {
 };
 // Every row's cells, track by track: a release only where a note sounds (else silence).
 std::vector<std::array<shown_cell, show::kMusicTracks>> shown_cells(const song_cells& cells);
+
+// Listening only: the music tracks heard, one bit a track (bit t: track t). A mute takes its
+// track out; while any track is soloed, only the soloed ones are heard.
+using track_bits = std::uint16_t;
+track_bits heard_tracks(track_bits muted, track_bits soloed);
+// `song` as heard: the tracks not heard play a pattern of releases (the song's first, else one
+// added after the last); false when there is none and no room for one (256 patterns).
+bool silence_tracks(song_text::song_file& song, track_bits heard);
 
 }  // namespace studio

@@ -45,6 +45,8 @@ enum class studio_action : std::uint8_t {
   song_transpose,   // arg: semitones up (negative: down), the cursor's cell or the block
   song_unique,      // the cursor's pattern made unique at its order position
   order_start,      // start typing a pattern number for the cursor's order entry
+  mute,             // the cursor's music track muted or heard again (listening only)
+  solo,             // the cursor's music track soloed or not (listening only)
   set_operand,      // arg: unit, operand byte and value (song_panel.h) of the cursor's instrument
   drag_operand,     // the same, for a slider still held: one step with the change before
 };

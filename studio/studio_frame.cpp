@@ -77,6 +77,8 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.selection = s.selection ? &*s.selection : nullptr;
     view.entry = s.entry ? &*s.entry : nullptr;
     view.entry_order = s.entry_order;
+    view.muted = s.muted;
+    view.soloed = s.soloed;
     song_grid_draw(view, float(picture_area), float(height - picture_area) - status);
     const float panel_width = std::min(float(kPanelWidth), float(width) / 3);
     if (const auto asked = song_panel_draw(s.song_document, s.song_editor->state(), s.song_column, 0, float(picture_area), panel_width))

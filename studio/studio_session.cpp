@@ -370,6 +370,14 @@ window_request apply(studio_session& s, session_action action) {
       s.entry = std::string();
       s.entry_order = true;
       break;
+    case mute:
+    case solo: {
+      studio::track_bits& bits = action.kind == mute ? s.muted : s.soloed;
+      bits ^= studio::track_bits(1u << s.song_column);
+      s.listening_changed = true;
+      m = s.song_document.track_names()[std::size_t(s.song_column)] + ((bits >> s.song_column & 1) ? (action.kind == mute ? " muted" : " soloed") : (action.kind == mute ? " heard" : " not soloed"));
+      break;
+    }
     case set_operand:
     case drag_operand: {
       int unit = 0, byte = 0, value = 0;
@@ -401,12 +409,16 @@ window_request session_press(studio_session& s, const key_press& press) {
 }
 
 void session_sync(studio_session& s) {
-  if (s.song_editor && s.song_editor->revision() != s.song_heard) {
+  if (s.song_editor && (s.song_editor->revision() != s.song_heard || s.listening_changed)) {
     s.song_heard = s.song_editor->revision();
+    s.listening_changed = false;
     song_text::song_file edited;
     std::string error;
-    if (s.song_document.song_with(s.song_editor->state(), edited, error))  // the editor let no other in
+    if (s.song_document.song_with(s.song_editor->state(), edited, error)) {  // the editor let no other in
+      if (!studio::silence_tracks(edited, studio::heard_tracks(s.muted, s.soloed)))
+        s.message = "mute and solo need a pattern of releases: the song has 256 patterns and none";
       studio_song_hear(s.song, std::move(edited));
+    }
     studio_unsaved_keep(s.options.song_path,
                         session_song_modified(s) ? s.song_document.text_with(s.song_editor->state()) : std::string());
   }

@@ -26,6 +26,7 @@
 #include "studio/studio_play.h"
 #include "studio/song_document.h"
 #include "studio/song_editor.h"
+#include "studio/song_view.h"
 #include "studio/studio_song.h"
 #include "tracks/eval_tracks.h"
 
@@ -62,6 +63,9 @@ struct studio_session {
   bool show_song = false;                  // the song grid in place of the tracks grid
   int song_column = 0;                     // the cursor's music track in the song grid
   int octave = 2;                          // the piano's lower octave (C-2 is note 48)
+  // Listening only, never saved or exported: the music tracks muted and soloed (bit t: track t).
+  studio::track_bits muted = 0, soloed = 0;
+  bool listening_changed = false;          // to be heard anew
   bool entry_order = false;                // the value typed is a pattern number for the order
   bool song_disk_changed = false;          // the song file changed outside while modified
   // The one undo history over both editors: which one each step belongs to ('k' keys, 's' song).

@@ -315,6 +315,38 @@ TEST(SongView, CellsAsHeard) {
   for (const auto& n : names) EXPECT_EQ(studio::note_name(n.code), n.name);
 }
 
+// Mute and solo change only the song heard: the tracks left out play silence.
+TEST(SongView, MutedAndSoloedTracksAreSilent) {
+  const studio::song_document document = read_document(fixture());
+  const struct {
+    studio::track_bits muted, soloed, heard;
+  } cases[] = {
+      {0, 0, 0x3fff}, {1 << kLead, 0, 0x3ffe}, {0, 1 << kPad | 1 << kHats, 0b110}, {1 << kPad, 1 << kPad | 1 << kHats, 0b100}};
+  for (const auto& c : cases) {
+    const studio::track_bits heard = studio::heard_tracks(c.muted, c.soloed);
+    EXPECT_EQ(heard, c.heard);
+    song_text::song_file song = document.song();
+    ASSERT_TRUE(studio::silence_tracks(song, heard));
+    EXPECT_EQ(song.patterns, document.song().patterns) << "pattern 0 is the fixture's silence";
+    for (int t = 0; t < show::kMusicTracks; ++t)
+      for (int p = 0; p < show::kOrderPositions; ++p) {
+        const std::size_t at = std::size_t(t * show::kOrderPositions + p);
+        EXPECT_EQ(song.tracks[at], (heard >> t & 1) ? document.song().tracks[at] : 0) << t << " " << p;
+      }
+  }
+  // A song without a silent pattern gets one.
+  song_editor editor(document);
+  std::string message;
+  ASSERT_TRUE(editor.make_unique(kT4, 7, message) && editor.set_code(kT4, 7 * kRow, 60, message));
+  studio::song_cells cells = editor.state();
+  std::copy(cells.patterns.begin() + 7 * kRow, cells.patterns.end(), cells.patterns.begin());  // pattern 0 sounds
+  song_text::song_file song = document.song();
+  song.patterns = cells.patterns;
+  ASSERT_TRUE(studio::silence_tracks(song, 0x3ffe));
+  ASSERT_EQ(song.patterns.size(), cells.patterns.size() + kRow);
+  EXPECT_EQ(song.tracks[2], 8);
+}
+
 TEST(SongInstrument, UnitsAsControls) {
   const studio::song_document document = read_document(fixture());
   const auto panel = studio::instrument_panel(document, document.cells(), 1);
