@@ -352,7 +352,7 @@ const cli_description<video_fields>& video_description() {
            {&video_fields::song,
             {"--song", "FILE", kSongOptionHelp}}},
       .notes = "Parts captured with --part (or --from/--to) join into the whole capture with\n"
-               "ffmpeg's concat (see the README).\n",
+               "ffmpeg's concat (see docs/tools.md in the sources).\n",
       .run = run_video};
   return d;
 }
