@@ -50,7 +50,7 @@ constexpr key_binding kTable[] = {
     {"Ctrl+V", any, paste, 0, "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
     {"Ctrl+Z", any, undo, 0, "undo; every edit is one step, for the whole session"},
     {"Ctrl+Y, Ctrl+Shift+Z", any, redo, 0, "redo"},
-    {"Ctrl+S", any, save, 0, "save (when the file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
+    {"Ctrl+S", any, save, 0, "save the keys, and the song file when the song has edits (when a file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
     {"Ctrl+R", any, reload, 0, "load the keys file from disk, dropping unsaved edits"},
     {"b", any, toggle_bookmark, 0, "a bookmark at the row (#@ ROW in the keys file), or none"},
     {",", any, previous_bookmark, 0, "the previous, next bookmark"},
