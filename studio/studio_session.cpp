@@ -324,8 +324,14 @@ window_request apply(studio_session& s, session_action action) {
       // The song when it has edits, the keys when they have (or when neither has).
       const bool song = session_song_modified(s), keys = keys_modified(s) || !song;
       std::string said;
-      if (song) save_song(s), said = m;
-      if (keys && (!song || !s.song_disk_changed)) save_keys(s), said += (said.empty() ? "" : "; ") + m;
+      if (song) {
+        save_song(s);
+        said = m;
+      }
+      if (keys && !(song && s.song_disk_changed)) {  // not while the song's overwrite waits for its second Ctrl+S
+        save_keys(s);
+        said += (said.empty() ? "" : "; ") + m;
+      }
       m = said;
       break;
     }
