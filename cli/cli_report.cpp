@@ -68,6 +68,10 @@ int cli_failure(const std::string& message) {
   return 1;
 }
 
+void cli_warning(const std::string& message) {
+  std::fprintf(stderr, "%s: warning: %s\n", cli_report_prefix().c_str(), cli_one_line(message).c_str());
+}
+
 int cli_input_error(const std::string& message) {
   cli_failure(message);
   return 2;

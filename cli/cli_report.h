@@ -7,6 +7,7 @@
 //   return cli_usage_error("--row wants ..."); // bad arguments: exit code 2
 //   return cli_input_error("keys.txt:3: ..."); // a bad input file: exit code 2
 //   return cli_failure("cannot write ...");    // anything else: exit code 1
+//   cli_warning("the sound goes ...");         // said, and the command goes on
 //   cli_print_help(name, help); return cli_stdout_done(); // 0, or 1 when stdout failed
 #pragma once
 
@@ -31,5 +32,7 @@ int cli_usage_error(const std::string& message);
 int cli_failure(const std::string& message);
 // Prints "introtool COMMAND: message" and returns 2: an input file the user gave is wrong.
 int cli_input_error(const std::string& message);
+// Prints "introtool COMMAND: warning: message"; the command goes on.
+void cli_warning(const std::string& message);
 // Flushes stdout: 0 when everything printed reached it, otherwise one line naming the reason and 1.
 int cli_stdout_done();

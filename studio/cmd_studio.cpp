@@ -31,13 +31,13 @@ int run(studio_session& s) {
       redraw = true;
       window_request request = window_request::redraw;
       if (event.type == SDL_QUIT) request = session_apply(s, {studio_action::close});
-      if (event.type == SDL_KEYDOWN) request = session_press(s, studio_key_press(event.key.keysym));
-      if (!studio_carry_out(s, request, error)) return cli_input_error(error);
+      if (event.type == SDL_KEYDOWN) request = session_press(s, studio_input_press(event.key.keysym));
+      if (!studio_input_carry_out(s, request, error)) return cli_input_error(error);
       if (s.quit) return 0;
     }
     if (SDL_GetTicks64() >= next_check) {
       const window_request request = session_check_files(s);
-      if (!studio_carry_out(s, request, error)) return cli_input_error(error);
+      if (!studio_input_carry_out(s, request, error)) return cli_input_error(error);
       redraw |= request != window_request::none;
       redraw |= s.song.songs.progress().rendering;  // the status line shows how far
       next_check = SDL_GetTicks64() + kFileCheckMs;

@@ -157,7 +157,7 @@ key_press key_press_of(std::string_view chord) {
   return press;
 }
 
-std::vector<key_press> binding_presses(const key_binding& binding) {
+std::vector<key_press> key_binding_presses(const key_binding& binding) {
   std::vector<key_press> presses;
   std::string_view keys = binding.keys;
   for (std::size_t comma; (comma = keys.find(", ")) != std::string_view::npos; keys.remove_prefix(comma + 2))
@@ -166,11 +166,11 @@ std::vector<key_press> binding_presses(const key_binding& binding) {
   return presses;
 }
 
-const key_binding* find_binding(const key_press& press, key_context when, session_action& action) {
+const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action) {
   for (const bool own : {true, false})
     for (const key_binding& b : kTable) {
       if (own ? b.when != when : !holds(b.when, when)) continue;
-      for (const key_press& p : binding_presses(b))
+      for (const key_press& p : key_binding_presses(b))
         if (p.modifiers == press.modifiers && strcasecmp(p.key.c_str(), press.key.c_str()) == 0) {
           action = {b.action, b.arg == kKeyChar ? press.key.back() : b.arg};
           return &b;
@@ -220,4 +220,10 @@ std::string key_help_text() {
     text += line + wrapped(row.help, kKeysWidth + 2, kWidth) + "\n";
   }
   return text;
+}
+
+std::string key_markdown_table() {
+  std::string table = "| Keys | What they do |\n|---|---|\n";
+  for (const key_help_row& row : key_help_rows()) table += "| " + row.keys + " | " + row.help + " |\n";
+  return table;
 }

@@ -1,6 +1,6 @@
 // The studio's keys: one table of {keys, when, action, argument, help}. The window turns each key
 // pressed into an action through it (studio_session.h: session_press), `introtool studio --help`
-// lists it, and the README's table of keys is checked against it (tests/studio).
+// lists it, and docs/authoring.md's table of keys is checked against it (tests/studio).
 //
 // Keys are written as SDL names them ("Up", "PageDown", "Keypad Enter", "[", "i"; letters in any
 // case), after their modifiers in the order Ctrl+Shift+Alt+; several are separated by ", ", and
@@ -8,6 +8,7 @@
 // with the row above it.
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +26,7 @@ enum class key_context : std::uint8_t {
 };
 
 // The binding's argument is the key's own character ('0'-'9', '-', '.').
-constexpr int kKeyChar = -1;
+constexpr int kKeyChar = std::numeric_limits<int>::min();
 
 struct key_binding {
   const char* keys;
@@ -48,10 +49,10 @@ struct key_press {
 // "Ctrl+Shift+Z" as a key press.
 key_press key_press_of(std::string_view chord);
 // The key presses a binding's keys stand for, ranges spelled out.
-std::vector<key_press> binding_presses(const key_binding& binding);
+std::vector<key_press> key_binding_presses(const key_binding& binding);
 // The binding of `press` among those that hold in `when` (those for `when` itself before those
 // for any), or null; `action` gets its argument.
-const key_binding* find_binding(const key_press& press, key_context when, session_action& action);
+const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action);
 
 // The keys as rows of {keys, help}: each row with help and the rows without after it.
 struct key_help_row {
@@ -60,3 +61,5 @@ struct key_help_row {
 std::vector<key_help_row> key_help_rows();
 // The keys as `introtool studio --help` lists them.
 std::string key_help_text();
+// The keys as a Markdown table, as docs/authoring.md shows them (a test holds the two equal).
+std::string key_markdown_table();

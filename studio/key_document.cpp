@@ -6,7 +6,6 @@
 #include "studio/key_values.h"
 #include "tracks/slot_names.h"
 
-namespace studio {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -102,7 +101,7 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
 std::string key_document::key_text(int track, const row_key& key, const key_line* in_place, const key_line* like) const {
   if (const auto seen = seen_keys_.find({track, key.row, key.value, key.curve}); seen != seen_keys_.end())
     return seen->second;
-  const std::string value = value_text(key.value);
+  const std::string value = key_value_text(key.value);
   const std::string_view curve = tracks::kCurveNames[key.curve];
   if (in_place) {
     const key_line& w = *in_place;
@@ -187,5 +186,3 @@ std::string key_document::text_with(const key_state& state) const {
   for (std::size_t i = 0; i < out.size(); ++i) text += (i ? "\n" : "") + out[i];
   return text;
 }
-
-}  // namespace studio

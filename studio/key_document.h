@@ -23,8 +23,6 @@
 
 #include "studio/key_state.h"
 
-namespace studio {
-
 class key_document {
  public:
   // Parses `text` (naming it `file` in errors) and makes it the document; false with a one-line
@@ -57,5 +55,3 @@ class key_document {
 
   std::string key_text(int track, const row_key& key, const key_line* in_place, const key_line* like) const;
 };
-
-}  // namespace studio

@@ -6,7 +6,6 @@
 #include "studio/key_values.h"
 #include "tracks/slot_names.h"
 
-namespace studio {
 namespace {
 
 std::string track_name(int track) { return std::string(tracks::kTrackNames[std::size_t(track)]); }
@@ -14,7 +13,7 @@ std::string track_name(int track) { return std::string(tracks::kTrackNames[std::
 std::string cell_name(int track, int row) { return track_name(track) + " row " + std::to_string(row); }
 
 std::string key_words_of(const row_key& key) {
-  return value_text(key.value) + " " + std::string(tracks::kCurveNames[key.curve]);
+  return key_value_text(key.value) + " " + std::string(tracks::kCurveNames[key.curve]);
 }
 
 bool refuse(std::string& message, std::string text) {
@@ -191,5 +190,3 @@ bool key_editor::redo(std::string& message) {
 }
 
 void key_editor::replace(key_state state) { commit(std::move(state)); }
-
-}  // namespace studio

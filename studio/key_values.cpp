@@ -6,14 +6,12 @@
 
 #include "tracks/keys_text.h"
 
-namespace studio {
-
-bool value_steps(std::string_view text, int& steps, std::string& error) {
+bool key_value_steps(std::string_view text, int& steps, std::string& error) {
   error = tracks::key_value_steps(text, steps);
   return error.empty();
 }
 
-std::string value_text(int steps) {
+std::string key_value_text(int steps) {
   // The nearest decimal of d digits to a step reads back to it whenever any decimal of d digits
   // does, so the first d that reads back gives the shortest; 8 digits always do.
   char text[32] = "";
@@ -21,9 +19,7 @@ std::string value_text(int steps) {
     std::snprintf(text, sizeof text, "%.*f", digits, steps / tracks::kValueScale);
     int back = 0;
     std::string ignored;
-    if (value_steps(text, back, ignored) && back == steps) break;
+    if (key_value_steps(text, back, ignored) && back == steps) break;
   }
   return text;
 }
-
-}  // namespace studio

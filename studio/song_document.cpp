@@ -9,7 +9,6 @@
 #include "synth/song.h"
 #include "synth/song_words.h"
 
-namespace studio {
 namespace {
 
 constexpr int kCells = show::kRowsPerPattern;
@@ -127,7 +126,7 @@ std::string raw_text(vx::raw_operands kind, int i, std::uint8_t byte) {
 
 }  // namespace
 
-std::string code_text(std::uint8_t code) {
+std::string song_code_text(std::uint8_t code) {
   return code == vx::kNoteRelease ? "-" : code == vx::kNoteHold ? "|" : std::to_string(code);
 }
 
@@ -199,7 +198,7 @@ std::string song_document::pattern_text(int pattern, const song_cells& cells) co
   for (int c = 0; c < kCells; ++c) {
     const std::size_t at = std::size_t(pattern * kCells + c);
     const bool same = read && cells.patterns[at] == cells_.patterns[at];
-    texts.push_back(same ? std::string(w.word(line, std::size_t(2 + c))) : code_text(cells.patterns[at]));
+    texts.push_back(same ? std::string(w.word(line, std::size_t(2 + c))) : song_code_text(cells.patterns[at]));
   }
   return relaid(line, w, texts, layout::columns);
 }
@@ -280,4 +279,3 @@ bool song_document::song_with(const song_cells& cells, song_text::song_file& son
   return song_text::parse_song(text_with(cells), file_, song, error);
 }
 
-}  // namespace studio

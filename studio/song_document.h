@@ -24,8 +24,6 @@
 
 #include "synth/song_text.h"
 
-namespace studio {
-
 // What the studio edits of a song, laid out as in song_text::song_file.
 struct song_cells {
   std::vector<std::uint8_t> patterns;  // 16 note codes a pattern
@@ -36,7 +34,7 @@ struct song_cells {
 };
 
 // A pattern cell's note code as the song file writes it: the number, '|' (hold) or '-' (release).
-std::string code_text(std::uint8_t code);
+std::string song_code_text(std::uint8_t code);
 
 // Where a unit stands and how it is written.
 struct unit_words {
@@ -84,4 +82,3 @@ class song_document {
   std::string unit_text(const unit_words& unit, const song_cells& cells) const;
 };
 
-}  // namespace studio

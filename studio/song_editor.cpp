@@ -10,7 +10,6 @@
 #include "synth/song.h"
 #include "synth/song_words.h"
 
-namespace studio {
 namespace {
 
 constexpr int kMaxPatterns = 256;  // a pattern number is one byte
@@ -25,7 +24,7 @@ bool is_note(int code) { return code > vx::kNoteHold; }
 std::string code_words(int code) {
   if (code == vx::kNoteHold) return "| (hold)";
   if (code == vx::kNoteRelease) return "- (release)";
-  return note_name(code) + " (" + std::to_string(code) + ")";
+  return song_note_name(code) + " (" + std::to_string(code) + ")";
 }
 
 // The block with its corners in order and inside the grid; false when it misses the grid.
@@ -59,14 +58,14 @@ void song_editor::commit(song_cells next) {
 std::string song_editor::track_name(int track) const { return document_.track_names()[std::size_t(track)]; }
 
 std::string song_editor::shared_text(int pattern) const {
-  const int uses = pattern_uses(state_, pattern);
+  const int uses = song_pattern_uses(state_, pattern);
   if (uses < 2) return "";
   return "; pattern " + std::to_string(pattern) + " plays at " + std::to_string(uses) + " places: all change";
 }
 
 bool song_editor::writable(int track, int row, std::string& message) const {
-  if (!in_song_grid(track, row)) return refuse(message, "no cell there");
-  const song_place at = place_of(state_, track, row);
+  if (!song_grid_holds(track, row)) return refuse(message, "no cell there");
+  const song_place at = song_place_of(state_, track, row);
   if (at.pattern == 0)
     return refuse(message, track_name(track) + " is silent at order position " + std::to_string(at.position) +
                                " (pattern 0): make a pattern unique there or set its order entry first");
@@ -76,7 +75,7 @@ bool song_editor::writable(int track, int row, std::string& message) const {
 bool song_editor::set_code(int track, int row, int code, std::string& message) {
   if (code < 0 || code > 255) return refuse(message, "a note code is 2 to 255");
   if (!writable(track, row, message)) return false;
-  const song_place at = place_of(state_, track, row);
+  const song_place at = song_place_of(state_, track, row);
   song_cells next = state_;
   next.patterns[at.cell] = std::uint8_t(code);
   commit(std::move(next));
@@ -93,7 +92,7 @@ bool song_editor::transpose(const cell_block& block, int semitones, std::string&
   std::set<int> patterns;
   for (int t = b.first_column; t <= b.last_column; ++t)
     for (int row = b.first_row; row <= b.last_row; ++row) {
-      const song_place at = place_of(state_, t, row);
+      const song_place at = song_place_of(state_, t, row);
       if (at.pattern == 0 || !is_note(state_.patterns[at.cell]) || !moved.insert(at.cell).second) continue;
       const int code = state_.patterns[at.cell] + semitones;
       if (!is_note(code) || code > 255)
@@ -116,7 +115,7 @@ bool song_editor::copy(const cell_block& block, std::string& message) {
   copied_.clear();
   for (int t = b.first_column; t <= b.last_column; ++t)
     for (int row = b.first_row; row <= b.last_row; ++row)
-      copied_.push_back({t - b.first_column, row - b.first_row, state_.patterns[place_of(state_, t, row).cell]});
+      copied_.push_back({t - b.first_column, row - b.first_row, state_.patterns[song_place_of(state_, t, row).cell]});
   message = "copied " + block_size(b);
   return true;
 }
@@ -129,7 +128,7 @@ bool song_editor::cut(const cell_block& block, std::string& message) {
   std::set<int> patterns;
   for (int t = b.first_column; t <= b.last_column; ++t)
     for (int row = b.first_row; row <= b.last_row; ++row) {
-      const song_place at = place_of(state_, t, row);
+      const song_place at = song_place_of(state_, t, row);
       if (at.pattern == 0 || state_.patterns[at.cell] == vx::kNoteRelease) continue;
       next.patterns[at.cell] = vx::kNoteRelease;
       patterns.insert(at.pattern);
@@ -142,13 +141,13 @@ bool song_editor::cut(const cell_block& block, std::string& message) {
 
 bool song_editor::paste(int track, int row, std::string& message) {
   if (copied_.empty()) return refuse(message, "nothing copied");
-  if (!in_song_grid(track, row)) return refuse(message, "no cell there");
+  if (!song_grid_holds(track, row)) return refuse(message, "no cell there");
   song_cells next = state_;
   std::set<int> patterns;
   for (const copied_cell& c : copied_) {
     const int t = track + c.track_offset, r = row + c.row_offset;
-    if (!in_song_grid(t, r)) continue;
-    const song_place at = place_of(state_, t, r);
+    if (!song_grid_holds(t, r)) continue;
+    const song_place at = song_place_of(state_, t, r);
     if (at.pattern == 0) {
       if (c.code != vx::kNoteRelease && !writable(t, r, message)) return false;
       continue;
@@ -163,12 +162,12 @@ bool song_editor::paste(int track, int row, std::string& message) {
 }
 
 bool song_editor::make_unique(int track, int position, std::string& message) {
-  if (!in_song_grid(track, position * show::kRowsPerPattern)) return refuse(message, "no order entry there");
+  if (!song_grid_holds(track, position * show::kRowsPerPattern)) return refuse(message, "no order entry there");
   const std::size_t entry = std::size_t(track * show::kOrderPositions + position);
   const int pattern = state_.tracks[entry];
-  if (pattern != 0 && pattern_uses(state_, pattern) == 1)
+  if (pattern != 0 && song_pattern_uses(state_, pattern) == 1)
     return refuse(message, "pattern " + std::to_string(pattern) + " plays only here already");
-  const int made = pattern_count(state_);
+  const int made = song_pattern_count(state_);
   if (made == kMaxPatterns) return refuse(message, "no pattern number left: the song has 256 patterns");
   song_cells next = state_;
   const auto from = state_.patterns.begin() + pattern * show::kRowsPerPattern;
@@ -181,8 +180,8 @@ bool song_editor::make_unique(int track, int position, std::string& message) {
 }
 
 bool song_editor::set_order(int track, int position, int pattern, std::string& message) {
-  if (!in_song_grid(track, position * show::kRowsPerPattern)) return refuse(message, "no order entry there");
-  const int patterns = pattern_count(state_);
+  if (!song_grid_holds(track, position * show::kRowsPerPattern)) return refuse(message, "no order entry there");
+  const int patterns = song_pattern_count(state_);
   if (pattern < 0 || pattern >= patterns)
     return refuse(message, "no pattern " + std::to_string(pattern) + ": the song has 0 to " + std::to_string(patterns - 1));
   const std::size_t entry = std::size_t(track * show::kOrderPositions + position);
@@ -262,4 +261,3 @@ void song_editor::replace(song_cells cells) {
   ++revision_;
 }
 
-}  // namespace studio

@@ -20,8 +20,6 @@
 #include "studio/key_editor.h"
 #include "studio/song_document.h"
 
-namespace studio {
-
 class song_editor {
  public:
   explicit song_editor(const song_document& document);
@@ -80,4 +78,3 @@ class song_editor {
   std::string shared_text(int pattern) const;
 };
 
-}  // namespace studio

@@ -34,17 +34,17 @@ std::string fixed(double value) {
   return text;
 }
 
-bool selected(const studio::cell_block* block, int column, int row) {
+bool selected(const cell_block* block, int column, int row) {
   return block && column >= block->first_column && column <= block->last_column && row >= block->first_row &&
          row <= block->last_row;
 }
 
-std::string cell_text(const studio::shown_cell& c) {
+std::string cell_text(const shown_cell& c) {
   switch (c.kind) {
-    case studio::cell_kind::note: return studio::note_name(c.code) + " " + std::to_string(c.code);
-    case studio::cell_kind::hold: return " |";
-    case studio::cell_kind::release: return " -";
-    case studio::cell_kind::silence: return "";
+    case cell_kind::note: return song_note_name(c.code) + " " + std::to_string(c.code);
+    case cell_kind::hold: return " |";
+    case cell_kind::release: return " -";
+    case cell_kind::silence: return "";
   }
   return "";
 }
@@ -76,12 +76,12 @@ void song_grid_draw(const song_grid_view& v, float top, float height) {
   const float y0 = top + 2;
   for (int c = first_column_shown; c <= last_shown; ++c) {
     const float x = column_x(c) + cw;
-    const int pattern = studio::place_of(*v.cells, c, v.row).pattern;
+    const int pattern = song_place_of(*v.cells, c, v.row).pattern;
     const bool muted = v.muted >> c & 1, soloed = v.soloed >> c & 1;
     text(x, y0, c == v.column ? kEntry : kHeader,
          v.document->track_names()[std::size_t(c)].substr(0, kTrackChars - 5) + (muted ? " M" : "") + (soloed ? " S" : ""));
     text(x, y0 + lh, kHeader, v.document->song().instrument_names[std::size_t(c)].substr(0, kTrackChars - 2));
-    const int uses = pattern == 0 ? 0 : studio::pattern_uses(*v.cells, pattern);
+    const int uses = pattern == 0 ? 0 : song_pattern_uses(*v.cells, pattern);
     text(x, y0 + 2 * lh, uses > 1 ? kShared : kText,
          pattern == 0 ? "-" : "p" + std::to_string(pattern) + (uses > 1 ? " x" + std::to_string(uses) : ""));
   }
@@ -96,7 +96,7 @@ void song_grid_draw(const song_grid_view& v, float top, float height) {
     text(x, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(show::kSyncSlot + i)]));
   }
 
-  const auto cells = studio::shown_cells(*v.cells);
+  const auto cells = song_shown_cells(*v.cells);
   const float rows_top = y0 + kHeaderLines * lh + 4;
   const int rows = std::max(1, int((top + height - rows_top) / lh));
   const int first_row = v.row - rows / 2;
@@ -120,14 +120,14 @@ void song_grid_draw(const song_grid_view& v, float top, float height) {
       const bool cursor = row == v.row && c == v.column;
       if (cursor || selected(v.selection, c, row))
         draw->AddRectFilled({x - 2, y}, {x + track_w - cw, y + lh}, cursor ? kCursorCell : kSelected);
-      const studio::shown_cell& cell = cells[std::size_t(row)][std::size_t(c)];
+      const shown_cell& cell = cells[std::size_t(row)][std::size_t(c)];
       if (cursor && v.entry) {
         text(x + cw, y, kEntry, (v.entry_order ? "p" : "") + *v.entry + "_");
         continue;
       }
       text(x + cw, y, cell.shared ? kShared : kText, cell_text(cell));
       if (boundary)  // the pattern the order places here
-        text(x + float(kTrackChars - 3) * cw, y, kDim, std::to_string(studio::place_of(*v.cells, c, row).pattern));
+        text(x + float(kTrackChars - 3) * cw, y, kDim, std::to_string(song_place_of(*v.cells, c, row).pattern));
     }
   }
   ImGui::End();

@@ -15,17 +15,17 @@
 #include "tracks/uniform_block.h"
 
 struct song_grid_view {
-  const studio::song_document* document = nullptr;
-  const studio::song_cells* cells = nullptr;
+  const song_document* document = nullptr;
+  const song_cells* cells = nullptr;
   const uniform_block* now = nullptr;    // the block at the play position
   std::span<const float> levels;         // each row's peak sample
   studio_song* song = nullptr;           // the song played, for its sync records
   int row = 0, column = 0;               // the cursor
   int octave = 0;                        // the piano's lower octave
-  const studio::cell_block* selection = nullptr;
+  const cell_block* selection = nullptr;
   const std::string* entry = nullptr;    // a note code or pattern number being typed, or null
   bool entry_order = false;              // the entry is a pattern number
-  studio::track_bits muted = 0, soloed = 0;
+  track_bits muted = 0, soloed = 0;
 };
 
 // Draws the song grid into the window's band from `top` of `height` pixels.

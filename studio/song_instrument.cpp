@@ -3,7 +3,6 @@
 
 #include "synth/opcodes.h"
 
-namespace studio {
 namespace {
 
 // The waveform is one of three, the lfo a flag beside it.
@@ -31,7 +30,7 @@ panel_control shown(std::string_view name, int byte, int value, std::string text
 
 }  // namespace
 
-std::vector<panel_unit> instrument_panel(const song_document& document, const song_cells& cells, int instrument) {
+std::vector<panel_unit> song_instrument_panel(const song_document& document, const song_cells& cells, int instrument) {
   std::vector<panel_unit> panel;
   const auto& units = document.units()[std::size_t(instrument)];
   for (std::size_t k = 0; k < units.size(); ++k) {
@@ -68,7 +67,7 @@ std::vector<panel_unit> instrument_panel(const song_document& document, const so
   return panel;
 }
 
-int control_byte(const panel_control& control, int value) {
+int panel_control_byte(const panel_control& control, int value) {
   const int now = control.current;
   switch (control.type) {
     case panel_control::kind::slider: return value;
@@ -83,4 +82,3 @@ int control_byte(const panel_control& control, int value) {
   return now;
 }
 
-}  // namespace studio

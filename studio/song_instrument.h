@@ -9,8 +9,6 @@
 #include "studio/song_document.h"
 #include "synth/song_words.h"
 
-namespace studio {
-
 struct panel_control {
   enum class kind : std::uint8_t {
     slider,  // value 0 to 128
@@ -35,16 +33,15 @@ struct panel_unit {
 };
 
 // The controls of `instrument` in `cells`.
-std::vector<panel_unit> instrument_panel(const song_document& document, const song_cells& cells, int instrument);
+std::vector<panel_unit> song_instrument_panel(const song_document& document, const song_cells& cells, int instrument);
 // The operand byte that gives `control` the value `value` (for a choice, the option's index).
-int control_byte(const panel_control& control, int value);
+int panel_control_byte(const panel_control& control, int value);
 
 // One action argument for operand byte `byte` of unit `unit` set to `value`, and back.
-constexpr int operand_arg(int unit, int byte, int value) { return unit << 16 | byte << 8 | value; }
-constexpr void operand_of(int arg, int& unit, int& byte, int& value) {
+constexpr int song_operand_arg(int unit, int byte, int value) { return unit << 16 | byte << 8 | value; }
+constexpr void song_operand_of(int arg, int& unit, int& byte, int& value) {
   unit = arg >> 16;
   byte = arg >> 8 & 0xff;
   value = arg & 0xff;
 }
 
-}  // namespace studio

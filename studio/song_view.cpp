@@ -5,9 +5,7 @@
 
 #include "synth/song.h"
 
-namespace studio {
-
-song_place place_of(const song_cells& cells, int track, int row) {
+song_place song_place_of(const song_cells& cells, int track, int row) {
   song_place p;
   p.position = row / show::kRowsPerPattern;
   p.pattern = cells.tracks[std::size_t(track * show::kOrderPositions + p.position)];
@@ -15,31 +13,31 @@ song_place place_of(const song_cells& cells, int track, int row) {
   return p;
 }
 
-bool in_song_grid(int track, int row) { return track >= 0 && track < show::kMusicTracks && row >= 0 && row <= kLastSongRow; }
+bool song_grid_holds(int track, int row) { return track >= 0 && track < show::kMusicTracks && row >= 0 && row <= kLastSongRow; }
 
-int pattern_count(const song_cells& cells) { return int(cells.patterns.size()) / show::kRowsPerPattern; }
+int song_pattern_count(const song_cells& cells) { return int(cells.patterns.size()) / show::kRowsPerPattern; }
 
-int pattern_uses(const song_cells& cells, int pattern) {
+int song_pattern_uses(const song_cells& cells, int pattern) {
   int uses = 0;
   for (const std::uint8_t p : cells.tracks) uses += p == pattern;
   return uses;
 }
 
-std::string note_name(int code) {
+std::string song_note_name(int code) {
   static constexpr const char* kNames[] = {"C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
   const int octave = code / 12 - 2;
   if (octave < 0 || octave > 9) return std::to_string(code);
   return kNames[code % 12] + std::to_string(octave);
 }
 
-std::vector<std::array<shown_cell, show::kMusicTracks>> shown_cells(const song_cells& cells) {
-  std::vector<int> uses(std::size_t(pattern_count(cells)), 0);
+std::vector<std::array<shown_cell, show::kMusicTracks>> song_shown_cells(const song_cells& cells) {
+  std::vector<int> uses(std::size_t(song_pattern_count(cells)), 0);
   for (const std::uint8_t p : cells.tracks) ++uses[p];
   std::vector<std::array<shown_cell, show::kMusicTracks>> rows(show::kRows);
   for (int t = 0; t < show::kMusicTracks; ++t) {
     bool sounding = false;
     for (int row = 0; row < show::kRows; ++row) {
-      const song_place at = place_of(cells, t, row);
+      const song_place at = song_place_of(cells, t, row);
       shown_cell& c = rows[std::size_t(row)][std::size_t(t)];
       c.code = cells.patterns[at.cell];
       c.shared = at.pattern != 0 && uses[std::size_t(at.pattern)] > 1;
@@ -57,12 +55,12 @@ std::vector<std::array<shown_cell, show::kMusicTracks>> shown_cells(const song_c
   return rows;
 }
 
-track_bits heard_tracks(track_bits muted, track_bits soloed) {
+track_bits track_bits_heard(track_bits muted, track_bits soloed) {
   constexpr track_bits kAll = (1u << show::kMusicTracks) - 1;
   return track_bits((soloed ? soloed : kAll) & ~muted & kAll);
 }
 
-bool silence_tracks(song_text::song_file& song, track_bits heard) {
+bool song_silence_tracks(song_text::song_file& song, track_bits heard) {
   constexpr track_bits kAll = (1u << show::kMusicTracks) - 1;
   if ((heard & kAll) == kAll) return true;
   const int patterns = int(song.patterns.size()) / show::kRowsPerPattern;
@@ -82,4 +80,3 @@ bool silence_tracks(song_text::song_file& song, track_bits heard) {
   return true;
 }
 
-}  // namespace studio

@@ -38,7 +38,7 @@ studio_open_result studio_frame_open(studio_session& s, std::string& error) {
   const int window_width = std::max(kMinWindowWidth, kWindowScale * s.options.width);
   if (!studio_window_open(window_width, kWindowScale * s.options.height + kGridHeight, error))
     return studio_open_result::no_window;
-  if (!picture_setup(picture_width(s), picture_height(s), s.shader_text, s.shader_file.path, error))
+  if (!picture_setup(session_picture_width(s), session_picture_height(s), s.shader_text, s.shader_file.path, error))
     return studio_open_result::shader_fails;
   if (!studio_audio_open(s.song.songs, error)) return studio_open_result::no_sound;
   return studio_open_result::opened;
@@ -62,12 +62,12 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
   studio_window_size(width, height);
   const float status = status_height();
   const int picture_area = s.show_grid ? int(float(height) * kPictureShareWithGrid) : height;
-  picture_draw(block, picture_width(s), picture_height(s), width, height, picture_area);
+  picture_draw(block, session_picture_width(s), session_picture_height(s), width, height, picture_area);
   studio_window_frame_begin();
   if (s.show_grid && s.show_song) {
     song_grid_view view;
-    view.document = &s.song_document;
-    view.cells = &s.song_editor->state();
+    view.document = &s.song_doc;
+    view.cells = &s.song_edits->state();
     view.now = &block;
     view.levels = s.song.levels;
     view.song = &s.song;
@@ -81,7 +81,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.soloed = s.soloed;
     song_grid_draw(view, float(picture_area), float(height - picture_area) - status);
     const float panel_width = std::min(float(kPanelWidth), float(width) / 3);
-    if (const auto asked = song_panel_draw(s.song_document, s.song_editor->state(), s.song_column, 0, float(picture_area), panel_width))
+    if (const auto asked = song_panel_draw(s.song_doc, s.song_edits->state(), s.song_column, 0, float(picture_area), panel_width))
       session_apply(s, *asked);
   } else if (s.show_grid) {
     grid_view view;
@@ -93,6 +93,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.row = play_whole_row(s.play);
     view.columns = &s.document.columns();
     view.column = s.column;
+    view.first_column_shown = &s.grid_first_column;
     view.selection = s.selection ? &*s.selection : nullptr;
     view.entry = s.entry ? &*s.entry : nullptr;
     grid_draw(view, float(picture_area), float(height - picture_area) - status);

@@ -31,9 +31,6 @@ constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
-// The first track column shown: moved only as far as keeps the cursor's column in view.
-int first_column_shown = 0;
-
 std::string fixed(double value, int decimals) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -50,7 +47,7 @@ std::string_view own_name(std::string_view name) {
   return hash == std::string_view::npos ? name : name.substr(hash + 1);
 }
 
-bool selected(const studio::cell_block* block, int column, int row) {
+bool selected(const cell_block* block, int column, int row) {
   return block && column >= block->first_column && column <= block->last_column && row >= block->first_row &&
          row <= block->last_row;
 }
@@ -93,6 +90,7 @@ void grid_draw(const grid_view& v, float top, float height) {
               x_sync = x_level + kLevelChars * cw, x_tracks = x_sync + show::kSyncUnits * kSyncChars * cw;
   const float track_w = kTrackChars * cw;
   const int shown = std::max(1, int((display.x - x_tracks) / track_w));
+  int& first_column_shown = *v.first_column_shown;
   first_column_shown = std::clamp(first_column_shown, std::max(0, v.column - shown + 1), v.column);
   const int last_shown = std::min(show::kKeyframeTracks, first_column_shown + shown) - 1;
   const auto column_x = [&](int c) { return x_tracks + float(c - first_column_shown) * track_w; };
@@ -134,7 +132,7 @@ void grid_draw(const grid_view& v, float top, float height) {
                                                                 : 0;
     if (band) draw->AddRectFilled({0, y}, {display.x, y + lh}, band);
     text(x_row, y, row % 4 == 0 ? kText : kDim, std::to_string(row));
-    if (const studio::bookmark* mark = studio::bookmark_at(*v.keys, row))
+    if (const bookmark* mark = bookmark_at(*v.keys, row))
       text(x_mark, y, kBookmark, "#" + mark->text.substr(0, kBookmarkChars - 2));
     const float level = std::clamp(v.levels[std::size_t(row)], 0.0f, 1.0f);
     draw->AddRectFilled({x_level, y + 3}, {x_level + level * (kLevelChars - 1) * cw, y + lh - 3}, kLevel);
@@ -153,9 +151,9 @@ void grid_draw(const grid_view& v, float top, float height) {
       const float value_x = x + 1.5f * cw;
       if (cursor && v.entry) {
         text(value_x, y, kEntry, *v.entry + "_");
-      } else if (const studio::row_key* key = studio::key_at(*v.keys, t, row)) {
+      } else if (const row_key* key = key_at(*v.keys, t, row)) {
         text(x, y, kCurveColours[key->curve], kCurveMarks[key->curve]);
-        text(value_x, y, kText, studio::value_text(key->value).substr(0, kTrackChars - 3));
+        text(value_x, y, kText, key_value_text(key->value).substr(0, kTrackChars - 3));
       } else {
         text(value_x, y, cursor ? kText : kDim, fixed(values[tracks::slot_of_track(t)], 3));
       }

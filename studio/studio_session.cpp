@@ -42,13 +42,13 @@ bool keys_modified(const studio_session& s) { return s.editor.state() != s.docum
 // Reads the song file into the song document and the song editor; false with one line.
 bool read_song_document(studio_session& s, std::string& error) {
   std::string text;
-  if (!read_text_file(s.options.song_path, text, error) || !s.song_document.read(text, s.options.song_path, error))
+  if (!read_text_file(s.options.song_path, text, error) || !s.song_doc.read(text, s.options.song_path, error))
     return false;
-  if (s.song_editor)
-    s.song_editor->replace(s.song_document.cells());
+  if (s.song_edits)
+    s.song_edits->replace(s.song_doc.cells());
   else
-    s.song_editor.emplace(s.song_document);
-  s.song_heard = s.song_editor->revision();  // the re-renderer reads the file itself
+    s.song_edits.emplace(s.song_doc);
+  s.song_heard = s.song_edits->revision();  // the re-renderer reads the file itself
   s.song_disk_changed = false;
   return true;
 }
@@ -60,13 +60,13 @@ void save_song(studio_session& s) {
     s.message = file_name(path) + " changed on disk: Ctrl+S again overwrites it";
     return;
   }
-  const std::string text = s.song_document.text_with(s.song_editor->state());
+  const std::string text = s.song_doc.text_with(s.song_edits->state());
   std::string error;
   if (!save_keys_text(path, text, error)) {
     s.message = "not saved: " + error;
     return;
   }
-  s.song_document.read(text, path, error);  // what was just written reads as the editor's cells
+  s.song_doc.read(text, path, error);  // what was just written reads as the editor's cells
   watched_file_changed(s.song.file);         // the studio's own save: heard already, not loaded again
   s.song_disk_changed = s.overwrite_armed = false;
   s.message = "saved " + path;
@@ -94,9 +94,9 @@ void save_keys(studio_session& s) {
 // The cursor's column in the grid shown.
 int view_column(const studio_session& s) { return s.show_song ? s.song_column : s.column; }
 
-studio::cell_block cursor_block(const studio_session& s) {
+cell_block cursor_block(const studio_session& s) {
   const int row = play_whole_row(s.play);
-  return s.selection.value_or(studio::cell_block{view_column(s), view_column(s), row, row});
+  return s.selection.value_or(cell_block{view_column(s), view_column(s), row, row});
 }
 
 // Moves the cursor; with `selecting` the selection grows from where it began.
@@ -112,7 +112,7 @@ void move(studio_session& s, int column, int row, bool selecting) {
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
-    s.selection = studio::cell_block{std::min(s.anchor_column, column), std::max(s.anchor_column, column),
+    s.selection = cell_block{std::min(s.anchor_column, column), std::max(s.anchor_column, column),
                                      std::min(s.anchor_row, row), std::max(s.anchor_row, row)};
   else
     s.selection.reset();
@@ -120,9 +120,9 @@ void move(studio_session& s, int column, int row, bool selecting) {
 
 void jump_to_bookmark(studio_session& s, bool forward) {
   const int row = play_whole_row(s.play);
-  const std::vector<studio::bookmark>& marks = s.editor.state().bookmarks;
-  const studio::bookmark* to = nullptr;
-  for (const studio::bookmark& b : marks) {
+  const std::vector<bookmark>& marks = s.editor.state().bookmarks;
+  const bookmark* to = nullptr;
+  for (const bookmark& b : marks) {
     if (forward && b.row > row) {
       to = &b;
       break;
@@ -154,12 +154,12 @@ void set_entry(studio_session& s) {
   if (s.show_song) {
     if (typed_number(*s.entry, steps, s.message)) {
       if (s.entry_order)
-        s.song_editor->set_order(s.song_column, row / show::kRowsPerPattern, steps, s.message);
+        s.song_edits->set_order(s.song_column, row / show::kRowsPerPattern, steps, s.message);
       else
-        s.song_editor->set_code(s.song_column, row, steps, s.message);
+        s.song_edits->set_code(s.song_column, row, steps, s.message);
     }
-  } else if (studio::value_steps(*s.entry, steps, error))
-    s.editor.set_value(cursor_track(s), row, steps, s.message);
+  } else if (key_value_steps(*s.entry, steps, error))
+    s.editor.set_value(session_cursor_track(s), row, steps, s.message);
   else
     s.message = error;
   s.entry.reset();
@@ -167,7 +167,7 @@ void set_entry(studio_session& s) {
 
 // Counts the editors' new steps into the one history.
 void note_steps(studio_session& s) {
-  const unsigned song = s.song_editor ? s.song_editor->revision() : 0;
+  const unsigned song = s.song_edits ? s.song_edits->revision() : 0;
   if (s.editor.revision() != s.keys_seen) s.undo_steps += 'k';
   if (song != s.song_seen) s.undo_steps += 's';
   if (s.editor.revision() != s.keys_seen || song != s.song_seen) s.redo_steps.clear();
@@ -185,30 +185,31 @@ void step_back(studio_session& s, bool undo) {
   }
   const char step = from.back();
   const bool done = step == 'k' ? (undo ? s.editor.undo(s.message) : s.editor.redo(s.message))
-                                : (undo ? s.song_editor->undo(s.message) : s.song_editor->redo(s.message));
+                                : (undo ? s.song_edits->undo(s.message) : s.song_edits->redo(s.message));
   from.pop_back();
   if (done) to += step;
   s.keys_seen = s.editor.revision();
-  s.song_seen = s.song_editor ? s.song_editor->revision() : 0;
+  s.song_seen = s.song_edits ? s.song_edits->revision() : 0;
 }
 
 void play_note(studio_session& s, int semitone) {
   const int code = (s.octave + 2) * 12 + semitone;
-  s.song_editor->set_code(s.song_column, play_whole_row(s.play), code, s.message);
+  s.song_edits->set_code(s.song_column, play_whole_row(s.play), code, s.message);
 }
 
 }  // namespace
 
-studio_session::studio_session(studio_options given) : options(std::move(given)), editor(studio::key_state{}) {
+studio_session::studio_session(studio_options given, int song_rows)
+    : options(std::move(given)), editor(key_state{}), song(song_rows) {
   keys_file.path = options.keys_path;
   shader_file.path = options.shader_path;
 }
 
-int cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
+int session_cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
 
-int picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
-int picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
-std::string shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
+int session_picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
+int session_picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
+std::string session_shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
 
 bool session_read_keys(studio_session& s, std::string& error) {
   watched_file_changed(s.keys_file);
@@ -216,7 +217,7 @@ bool session_read_keys(studio_session& s, std::string& error) {
     error = s.keys_error;
     return false;
   }
-  s.editor = studio::key_editor(s.document.keys());
+  s.editor = key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.message.clear();
   return true;
@@ -228,7 +229,7 @@ bool session_read_files(studio_session& s, std::string& error) {
       !read_song_document(s, error) || !studio_song_read(s.song, s.options.song_path, error))
     return false;
   s.keys_seen = s.editor.revision();
-  s.song_seen = s.song_editor->revision();
+  s.song_seen = s.song_edits->revision();
   return true;
 }
 
@@ -272,7 +273,7 @@ void session_shader_built(studio_session& s, const std::string& error) {
   if (error.empty()) {
     s.shader_text = std::move(*s.shader_candidate);
     s.shader_error.clear();
-    s.message = shader_name(s) + " reloaded";
+    s.message = session_shader_name(s) + " reloaded";
   } else {
     s.shader_error = error;
     s.message = error;
@@ -312,12 +313,12 @@ window_request apply(studio_session& s, session_action action) {
       s.entry.reset();
       m = "entry cancelled";
       break;
-    case next_curve: s.editor.next_curve(cursor_track(s), row, m); break;
-    case remove_key: s.editor.remove(cursor_track(s), row, m); break;
-    case nudge: s.editor.nudge(cursor_track(s), row, arg, m); break;
-    case copy: s.show_song ? s.song_editor->copy(cursor_block(s), m) : s.editor.copy(cursor_block(s), m); break;
-    case cut: s.show_song ? s.song_editor->cut(cursor_block(s), m) : s.editor.cut(cursor_block(s), m); break;
-    case paste: s.show_song ? s.song_editor->paste(s.song_column, row, m) : s.editor.paste(s.column, row, m); break;
+    case next_curve: s.editor.next_curve(session_cursor_track(s), row, m); break;
+    case remove_key: s.editor.remove(session_cursor_track(s), row, m); break;
+    case nudge: s.editor.nudge(session_cursor_track(s), row, arg, m); break;
+    case copy: s.show_song ? s.song_edits->copy(cursor_block(s), m) : s.editor.copy(cursor_block(s), m); break;
+    case cut: s.show_song ? s.song_edits->cut(cursor_block(s), m) : s.editor.cut(cursor_block(s), m); break;
+    case paste: s.show_song ? s.song_edits->paste(s.song_column, row, m) : s.editor.paste(s.column, row, m); break;
     case undo: step_back(s, true); break;
     case redo: step_back(s, false); break;
     case save: {
@@ -368,27 +369,27 @@ window_request apply(studio_session& s, session_action action) {
       s.octave = std::clamp(s.octave + arg, 0, 9);
       m = "octave " + std::to_string(s.octave);
       break;
-    case song_hold: s.song_editor->set_code(s.song_column, row, vx::kNoteHold, m); break;
-    case song_release: s.song_editor->set_code(s.song_column, row, vx::kNoteRelease, m); break;
-    case song_transpose: s.song_editor->transpose(cursor_block(s), arg, m); break;
-    case song_unique: s.song_editor->make_unique(s.song_column, row / show::kRowsPerPattern, m); break;
+    case song_hold: s.song_edits->set_code(s.song_column, row, vx::kNoteHold, m); break;
+    case song_release: s.song_edits->set_code(s.song_column, row, vx::kNoteRelease, m); break;
+    case song_transpose: s.song_edits->transpose(cursor_block(s), arg, m); break;
+    case song_unique: s.song_edits->make_unique(s.song_column, row / show::kRowsPerPattern, m); break;
     case order_start:
       s.entry = std::string();
       s.entry_order = true;
       break;
     case mute:
     case solo: {
-      studio::track_bits& bits = action.kind == mute ? s.muted : s.soloed;
-      bits ^= studio::track_bits(1u << s.song_column);
+      track_bits& bits = action.kind == mute ? s.muted : s.soloed;
+      bits ^= track_bits(1u << s.song_column);
       s.listening_changed = true;
-      m = s.song_document.track_names()[std::size_t(s.song_column)] + ((bits >> s.song_column & 1) ? (action.kind == mute ? " muted" : " soloed") : (action.kind == mute ? " heard" : " not soloed"));
+      m = s.song_doc.track_names()[std::size_t(s.song_column)] + ((bits >> s.song_column & 1) ? (action.kind == mute ? " muted" : " soloed") : (action.kind == mute ? " heard" : " not soloed"));
       break;
     }
     case set_operand:
     case drag_operand: {
       int unit = 0, byte = 0, value = 0;
-      studio::operand_of(arg, unit, byte, value);
-      s.song_editor->set_operand(s.song_column, unit, byte, value, action.kind == drag_operand, m);
+      song_operand_of(arg, unit, byte, value);
+      s.song_edits->set_operand(s.song_column, unit, byte, value, action.kind == drag_operand, m);
       break;
     }
   }
@@ -403,41 +404,46 @@ window_request session_apply(studio_session& s, session_action action) {
   return request;
 }
 
+const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action) {
+  if (s.entry)
+    if (const key_binding* b = key_binding_find(press, key_context::typing, action)) return b;
+  const key_context when = !s.show_grid ? key_context::no_grid : s.show_song ? key_context::song : key_context::grid;
+  return key_binding_find(press, when, action);
+}
+
 window_request session_press(studio_session& s, const key_press& press) {
   session_action action{studio_action::close};
-  if (s.entry) {
-    if (find_binding(press, key_context::typing, action)) return session_apply(s, action);
-    if (!(press.modifiers & (kCtrl | kAlt))) s.entry.reset();
-  }
-  const key_context when = !s.show_grid ? key_context::no_grid : s.show_song ? key_context::song : key_context::grid;
-  if (find_binding(press, when, action)) return session_apply(s, action);
-  return window_request::redraw;
+  const key_binding* b = session_binding(s, press, action);
+  const bool ends_entry = s.entry && (!b || b->when != key_context::typing) && !(press.modifiers & (kCtrl | kAlt));
+  if (ends_entry) s.entry.reset();
+  if (b) return session_apply(s, action);
+  return ends_entry ? window_request::redraw : window_request::none;
 }
 
 void session_sync(studio_session& s) {
-  if (s.song_editor && (s.song_editor->revision() != s.song_heard || s.listening_changed)) {
-    s.song_heard = s.song_editor->revision();
+  if (s.song_edits && (s.song_edits->revision() != s.song_heard || s.listening_changed)) {
+    s.song_heard = s.song_edits->revision();
     s.listening_changed = false;
     song_text::song_file edited;
     std::string error;
-    if (s.song_document.song_with(s.song_editor->state(), edited, error)) {  // the editor let no other in
-      if (!studio::silence_tracks(edited, studio::heard_tracks(s.muted, s.soloed)))
+    if (s.song_doc.song_with(s.song_edits->state(), edited, error)) {  // the editor let no other in
+      if (!song_silence_tracks(edited, track_bits_heard(s.muted, s.soloed)))
         s.message = "mute and solo need a pattern of releases: the song has 256 patterns and none";
       studio_song_hear(s.song, std::move(edited));
     }
     studio_unsaved_keep(s.options.song_path,
-                        session_song_modified(s) ? s.song_document.text_with(s.song_editor->state()) : std::string());
+                        session_song_modified(s) ? s.song_doc.text_with(s.song_edits->state()) : std::string());
   }
   if (s.editor.revision() == s.packed_revision) return;
   s.packed_revision = s.editor.revision();
-  const std::vector<std::uint8_t> block = studio::pack_state(s.editor.state());
+  const std::vector<std::uint8_t> block = key_state_pack(s.editor.state());
   s.picture_tracks = track_cursor(block);
   s.grid_tracks = track_cursor(block);
   studio_unsaved_keep(s.keys_file.path, keys_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
 }
 
 bool session_song_modified(const studio_session& s) {
-  return s.song_editor && s.song_editor->state() != s.song_document.cells();
+  return s.song_edits && s.song_edits->state() != s.song_doc.cells();
 }
 
 bool session_modified(const studio_session& s) { return keys_modified(s) || session_song_modified(s); }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "common/show_constants.h"
 #include "studio/key_bindings.h"
 #include "studio/key_document.h"
 #include "studio/key_editor.h"
@@ -31,12 +32,13 @@
 #include "tracks/eval_tracks.h"
 
 struct studio_session {
-  explicit studio_session(studio_options given);
+  // `song_rows`: how many rows of each song are rendered (the whole song unless a test asks less).
+  explicit studio_session(studio_options given, int song_rows = show::kRows);
 
   studio_options options;
   watched_file keys_file, shader_file;
-  studio::key_document document;
-  studio::key_editor editor;
+  key_document document;
+  key_editor editor;
   std::string shader_text;                 // the last shader text that built
   std::optional<std::string> shader_candidate;  // a changed shader, until the window has built it
   // What the picture and the grid draw from, packed from the editor's keys.
@@ -50,21 +52,22 @@ struct studio_session {
   bool quit = false;
   studio_play play;
   int column = 0;                          // the cursor's column in the grid
-  std::optional<studio::cell_block> selection;
+  std::optional<cell_block> selection;
   int anchor_column = 0, anchor_row = 0;   // where the selection began
   std::optional<std::string> entry;        // a value being typed
   bool show_grid = true;
+  int grid_first_column = 0;               // the first track column the grid shows
   int scale = 1;                           // the picture at 1/scale of --size
   studio_song song;                        // the song file and the song played
   // The song being edited: its file's text kept line by line, the edits, the song grid.
-  studio::song_document song_document;
-  std::optional<studio::song_editor> song_editor;  // once the song file is read
+  song_document song_doc;
+  std::optional<song_editor> song_edits;   // once the song file is read
   unsigned song_heard = 0;                 // the song editor's revision last handed to be heard
   bool show_song = false;                  // the song grid in place of the tracks grid
   int song_column = 0;                     // the cursor's music track in the song grid
   int octave = 2;                          // the piano's lower octave (C-2 is note 48)
   // Listening only, never saved or exported: the music tracks muted and soloed (bit t: track t).
-  studio::track_bits muted = 0, soloed = 0;
+  track_bits muted = 0, soloed = 0;
   bool listening_changed = false;          // to be heard anew
   bool entry_order = false;                // the value typed is a pattern number for the order
   bool song_disk_changed = false;          // the song file changed outside while modified
@@ -77,16 +80,16 @@ struct studio_session {
 enum class window_request : std::uint8_t {
   none,
   redraw,          // draw again
-  rescale,         // set the picture up at picture_width × picture_height; failing ends the studio
+  rescale,         // set the picture up at session_picture_width × session_picture_height; failing ends the studio
   rebuild_shader,  // build shader_candidate at the picture's size, then session_shader_built
 };
 
 // The track in the cursor's column.
-int cursor_track(const studio_session& s);
-int picture_width(const studio_session& s);
-int picture_height(const studio_session& s);
+int session_cursor_track(const studio_session& s);
+int session_picture_width(const studio_session& s);
+int session_picture_height(const studio_session& s);
 // The shader file's name, for its errors.
-std::string shader_name(const studio_session& s);
+std::string session_shader_name(const studio_session& s);
 
 // Reads the keys file and the shader, and starts rendering the song; false with one line.
 bool session_read_files(studio_session& s, std::string& error);
@@ -100,8 +103,11 @@ void session_shader_built(studio_session& s, const std::string& error);
 
 // One action.
 window_request session_apply(studio_session& s, session_action action);
-// One key pressed, through the binding table: a value being typed takes its own keys first, and
-// any other key without Ctrl or Alt ends it before doing its own.
+// The binding a key pressed takes now (null: none), with its action: a value being typed takes
+// its own keys first.
+const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action);
+// One key pressed, through session_binding; while a value is typed, a key that is not the
+// entry's and has no Ctrl or Alt ends it before doing its own.
 window_request session_press(studio_session& s, const key_press& press);
 // After edits: the packed keys and the text kept for a signal.
 void session_sync(studio_session& s);

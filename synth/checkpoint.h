@@ -37,6 +37,11 @@ void vx_save_checkpoint(vx_checkpoint& c);
 // before c.row render as the saved song's did; the render goes on from c.row.
 void vx_restore_checkpoint(const vx_checkpoint& c);
 
+// Whether the two songs have the same units in each instrument, the same delay lengths and the
+// same shape (voices, tracks, rows): then they differ at most in notes and operand values, and
+// the state of one fits the other.
+bool vx_same_units(const vx_song& song, const vx_song& edited);
+
 // The first row from which `edited` can sound different from `song`: the first row whose notes
 // differ; for an instrument whose parameters differ, its first note when in both songs its
 // rest plan shows it silent while its envelopes rest (as before any note), else row 0; row 0

@@ -18,7 +18,7 @@ inline constexpr std::array<std::pair<std::string_view, int>, 4> kWaveNames{
     {{"sine", vx::kSine}, {"trisaw", vx::kTrisaw}, {"pulse", vx::kPulse}, {"lfo", vx::kLfo}}};
 inline constexpr std::array<std::pair<std::string_view, int>, 3> kFilterNames{
     {{"low", vx::kLowPass}, {"band", vx::kBandPass}, {"high", vx::kHighPass}}};
-inline constexpr std::array<std::pair<std::string_view, int>, 2> kChannelNames{{{"main", 0}, {"aux", 2}}};
+inline constexpr std::array<std::pair<std::string_view, int>, 2> kChannelNames{{{"main", vx::kMainPair}, {"aux", vx::kAuxPair}}};
 
 // The word naming raw operand byte i of a unit whose raw bytes hold `kind` ("" for none).
 constexpr std::string_view raw_key(vx::raw_operands kind, int i) {

@@ -28,17 +28,17 @@ std::string file_text(const std::string& path) {
   return text;
 }
 
-studio::key_document read_document(const std::string& text) {
-  studio::key_document document;
+key_document read_document(const std::string& text) {
+  key_document document;
   std::string error;
   EXPECT_TRUE(document.read(text, "keys", error)) << error;
   return document;
 }
 
 // The text after the edits, checked to read back as the editor's keys.
-std::string saved_after(const std::string& text, const std::function<void(studio::key_editor&)>& edits) {
-  const studio::key_document document = read_document(text);
-  studio::key_editor editor(document.keys());
+std::string saved_after(const std::string& text, const std::function<void(key_editor&)>& edits) {
+  const key_document document = read_document(text);
+  key_editor editor(document.keys());
   edits(editor);
   const std::string saved = document.text_with(editor.state());
   EXPECT_EQ(read_document(saved).keys(), editor.state()) << saved;
@@ -52,22 +52,22 @@ TEST(KeyValues, ShortestDecimalThatReadsBack) {
   } cases[] = {{0, "0"}, {128, "0.5"}, {-1, "-0.004"}, {40, "0.156"}, {4, "0.016"}, {32767, "127.996"},
                {-32768, "-128"}, {656, "2.562"}, {3, "0.01"}};
   for (const auto& c : cases) {
-    EXPECT_EQ(studio::value_text(c.steps), c.text);
+    EXPECT_EQ(key_value_text(c.steps), c.text);
     int back = 0;
     std::string error;
-    EXPECT_TRUE(studio::value_steps(studio::value_text(c.steps), back, error));
+    EXPECT_TRUE(key_value_steps(key_value_text(c.steps), back, error));
     EXPECT_EQ(back, c.steps);
   }
   for (int steps = -32768; steps <= 32767; ++steps) {  // every value reads back
     int back = 0;
     std::string error;
-    ASSERT_TRUE(studio::value_steps(studio::value_text(steps), back, error) && back == steps) << steps;
+    ASSERT_TRUE(key_value_steps(key_value_text(steps), back, error) && back == steps) << steps;
   }
   int steps = 0;
   std::string error;
-  EXPECT_FALSE(studio::value_steps("1e3", steps, error));
+  EXPECT_FALSE(key_value_steps("1e3", steps, error));
   EXPECT_EQ(error, "'1e3' is not a plain decimal");
-  EXPECT_FALSE(studio::value_steps("128", steps, error));
+  EXPECT_FALSE(key_value_steps("128", steps, error));
   EXPECT_EQ(error, "128 is outside -128 to 127.99609375");
 }
 
@@ -81,33 +81,33 @@ TEST(KeyDocument, EditsTouchOnlyTheirLines) {
   };
   const struct {
     const char* what;
-    std::function<void(studio::key_editor&)> edits;
+    std::function<void(key_editor&)> edits;
     std::string saved;
   } cases[] = {
-      {"no edit", [](studio::key_editor&) {}, fixture},
+      {"no edit", [](key_editor&) {}, fixture},
       {"a value in its columns, comment kept",
-       [](studio::key_editor& e) { std::string m; e.set_value(kZoom, 0, 3, m); },
+       [](key_editor& e) { std::string m; e.set_value(kZoom, 0, 3, m); },
        replaced("zoom      0      1  linear  # rises", "zoom      0   0.01  linear  # rises")},
       {"a longer value pushes on, the comment keeps its column",
-       [](studio::key_editor& e) { std::string m; e.set_value(kZoom, 32, -3001, m); },
+       [](key_editor& e) { std::string m; e.set_value(kZoom, 32, -3001, m); },
        replaced("zoom     32  0.156  step    # held", "zoom     32 -11.723  step   # held")},
-      {"a curve", [](studio::key_editor& e) { std::string m; e.next_curve(kZoom, 0, m); },
+      {"a curve", [](key_editor& e) { std::string m; e.next_curve(kZoom, 0, m); },
        replaced("zoom      0      1  linear  # rises", "zoom      0      1  smooth  # rises")},
       {"a new key after its track's previous one, in its columns",
-       [](studio::key_editor& e) { std::string m; e.set_value(kZoom, 20, 128, m); },
+       [](key_editor& e) { std::string m; e.set_value(kZoom, 20, 128, m); },
        replaced("zoom     16    2.5  smooth\n", "zoom     16    2.5  smooth\nzoom     20    0.5  smooth\n")},
-      {"a removed key's line goes with its comment", [](studio::key_editor& e) { std::string m; e.remove(kZoom, 32, m); },
+      {"a removed key's line goes with its comment", [](key_editor& e) { std::string m; e.remove(kZoom, 32, m); },
        replaced("zoom     16    2.5  smooth\nzoom     32  0.156  step    # held\n", "zoom     16    2.5  step\n")},
-      {"undone, the line comes back as it was", [](studio::key_editor& e) {
+      {"undone, the line comes back as it was", [](key_editor& e) {
          std::string m;
          e.remove(kZoom, 32, m);
          e.undo(m);
        }, fixture},
-      {"a bookmark after the one before it", [](studio::key_editor& e) { std::string m; e.toggle_bookmark(9, m); },
+      {"a bookmark after the one before it", [](key_editor& e) { std::string m; e.toggle_bookmark(9, m); },
        replaced("#@ 4 an early mark\n", "#@ 4 an early mark\n#@ 9\n")},
-      {"a bookmark before the first by row", [](studio::key_editor& e) { std::string m; e.toggle_bookmark(2, m); },
+      {"a bookmark before the first by row", [](key_editor& e) { std::string m; e.toggle_bookmark(2, m); },
        replaced("#@ 4 an early mark\n", "#@ 2\n#@ 4 an early mark\n")},
-      {"a bookmark removed", [](studio::key_editor& e) { std::string m; e.toggle_bookmark(16, m); },
+      {"a bookmark removed", [](key_editor& e) { std::string m; e.toggle_bookmark(16, m); },
        replaced("#@ 16 the beat\n", "")},
   };
   for (const auto& c : cases) EXPECT_EQ(saved_after(fixture, c.edits), c.saved) << c.what;
@@ -118,11 +118,11 @@ TEST(KeyDocument, EditsTouchOnlyTheirLines) {
 // shortest decimal.
 TEST(KeyDocument, TheShowsKeysFile) {
   const std::string original = file_text(SOURCE_DIR "/tracks/keys.txt");
-  studio::key_document document = read_document(original);
-  studio::key_editor editor(document.keys());
+  key_document document = read_document(original);
+  key_editor editor(document.keys());
   EXPECT_EQ(document.text_with(editor.state()), original);
 
-  const studio::row_key second = document.keys().tracks[kCamX][2];  // 0.156 at 448: not the shortest text
+  const row_key second = document.keys().tracks[kCamX][2];  // 0.156 at 448: not the shortest text
   std::string m;
   ASSERT_TRUE(editor.nudge(kCamX, second.row, 16, m)) << m;
   const std::string edited = document.text_with(editor.state());

@@ -13,9 +13,6 @@
 
 namespace {
 
-using studio::cell_block;
-using studio::key_editor;
-using studio::row_key;
 using tracks::kLinear;
 using tracks::kRamp;
 using tracks::kSmooth;
@@ -24,9 +21,9 @@ using tracks::kStep;
 constexpr int kZoom = tracks::track_index("zoom");
 constexpr int kJuliaX = tracks::track_index("julia#cx");  // zoom's neighbour to the right, one key at row 0
 
-studio::key_state fixture_keys() {
+key_state fixture_keys() {
   std::string text, error;
-  studio::key_document document;
+  key_document document;
   EXPECT_TRUE(read_text_file(FIXTURE_KEYS, text, error)) << error;
   EXPECT_TRUE(document.read(text, FIXTURE_KEYS, error)) << error;
   return document.keys();
@@ -99,10 +96,10 @@ TEST(KeyEditor, Edits) {
 
 // Every edit is one step back, for the whole session; a refused edit is none.
 TEST(KeyEditor, UndoesEveryStepBackToTheStart) {
-  const studio::key_state start = fixture_keys();
+  const key_state start = fixture_keys();
   key_editor editor(start);
   std::string m;
-  std::vector<studio::key_state> states = {editor.state()};
+  std::vector<key_state> states = {editor.state()};
   ASSERT_TRUE(editor.set_value(kZoom, 4, 3, m));
   states.push_back(editor.state());
   ASSERT_FALSE(editor.remove(kZoom, 0, m));
@@ -122,7 +119,7 @@ TEST(KeyEditor, UndoesEveryStepBackToTheStart) {
 // then cam#x.
 TEST(KeyEditor, BlocksFollowTheFilesColumns) {
   std::string text, error;
-  studio::key_document document;
+  key_document document;
   ASSERT_TRUE(read_text_file(FIXTURE_KEYS, text, error) && document.read(text, FIXTURE_KEYS, error)) << error;
   constexpr int kCamX = tracks::track_index("cam#x");
   ASSERT_EQ(document.columns()[0], kZoom);
@@ -141,13 +138,13 @@ TEST(KeyEditor, BlocksFollowTheFilesColumns) {
 
 TEST(KeyEditor, Bookmarks) {
   key_editor editor(fixture_keys());
-  ASSERT_EQ(editor.state().bookmarks, (std::vector<studio::bookmark>{{4, "an early mark"}, {16, "the beat"}}));
+  ASSERT_EQ(editor.state().bookmarks, (std::vector<bookmark>{{4, "an early mark"}, {16, "the beat"}}));
   std::string m;
   EXPECT_TRUE(editor.toggle_bookmark(10, m));
   EXPECT_EQ(m, "bookmark at row 10");
   EXPECT_TRUE(editor.toggle_bookmark(16, m));
   EXPECT_EQ(m, "bookmark at row 16 removed");
-  EXPECT_EQ(editor.state().bookmarks, (std::vector<studio::bookmark>{{4, "an early mark"}, {10, ""}}));
+  EXPECT_EQ(editor.state().bookmarks, (std::vector<bookmark>{{4, "an early mark"}, {10, ""}}));
 }
 
 }  // namespace

@@ -16,9 +16,6 @@
 
 namespace {
 
-using studio::cell_block;
-using studio::song_editor;
-
 constexpr int kLead = 0, kPad = 1, kHats = 2, kCtrl = 3, kT4 = 4;
 constexpr int kRow = show::kRowsPerPattern;
 
@@ -28,8 +25,8 @@ std::string fixture() {
   return text;
 }
 
-studio::song_document read_document(const std::string& text) {
-  studio::song_document document;
+song_document read_document(const std::string& text) {
+  song_document document;
   std::string error;
   EXPECT_TRUE(document.read(text, "song.txt", error)) << error;
   return document;
@@ -65,7 +62,7 @@ std::vector<std::string> changed_lines(const std::string& before, const std::str
 
 TEST(SongDocument, ReadsBackItsOwnBytes) {
   const std::string text = fixture();
-  const studio::song_document document = read_document(text);
+  const song_document document = read_document(text);
   EXPECT_EQ(document.text_with(document.cells()), text);
   song_text::song_file song;
   std::string error;
@@ -122,7 +119,7 @@ TEST(SongDocument, EditsTouchOnlyTheirLines) {
   };
   const std::string text = fixture();
   for (const auto& c : cases) {
-    studio::song_document document = read_document(text);
+    song_document document = read_document(text);
     song_editor editor(document);
     std::string message;
     ASSERT_TRUE(c.edit(editor, message)) << c.what << ": " << message;
@@ -145,20 +142,20 @@ TEST(SongDocument, EditsTouchOnlyTheirLines) {
 }
 
 TEST(SongEditor, EditsThroughTheOrderSayWhereThePatternPlays) {
-  const studio::song_document document = read_document(fixture());
+  const song_document document = read_document(fixture());
   song_editor editor(document);
   std::string message;
   ASSERT_TRUE(editor.set_code(kLead, 4 * kRow + 1, 52, message));
   EXPECT_EQ(message, "lead row 65: E-2 (52) in pattern 1; pattern 1 plays at 5 places: all change");
   // The same cell at every position that plays pattern 1.
-  for (int p = 2; p <= 6; ++p) EXPECT_EQ(editor.state().patterns[studio::place_of(editor.state(), kLead, p * kRow + 1).cell], 52);
+  for (int p = 2; p <= 6; ++p) EXPECT_EQ(editor.state().patterns[song_place_of(editor.state(), kLead, p * kRow + 1).cell], 52);
 
   ASSERT_TRUE(editor.make_unique(kLead, 4, message));
   EXPECT_EQ(message, "lead at order position 4: new pattern 7, a copy of pattern 1");
   ASSERT_TRUE(editor.set_code(kLead, 4 * kRow + 1, 53, message));
   EXPECT_EQ(message, "lead row 65: F-2 (53) in pattern 7");
-  EXPECT_EQ(editor.state().patterns[studio::place_of(editor.state(), kLead, 3 * kRow + 1).cell], 52);
-  EXPECT_EQ(studio::pattern_uses(editor.state(), 1), 4);
+  EXPECT_EQ(editor.state().patterns[song_place_of(editor.state(), kLead, 3 * kRow + 1).cell], 52);
+  EXPECT_EQ(song_pattern_uses(editor.state(), 1), 4);
 
   // A silent entry gets a pattern of its own, a copy of silence.
   ASSERT_TRUE(editor.make_unique(kT4, 7, message));
@@ -169,7 +166,7 @@ TEST(SongEditor, EditsThroughTheOrderSayWhereThePatternPlays) {
   ASSERT_TRUE(editor.copy({kLead, kPad, 2 * kRow, 2 * kRow + 3}, message));
   EXPECT_EQ(message, "copied 2 tracks x 4 rows");
   ASSERT_TRUE(editor.paste(kT4, 7 * kRow + 8, message));
-  const auto code_at = [&](int track, int row) { return int(editor.state().patterns[studio::place_of(editor.state(), track, row).cell]); };
+  const auto code_at = [&](int track, int row) { return int(editor.state().patterns[song_place_of(editor.state(), track, row).cell]); };
   EXPECT_EQ(code_at(kT4, 7 * kRow + 8), 40);
   EXPECT_EQ(code_at(kT4, 7 * kRow + 9), 52);
   EXPECT_EQ(code_at(kT4, 7 * kRow + 11), 40);
@@ -186,7 +183,7 @@ TEST(SongEditor, EditsThroughTheOrderSayWhereThePatternPlays) {
   EXPECT_EQ(code_at(kT4, 7 * kRow + 7), 60);
 
   // Undo goes back step by step, redo forward.
-  const studio::song_cells pasted = editor.state();
+  const song_cells pasted = editor.state();
   ASSERT_TRUE(editor.undo(message));
   ASSERT_TRUE(editor.undo(message));
   ASSERT_TRUE(editor.undo(message));
@@ -224,12 +221,12 @@ TEST(SongEditor, RefusalsChangeNothing) {
       {[](song_editor& e, std::string& m) { return e.set_operand(0, 2, 3, 0, false, m); },
        "song.txt:11: instrument 0 (lead), unit 2 (oscillator tone): a sine or trisaw needs a color above 0"},
       {[](song_editor& e, std::string& m) { return e.set_operand(0, 8, 2, 0, false, m); },
-       "song.txt:17: instrument 0 (lead), unit 8 (filter): the filter has no outputs"},
+       "song.txt:17: instrument 0 (lead), unit 8: bad outputs '' (low, band, high, joined by +)"},
       {[](song_editor& e, std::string& m) { return e.set_operand(0, 2, 6, vx::kSine | 0x01, false, m); },
        "the song file has no word for that value"},
       {[](song_editor& e, std::string& m) { return e.undo(m); }, "nothing to undo"},
   };
-  const studio::song_document document = read_document(fixture());
+  const song_document document = read_document(fixture());
   for (const auto& c : cases) {
     song_editor editor(document);
     std::string message;
@@ -244,7 +241,7 @@ TEST(SongEditor, RefusalsChangeNothing) {
 }
 
 TEST(SongEditor, ASliderHeldIsOneStep) {
-  const studio::song_document document = read_document(fixture());
+  const song_document document = read_document(fixture());
   song_editor editor(document);
   std::string message;
   ASSERT_TRUE(editor.set_operand(0, 0, 4, 90, false, message));
@@ -260,7 +257,7 @@ TEST(SongEditor, ASliderHeldIsOneStep) {
 
 TEST(SongEditor, AReloadWithOtherUnitsDropsTheHistory) {
   const std::string text = fixture();
-  studio::song_document document = read_document(text);
+  song_document document = read_document(text);
   song_editor editor(document);
   std::string message, error;
   ASSERT_TRUE(editor.set_code(kLead, 40, 60, message));
@@ -277,9 +274,8 @@ TEST(SongEditor, AReloadWithOtherUnitsDropsTheHistory) {
 }
 
 TEST(SongView, CellsAsHeard) {
-  const studio::song_document document = read_document(fixture());
-  const auto rows = studio::shown_cells(document.cells());
-  using studio::cell_kind;
+  const song_document document = read_document(fixture());
+  const auto rows = song_shown_cells(document.cells());
   const struct {
     int track, row;
     cell_kind kind;
@@ -297,7 +293,7 @@ TEST(SongView, CellsAsHeard) {
       {kT4, 4 * kRow, cell_kind::note, 45, true},
   };
   for (const auto& c : cases) {
-    const studio::shown_cell& s = rows[std::size_t(c.row)][std::size_t(c.track)];
+    const shown_cell& s = rows[std::size_t(c.row)][std::size_t(c.track)];
     EXPECT_EQ(s.kind, c.kind) << c.track << " " << c.row;
     EXPECT_EQ(s.code, c.code) << c.track << " " << c.row;
     EXPECT_EQ(s.shared, c.shared) << c.track << " " << c.row;
@@ -306,28 +302,28 @@ TEST(SongView, CellsAsHeard) {
   song_editor editor(document);
   std::string message;
   ASSERT_TRUE(editor.make_unique(kT4, 4, message));
-  EXPECT_FALSE(studio::shown_cells(editor.state())[4 * kRow][kT4].shared);
-  EXPECT_EQ(studio::place_of(editor.state(), kT4, 4 * kRow + 3).pattern, 7);
+  EXPECT_FALSE(song_shown_cells(editor.state())[4 * kRow][kT4].shared);
+  EXPECT_EQ(song_place_of(editor.state(), kT4, 4 * kRow + 3).pattern, 7);
 
   const struct {
     int code;
     const char* name;
   } names[] = {{40, "E-1"}, {52, "E-2"}, {49, "C#2"}, {24, "C-0"}, {143, "B-9"}, {23, "23"}, {144, "144"}, {2, "2"}};
-  for (const auto& n : names) EXPECT_EQ(studio::note_name(n.code), n.name);
+  for (const auto& n : names) EXPECT_EQ(song_note_name(n.code), n.name);
 }
 
 // Mute and solo change only the song heard: the tracks left out play silence.
 TEST(SongView, MutedAndSoloedTracksAreSilent) {
-  const studio::song_document document = read_document(fixture());
+  const song_document document = read_document(fixture());
   const struct {
-    studio::track_bits muted, soloed, heard;
+    track_bits muted, soloed, heard;
   } cases[] = {
       {0, 0, 0x3fff}, {1 << kLead, 0, 0x3ffe}, {0, 1 << kPad | 1 << kHats, 0b110}, {1 << kPad, 1 << kPad | 1 << kHats, 0b100}};
   for (const auto& c : cases) {
-    const studio::track_bits heard = studio::heard_tracks(c.muted, c.soloed);
+    const track_bits heard = track_bits_heard(c.muted, c.soloed);
     EXPECT_EQ(heard, c.heard);
     song_text::song_file song = document.song();
-    ASSERT_TRUE(studio::silence_tracks(song, heard));
+    ASSERT_TRUE(song_silence_tracks(song, heard));
     EXPECT_EQ(song.patterns, document.song().patterns) << "pattern 0 is the fixture's silence";
     for (int t = 0; t < show::kMusicTracks; ++t)
       for (int p = 0; p < show::kOrderPositions; ++p) {
@@ -339,24 +335,24 @@ TEST(SongView, MutedAndSoloedTracksAreSilent) {
   song_editor editor(document);
   std::string message;
   ASSERT_TRUE(editor.make_unique(kT4, 7, message) && editor.set_code(kT4, 7 * kRow, 60, message));
-  studio::song_cells cells = editor.state();
+  song_cells cells = editor.state();
   std::copy(cells.patterns.begin() + 7 * kRow, cells.patterns.end(), cells.patterns.begin());  // pattern 0 sounds
   song_text::song_file song = document.song();
   song.patterns = cells.patterns;
-  ASSERT_TRUE(studio::silence_tracks(song, 0x3ffe));
+  ASSERT_TRUE(song_silence_tracks(song, 0x3ffe));
   ASSERT_EQ(song.patterns.size(), cells.patterns.size() + kRow);
   EXPECT_EQ(song.tracks[2], 8);
 }
 
 TEST(SongInstrument, UnitsAsControls) {
-  const studio::song_document document = read_document(fixture());
-  const auto panel = studio::instrument_panel(document, document.cells(), 1);
+  const song_document document = read_document(fixture());
+  const auto panel = song_instrument_panel(document, document.cells(), 1);
   ASSERT_EQ(panel.size(), document.units()[1].size());
   EXPECT_EQ(panel[0].title, "amp: envelope");
   ASSERT_EQ(panel[0].controls.size(), 5u);
   EXPECT_EQ(panel[0].controls[0].name, "attack");
   EXPECT_EQ(panel[0].controls[0].value, 40);
-  using kind = studio::panel_control::kind;
+  using kind = panel_control::kind;
   // The LFO: trisaw chosen, lfo on.
   const auto& lfo = panel[3];
   EXPECT_EQ(lfo.title, "oscillator");
@@ -367,8 +363,8 @@ TEST(SongInstrument, UnitsAsControls) {
   EXPECT_EQ(lfo.controls[7].name, "lfo");
   EXPECT_EQ(lfo.controls[7].value, 1);
   // Choosing pulse keeps the lfo; turning the lfo off keeps the waveform.
-  EXPECT_EQ(studio::control_byte(lfo.controls[6], 2), vx::kPulse | vx::kLfo);
-  EXPECT_EQ(studio::control_byte(lfo.controls[7], 0), vx::kTrisaw);
+  EXPECT_EQ(panel_control_byte(lfo.controls[6], 2), vx::kPulse | vx::kLfo);
+  EXPECT_EQ(panel_control_byte(lfo.controls[7], 0), vx::kTrisaw);
   // The send shows where it goes; the delay its lengths.
   EXPECT_EQ(panel[4].title, "send");
   EXPECT_EQ(panel[4].controls[1].type, kind::shown);
@@ -383,12 +379,12 @@ TEST(SongInstrument, UnitsAsControls) {
   // A control changed through the editor gives a new song the synthesizer takes.
   song_editor editor(document);
   std::string message, error;
-  ASSERT_TRUE(editor.set_operand(1, 3, lfo.controls[6].byte, studio::control_byte(lfo.controls[6], 2), false, message)) << message;
+  ASSERT_TRUE(editor.set_operand(1, 3, lfo.controls[6].byte, panel_control_byte(lfo.controls[6], 2), false, message)) << message;
   song_text::song_file song;
   ASSERT_TRUE(document.song_with(editor.state(), song, error)) << error;
   EXPECT_EQ(song.patch_operands, editor.state().operands);
   EXPECT_NE(song.patch_operands, document.song().patch_operands);
-  EXPECT_EQ(studio::instrument_panel(document, editor.state(), 1)[3].controls[6].value, 2);
+  EXPECT_EQ(song_instrument_panel(document, editor.state(), 1)[3].controls[6].value, 2);
 }
 
 // In the song grid its own keys come before those that hold anywhere; elsewhere they do not hold.
@@ -415,13 +411,13 @@ TEST(SongKeys, TheSongGridsKeysFirst) {
   };
   for (const auto& c : cases) {
     session_action action{studio_action::close};
-    ASSERT_NE(find_binding(key_press_of(c.chord), c.when, action), nullptr) << c.chord;
+    ASSERT_NE(key_binding_find(key_press_of(c.chord), c.when, action), nullptr) << c.chord;
     EXPECT_EQ(action.kind, c.action) << c.chord;
     EXPECT_EQ(action.arg, c.arg) << c.chord;
   }
   session_action action{studio_action::close};
-  EXPECT_EQ(find_binding(key_press_of("z"), key_context::grid, action), nullptr) << "the piano only in the song grid";
-  EXPECT_EQ(find_binding(key_press_of("Ctrl+U"), key_context::grid, action), nullptr);
+  EXPECT_EQ(key_binding_find(key_press_of("z"), key_context::grid, action), nullptr) << "the piano only in the song grid";
+  EXPECT_EQ(key_binding_find(key_press_of("Ctrl+U"), key_context::grid, action), nullptr);
 }
 
 }  // namespace
