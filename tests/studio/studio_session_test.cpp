@@ -7,13 +7,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "common/read_text_file.h"
+#include "studio/song_instrument.h"
 #include "tracks/slot_names.h"
 
 namespace {
@@ -64,7 +67,7 @@ class StudioSession : public testing::Test {
 
   // A session on fresh copies, paused at `row`, the cursor on zoom (the fixture's first column), its
   // shader taken as built; with `song`, the fixture song read too (one row of it rendered).
-  std::unique_ptr<studio_session> open(int row, bool song = false) {
+  std::unique_ptr<studio_session> open(int row, bool song = false, int song_rows = 1) {
     fs::copy_file(FIXTURE_KEYS, keys_, fs::copy_options::overwrite_existing);
     fs::copy_file(FIXTURE_SONG, song_, fs::copy_options::overwrite_existing);
     std::ofstream(shader_) << kShader;
@@ -74,7 +77,7 @@ class StudioSession : public testing::Test {
     options.song_path = song_.string();
     options.row = float(row);
     options.paused = true;
-    auto s = std::make_unique<studio_session>(options, 1);
+    auto s = std::make_unique<studio_session>(options, song_rows);
     std::string error;
     if (song) {
       EXPECT_TRUE(session_read_files(*s, error)) << error;
@@ -89,11 +92,12 @@ class StudioSession : public testing::Test {
     return s;
   }
 
-  std::string file() {
+  std::string file(const fs::path& path) {
     std::string text, error;
-    EXPECT_TRUE(read_text_file(keys_.string(), text, error)) << error;
+    EXPECT_TRUE(read_text_file(path.string(), text, error)) << error;
     return text;
   }
+  std::string file() { return file(keys_); }
 
   fs::path dir_, keys_, shader_, song_;
 };
@@ -377,6 +381,75 @@ TEST_F(StudioSession, FilesChangedOutside) {
   std::ofstream(shader_) << "no resolution\n";
   EXPECT_EQ(session_check_files(*s), window_request::redraw) << "a shader that does not read is not built";
   EXPECT_NE(session_error(*s).find("shader.glsl"), std::string::npos) << session_error(*s);
+}
+
+// One history through key and song edits: each undo takes back the latest edit of either, and
+// Ctrl+S then saves both files, the song's pattern line keeping its columns.
+TEST_F(StudioSession, UndoGoesThroughKeyAndSongEdits) {
+  std::unique_ptr<studio_session> s = open(kLeadRow, true);
+  const std::string song_before = file(song_);
+  press(*s, "Delete");  // zoom's key at row 32
+  press(*s, "F2");
+  press(*s, "z");       // the lead's 40 there becomes C-2
+  ASSERT_EQ(song_code(*s, kLead, kLeadRow), 48) << s->message;
+  ASSERT_EQ(zoom(*s).size(), 2u);
+  const struct {
+    const char* key;
+    int code;
+    std::size_t zoom_keys;
+  } steps[] = {{"Ctrl+Z", 40, 2}, {"Ctrl+Z", 40, 3}, {"Ctrl+Z", 40, 3}, {"Ctrl+Y", 40, 2}, {"Ctrl+Y", 48, 2}, {"Ctrl+Y", 48, 2}};
+  for (const auto& step : steps) {
+    press(*s, step.key);
+    EXPECT_EQ(song_code(*s, kLead, kLeadRow), step.code) << step.key << ": " << s->message;
+    EXPECT_EQ(zoom(*s).size(), step.zoom_keys) << step.key << ": " << s->message;
+  }
+  EXPECT_EQ(s->message, "nothing to redo");
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(s->message, "saved " + song_.string() + "; saved " + keys_.string());
+  EXPECT_FALSE(session_modified(*s));
+  std::string song_after = song_before;
+  const std::string line = "pattern 1  40  -   -   40";
+  song_after.replace(song_after.find(line), line.size(), "pattern 1  48  -   -   40");
+  EXPECT_EQ(file(song_), song_after);
+  press(*s, "Ctrl+Z");
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(file(song_), song_before) << "an edit undone and saved brings the bytes back";
+}
+
+// Waits, following the song at `row` as the studio's loop does, until `done` holds (false if it
+// never does within a minute, which only a broken worker takes).
+bool follow_until(studio_session& s, int row, const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    studio_song_follow(s.song, row);
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// A slider dragged is heard as a preview from the row played, before its exact render has begun;
+// the title counts the edited song once, the status line says which plays.
+TEST_F(StudioSession, AParameterEditIsHeardAsAPreviewFirst) {
+  constexpr int kRow = 70;  // past the checkpoint at row 64, which the preview goes on from
+  std::unique_ptr<studio_session> s = open(kRow, true, 128);
+  ASSERT_TRUE(follow_until(*s, kRow, [&] { return studio_song_playing(s->song) == 1 && !s->song.songs.progress().rendering; }));
+  EXPECT_EQ(session_title(*s).find(" song "), std::string::npos) << session_title(*s);
+
+  s->song.songs.hold_before_row(1);  // the exact render stands held before its second row
+  session_apply(*s, {studio_action::drag_operand, song_operand_arg(0, 4, 90)});  // the lead's gain (the cursor on it)
+  EXPECT_NE(s->message.find("gain 90"), std::string::npos) << s->message;
+  session_sync(*s);
+  ASSERT_TRUE(follow_until(*s, kRow, [&] { return studio_song_playing(s->song) == 2 && s->song.songs.progress().held_at == 1; }));
+  EXPECT_TRUE(s->song.songs.progress().preview);
+  EXPECT_NE(session_status(*s, 60).find("preview playing"), std::string::npos) << session_status(*s, 60);
+  EXPECT_NE(session_title(*s).find(" song 2"), std::string::npos) << session_title(*s);
+
+  s->song.songs.hold_before_row(-1);
+  ASSERT_TRUE(follow_until(*s, kRow, [&] { return !s->song.songs.progress().rendering; }));
+  EXPECT_FALSE(s->song.songs.progress().preview) << "the exact render took over";
+  EXPECT_EQ(studio_song_playing(s->song), 2) << "the exact render of the preview is the same song";
+  EXPECT_NE(session_title(*s).find(" song 2"), std::string::npos) << session_title(*s);
 }
 
 }  // namespace
