@@ -18,7 +18,9 @@ constexpr int kNudgeSteps = 16, kFineNudgeSteps = 1;  // 1/16 and 1/256 of a uni
 constexpr int kLastRow = show::kRows - 1;
 
 constexpr key_binding kTable[] = {
-    {"Up", any, move_rows, -1, "one row up, down; a pattern up, down; the first, last row (the cursor's row is the play position: while playing, the sound restarts there at once)"},
+    {"Up", any, move_rows, -1,
+     "one row up, down; a pattern up, down; the first, last row (the cursor's row is the play "
+     "position: while playing, the sound restarts there at once)"},
     {"Down", any, move_rows, 1, nullptr},
     {"PageUp", any, move_rows, -show::kRowsPerPattern, nullptr},
     {"PageDown", any, move_rows, show::kRowsPerPattern, nullptr},
@@ -26,7 +28,8 @@ constexpr key_binding kTable[] = {
     {"End", any, move_to_row, kLastRow, nullptr},
     {"Left", any, move_columns, -1, "the previous, next track"},
     {"Right", any, move_columns, 1, nullptr},
-    {"Shift+Up", any, select_rows, -1, "the same moves, selecting a block of cells from where the cursor was"},
+    {"Shift+Up", any, select_rows, -1,
+     "the same moves, selecting a block of cells from where the cursor was"},
     {"Shift+Down", any, select_rows, 1, nullptr},
     {"Shift+PageUp", any, select_rows, -show::kRowsPerPattern, nullptr},
     {"Shift+PageDown", any, select_rows, show::kRowsPerPattern, nullptr},
@@ -34,12 +37,18 @@ constexpr key_binding kTable[] = {
     {"Shift+End", any, select_to_row, kLastRow, nullptr},
     {"Shift+Left", any, select_columns, -1, nullptr},
     {"Shift+Right", any, select_columns, 1, nullptr},
-    {"0-9, -, Keypad 0-9, Keypad -", grid, entry_start, kKeyChar, "start typing a value into the cursor's cell (while the grid is shown)"},
-    {"0-9, -, ., Keypad 0-9, Keypad -, Keypad .", typing, entry_type, kKeyChar, "while typing: the value's digits, sign and decimal point"},
+    {"0-9, -, Keypad 0-9, Keypad -", grid, entry_start, kKeyChar,
+     "start typing a value into the cursor's cell (while the grid is shown)"},
+    {"0-9, -, ., Keypad 0-9, Keypad -, Keypad .", typing, entry_type, kKeyChar,
+     "while typing: the value's digits, sign and decimal point"},
     {"Backspace", typing, entry_erase, 0, "while typing: take a character back"},
-    {"Return, Keypad Enter", typing, entry_set, 0, "while typing: set the key (a new key takes the curve of the key before it; an existing key keeps its curve)"},
-    {"Escape", typing, entry_cancel, 0, "while typing: cancel (so does any other key without Ctrl or Alt, which then does its own)"},
-    {"i", any, next_curve, 0, "the key's curve: step, linear, smooth, ramp (a track's last key stays a step)"},
+    {"Return, Keypad Enter", typing, entry_set, 0,
+     "while typing: set the key (a new key takes the curve of the key before it; an existing key "
+     "keeps its curve)"},
+    {"Escape", typing, entry_cancel, 0,
+     "while typing: cancel (so does any other key without Ctrl or Alt, which then does its own)"},
+    {"i", any, next_curve, 0,
+     "the key's curve: step, linear, smooth, ramp (a track's last key stays a step)"},
     {"Delete", any, remove_key, 0, "remove the key (not a track's key at row 0)"},
     {"Ctrl+Up", any, nudge, kNudgeSteps, "the key's value up, down by 1/16"},
     {"Ctrl+Down", any, nudge, -kNudgeSteps, nullptr},
@@ -47,7 +56,8 @@ constexpr key_binding kTable[] = {
     {"Ctrl+Shift+Down", any, nudge, -kFineNudgeSteps, nullptr},
     {"Ctrl+C", any, copy, 0, "copy the selected block's keys (or the cursor's)"},
     {"Ctrl+X", any, cut, 0, "cut them (but those at row 0)"},
-    {"Ctrl+V", any, paste, 0, "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
+    {"Ctrl+V", any, paste, 0,
+     "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
     {"Ctrl+Z", any, undo, 0, "undo; every edit is one step, for the whole session"},
     {"Ctrl+Y, Ctrl+Shift+Z", any, redo, 0, "redo"},
     {"Ctrl+S", any, save, 0, "save the keys, and the song file when the song has edits (when a file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
@@ -68,7 +78,9 @@ constexpr key_binding kTable[] = {
     {"2", no_grid, scale, 2, nullptr},
     {"3", no_grid, scale, 4, nullptr},
     {"4", no_grid, scale, 8, nullptr},
-    {"Escape", any, close, 0, "quit (closing the window too); with unsaved edits, first a question in the status line: Escape again quits without saving"},
+    {"Escape", any, close, 0,
+     "quit (closing the window too); with unsaved edits, first a question in the status line: Escape "
+     "again quits without saving"},
     {"F2", any, toggle_song, 0, "the song grid (the music tracks' patterns through the order) in place of the tracks grid, or back; in it, the keys below, and moves, blocks, Ctrl+C/X/V, undo and Ctrl+S as above"},
     {"z", song, song_note, 0, "song grid: a note, the keyboard as a piano: Z X C V B N M the white keys of the octave shown, S D G H J the black ones; Q W E R T Y U I the next octave's white keys, Shift+2 3 5 6 7 its black ones"},
     {"s", song, song_note, 1, nullptr}, {"x", song, song_note, 2, nullptr}, {"d", song, song_note, 3, nullptr},
@@ -216,7 +228,8 @@ std::string key_help_text() {
   for (const key_help_row& row : key_help_rows()) {
     std::string line = "  " + wrapped(row.keys, 2, kWidth);
     const std::size_t last = line.size() - (line.rfind('\n') + 1);
-    line += last + 2 > kKeysWidth + 2 ? "\n" + std::string(kKeysWidth + 2, ' ') : std::string(kKeysWidth + 2 - last, ' ');
+    // Keys longer than their column put the help on a line of its own.
+    line += last > kKeysWidth ? "\n" + std::string(kKeysWidth + 2, ' ') : std::string(kKeysWidth + 2 - last, ' ');
     text += line + wrapped(row.help, kKeysWidth + 2, kWidth) + "\n";
   }
   return text;

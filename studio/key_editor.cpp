@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "studio/key_values.h"
+#include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
 namespace {
@@ -13,7 +13,7 @@ std::string track_name(int track) { return std::string(tracks::kTrackNames[std::
 std::string cell_name(int track, int row) { return track_name(track) + " row " + std::to_string(row); }
 
 std::string key_words_of(const row_key& key) {
-  return key_value_text(key.value) + " " + std::string(tracks::kCurveNames[key.curve]);
+  return tracks::key_value_text(key.value) + " " + std::string(tracks::kCurveNames[key.curve]);
 }
 
 bool refuse(std::string& message, std::string text) {

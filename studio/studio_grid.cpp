@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "studio/key_values.h"
+#include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
 namespace {
@@ -121,7 +121,7 @@ void grid_draw(const grid_view& v, float top, float height) {
   const float rows_top = y0 + kHeaderLines * lh + 4;
   const int rows = std::max(1, int((top + height - rows_top) / lh));
   const int first_row = v.row - rows / 2;
-  float values[show::kUniformSlots];
+  float values[kTrackSlots];
   for (int i = 0; i < rows; ++i) {
     const int row = first_row + i;
     if (row < 0 || row >= show::kRows) continue;
@@ -153,7 +153,7 @@ void grid_draw(const grid_view& v, float top, float height) {
         text(value_x, y, kEntry, *v.entry + "_");
       } else if (const row_key* key = key_at(*v.keys, t, row)) {
         text(x, y, kCurveColours[key->curve], kCurveMarks[key->curve]);
-        text(value_x, y, kText, key_value_text(key->value).substr(0, kTrackChars - 3));
+        text(value_x, y, kText, tracks::key_value_text(key->value).substr(0, kTrackChars - 3));
       } else {
         text(value_x, y, cursor ? kText : kDim, fixed(values[tracks::slot_of_track(t)], 3));
       }

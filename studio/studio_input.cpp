@@ -17,10 +17,12 @@ bool studio_input_carry_out(studio_session& s, window_request request, std::stri
     case window_request::none:
     case window_request::redraw: return true;
     case window_request::rescale:
-      return picture_setup(session_picture_width(s), session_picture_height(s), s.shader_text, s.shader_file.path, error);
+      return picture_setup(session_picture_width(s), session_picture_height(s), s.shader_text, s.shader_file.path,
+                           error);
     case window_request::rebuild_shader: {
       std::string built_error;
-      picture_rebuild(*s.shader_candidate, session_shader_name(s), session_picture_width(s), session_picture_height(s), built_error);
+      picture_rebuild(*s.shader_candidate, session_shader_name(s), session_picture_width(s),
+                      session_picture_height(s), built_error);
       session_shader_built(s, built_error);
       return true;
     }

@@ -6,14 +6,13 @@
 #include <charconv>
 #include <cstdio>
 
-#include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
-#include "studio/key_values.h"
 #include "studio/song_instrument.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
 #include "synth/song.h"
+#include "tracks/keys_text.h"
 #include "visuals/shader_file.h"
 
 namespace {
@@ -24,16 +23,17 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 // Reads the keys file into the document and the editor; false (with keys_error) keeps them.
 bool load_keys(studio_session& s) {
-  std::string text, error;
-  if (!read_text_file(s.keys_file.path, text, error) || !s.document.read(text, s.keys_file.path, error)) {
+  std::string bytes, text, error;
+  if (!watched_file_read(s.keys_file, bytes, text, error) || !s.document.read(text, s.keys_file.path, error)) {
     s.keys_error = error;
     s.message = error;
     return false;
   }
+  s.keys_file.known = std::move(bytes);
   s.editor.replace(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.keys_error.clear();
-  s.disk_changed = s.overwrite_armed = false;
+  s.disk_changed = false;
   return true;
 }
 
@@ -41,9 +41,10 @@ bool keys_modified(const studio_session& s) { return s.editor.state() != s.docum
 
 // Reads the song file into the song document and the song editor; false with one line.
 bool read_song_document(studio_session& s, std::string& error) {
-  std::string text;
-  if (!read_text_file(s.options.song_path, text, error) || !s.song_doc.read(text, s.options.song_path, error))
+  std::string bytes, text;
+  if (!watched_file_read(s.song.file, bytes, text, error) || !s.song_doc.read(text, s.options.song_path, error))
     return false;
+  s.song.file.known = std::move(bytes);  // what a save compares the file on disk with
   if (s.song_edits)
     s.song_edits->replace(s.song_doc.cells());
   else
@@ -53,41 +54,39 @@ bool read_song_document(studio_session& s, std::string& error) {
   return true;
 }
 
-void save_song(studio_session& s) {
+// Saves the song file; false when a change on disk holds the save back until a second Ctrl+S.
+bool save_song(studio_session& s) {
   const std::string& path = s.options.song_path;
-  if (s.song_disk_changed && !s.overwrite_armed) {
-    s.overwrite_armed = true;
-    s.message = file_name(path) + " changed on disk: Ctrl+S again overwrites it";
-    return;
-  }
   const std::string text = s.song_doc.text_with(s.song_edits->state());
   std::string error;
-  if (!save_keys_text(path, text, error)) {
-    s.message = "not saved: " + error;
-    return;
+  switch (save_watched_file(s.song.file, text, error)) {
+    case save_result::changed_on_disk:
+      s.message = file_name(path) + " changed on disk: Ctrl+S again overwrites it";
+      return false;
+    case save_result::failed: s.message = "not saved: " + error; return true;
+    case save_result::saved: break;
   }
   s.song_doc.read(text, path, error);  // what was just written reads as the editor's cells
-  watched_file_changed(s.song.file);         // the studio's own save: heard already, not loaded again
-  s.song_disk_changed = s.overwrite_armed = false;
+  studio_unsaved_keep(path, "");
+  s.song_disk_changed = false;
   s.message = "saved " + path;
+  return true;
 }
 
 void save_keys(studio_session& s) {
-  if (s.disk_changed && !s.overwrite_armed) {
-    s.overwrite_armed = true;
-    s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
-    return;
-  }
   const std::string text = s.document.text_with(s.editor.state());
   std::string error;
-  if (!save_keys_text(s.keys_file.path, text, error)) {
-    s.message = "not saved: " + error;
-    return;
+  switch (save_watched_file(s.keys_file, text, error)) {
+    case save_result::changed_on_disk:
+      s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
+      return;
+    case save_result::failed: s.message = "not saved: " + error; return;
+    case save_result::saved: break;
   }
   s.document.read(text, s.keys_file.path, error);  // what was just written reads as the editor's keys
-  watched_file_changed(s.keys_file);                 // the studio's own save is no outside change
+  studio_unsaved_keep(s.keys_file.path, "");
   s.keys_error.clear();
-  s.disk_changed = s.overwrite_armed = false;
+  s.disk_changed = false;
   s.message = "saved " + s.keys_file.path;
 }
 
@@ -149,8 +148,8 @@ bool typed_number(const std::string& typed, int& number, std::string& message) {
 
 void set_entry(studio_session& s) {
   int steps = 0;
-  std::string error;
   const int row = play_whole_row(s.play);
+  std::string error;
   if (s.show_song) {
     if (typed_number(*s.entry, steps, s.message)) {
       if (s.entry_order)
@@ -158,7 +157,7 @@ void set_entry(studio_session& s) {
       else
         s.song_edits->set_code(s.song_column, row, steps, s.message);
     }
-  } else if (key_value_steps(*s.entry, steps, error))
+  } else if ((error = tracks::key_value_steps(*s.entry, steps)).empty())
     s.editor.set_value(session_cursor_track(s), row, steps, s.message);
   else
     s.message = error;
@@ -219,6 +218,7 @@ bool session_read_keys(studio_session& s, std::string& error) {
   }
   s.editor = key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
+  s.packed_revision.reset();  // a new editor counts its revisions from 0 again
   s.message.clear();
   return true;
 }
@@ -226,7 +226,7 @@ bool session_read_keys(studio_session& s, std::string& error) {
 bool session_read_files(studio_session& s, std::string& error) {
   watched_file_changed(s.shader_file);
   if (!session_read_keys(s, error) || !read_shader_file(s.shader_file.path, s.shader_text, error) ||
-      !read_song_document(s, error) || !studio_song_read(s.song, s.options.song_path, error))
+      !studio_song_read(s.song, s.options.song_path, error) || !read_song_document(s, error))
     return false;
   s.keys_seen = s.editor.revision();
   s.song_seen = s.song_edits->revision();
@@ -325,11 +325,12 @@ window_request apply(studio_session& s, session_action action) {
       // The song when it has edits, the keys when they have (or when neither has).
       const bool song = session_song_modified(s), keys = keys_modified(s) || !song;
       std::string said;
+      bool song_done = true;
       if (song) {
-        save_song(s);
+        song_done = save_song(s);
         said = m;
       }
-      if (keys && !(song && s.song_disk_changed)) {  // not while the song's overwrite waits for its second Ctrl+S
+      if (keys && song_done) {  // not while the song's overwrite waits for its second Ctrl+S
         save_keys(s);
         said += (said.empty() ? "" : "; ") + m;
       }

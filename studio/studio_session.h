@@ -43,11 +43,10 @@ struct studio_session {
   std::optional<std::string> shader_candidate;  // a changed shader, until the window has built it
   // What the picture and the grid draw from, packed from the editor's keys.
   track_cursor picture_tracks, grid_tracks;
-  unsigned packed_revision = 0;
+  std::optional<unsigned> packed_revision;  // the editor's revision packed; none: not yet
   std::string keys_error, shader_error;    // a file's error, until it is mended
   std::string message;                     // the last thing done or refused
   bool disk_changed = false;               // the keys file changed outside while modified
-  bool overwrite_armed = false;            // the next Ctrl+S overwrites that change
   bool quit_armed = false;                 // the next Escape quits without saving
   bool quit = false;
   studio_play play;

@@ -12,8 +12,6 @@
 
 vx_checkpoint::vx_checkpoint() : object(new float[vx::kObjectFloats]) {}
 
-std::size_t vx_checkpoint_bytes() { return sizeof(vx_checkpoint) + sizeof(float) * vx::kObjectFloats; }
-
 void vx_save_checkpoint(vx_checkpoint& c) {
   const vx_render_state& rs = render_state;
   std::memcpy(c.object.get(), synth_object, sizeof synth_object);

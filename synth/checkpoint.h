@@ -27,9 +27,6 @@ struct vx_checkpoint {
   vx_fast_carried fast{};
 };
 
-// The bytes one checkpoint takes.
-std::size_t vx_checkpoint_bytes();
-
 // Saves the begun song's state, between calls of vx_render_rows.
 void vx_save_checkpoint(vx_checkpoint& c);
 

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/printable_text.h"
 #include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "synth/opcodes.h"
@@ -83,44 +84,6 @@ std::optional<int> flag_bits(std::string_view word, const std::array<std::pair<s
 
 // What a parameter may be, said alike by the parser and the song check.
 std::string parameter_range() { return "a parameter is 0 to " + std::to_string(vx::kParamMax); }
-
-// `text` with every byte that is not printable UTF-8 written as \xNN, so that a line of the song
-// shown in an error stays one readable line whatever the file holds.
-std::string shown(std::string_view text) {
-  std::string out;
-  const auto escape = [&out](unsigned char c) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += "\\x";
-    out += kHex[c >> 4];
-    out += kHex[c & 15];
-  };
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c < 0x80) {
-      if (c < 0x20 || c == 0x7f) escape(c); else out += char(c);
-      ++i;
-      continue;
-    }
-    // A UTF-8 sequence: its length from the lead byte, continuation bytes 10xxxxxx, no overlong
-    // form, no surrogate, nothing above U+10FFFF.
-    const int length = c >= 0xc2 && c <= 0xdf ? 2 : c >= 0xe0 && c <= 0xef ? 3 : c >= 0xf0 && c <= 0xf4 ? 4 : 0;
-    bool valid = length > 0 && i + std::size_t(length) <= text.size();
-    for (int k = 1; valid && k < length; ++k) valid = (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0xc0) == 0x80;
-    if (valid && length > 2) {
-      const auto second = static_cast<unsigned char>(text[i + 1]);
-      valid = !(c == 0xe0 && second < 0xa0) && !(c == 0xed && second >= 0xa0) && !(c == 0xf0 && second < 0x90) &&
-              !(c == 0xf4 && second >= 0x90);
-    }
-    if (!valid) {
-      escape(c);
-      ++i;
-      continue;
-    }
-    out.append(text.substr(i, std::size_t(length)));
-    i += std::size_t(length);
-  }
-  return out;
-}
 
 std::optional<written_target> target_of(std::string_view word) {
   written_target t;
@@ -486,7 +449,9 @@ bool parse_song(std::string_view text, std::string_view file, song_file& song, s
   if (!failure) failure = p.write_streams();
   if (!failure) failure = p.check();
   if (failure) {
-    error = shown(std::string(file) + ":" + std::to_string(failure->line) + ": " + failure->what);
+    // The line may quote the file's bytes: shown printable, whatever they are.
+    error.clear();
+    append_printable(error, std::string(file) + ":" + std::to_string(failure->line) + ": " + failure->what);
     song = {};
     return false;
   }

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "synth/song_build.h"
+#include "tests/synth/song_build.h"
 #include "synth/patch_decode.h"
 #include "synth/song_check.h"
 

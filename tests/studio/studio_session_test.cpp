@@ -317,6 +317,24 @@ TEST_F(StudioSession, EveryBindingsAction) {
     EXPECT_TRUE(bindings_pressed.contains(&b)) << "no case presses " << b.keys;
 }
 
+// The picture and the grid draw the file's keys from the start, and each edit once synced.
+TEST_F(StudioSession, PictureAndGridDrawTheEditorsKeys) {
+  std::unique_ptr<studio_session> s = open(16);
+  const auto zoom_at = [](track_cursor& tracks, float row) {
+    float block[track_slots::extent];
+    eval_tracks_at(tracks, row, block);
+    return block[tracks::slot_of_track(kZoom)];
+  };
+  session_sync(*s);
+  EXPECT_EQ(zoom_at(s->picture_tracks, 8), 1.75f) << "halfway from 1 to 2.5, before any edit";
+  EXPECT_EQ(zoom_at(s->grid_tracks, 8), 1.75f);
+  press(*s, "Delete");
+  EXPECT_EQ(zoom_at(s->picture_tracks, 8), 1.75f) << "not before the sync";
+  session_sync(*s);
+  EXPECT_EQ(zoom_at(s->picture_tracks, 8), 1.0f + 8 * (40 / 256.0f - 1) / 32) << "from 1 to 0.156 over 32 rows";
+  EXPECT_EQ(zoom_at(s->grid_tracks, 8), zoom_at(s->picture_tracks, 8));
+}
+
 // Ctrl+S writes the editor's keys into the file, every other line kept.
 TEST_F(StudioSession, SaveWritesTheEdits) {
   std::unique_ptr<studio_session> s = open(16);
@@ -414,6 +432,24 @@ TEST_F(StudioSession, UndoGoesThroughKeyAndSongEdits) {
   press(*s, "Ctrl+Z");
   press(*s, "Ctrl+S");
   EXPECT_EQ(file(song_), song_before) << "an edit undone and saved brings the bytes back";
+}
+
+// The song's save, like the keys', never replaces a version it has not shown: an outside save
+// right before Ctrl+S (not yet seen) is kept, and the second Ctrl+S replaces just that version.
+TEST_F(StudioSession, SongSaveOverAnOutsideChangeAsksFirst) {
+  std::unique_ptr<studio_session> s = open(kLeadRow, true);
+  press(*s, "F2");
+  press(*s, "z");
+  const std::string outside = file(song_) + "# from outside\n";
+  std::ofstream(song_) << outside;
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(s->message, "song.txt changed on disk: Ctrl+S again overwrites it");
+  EXPECT_EQ(file(song_), outside);
+  EXPECT_TRUE(session_song_modified(*s));
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(s->message, "saved " + song_.string());
+  EXPECT_EQ(file(song_).find("from outside"), std::string::npos);
+  EXPECT_FALSE(session_modified(*s));
 }
 
 // Waits, following the song at `row` as the studio's loop does, until `done` holds (false if it

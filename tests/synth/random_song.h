@@ -19,7 +19,7 @@
 #include "synth/render.h"
 #include "synth/send_target.h"
 #include "synth/song.h"
-#include "synth/song_build.h"
+#include "tests/synth/song_build.h"
 
 namespace synth_test {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "synth/render.h"
-#include "synth/song_build.h"
+#include "tests/synth/song_build.h"
 #include "synth/song.h"
 #include "synth/synth_object.h"
 
