@@ -60,7 +60,7 @@ constexpr key_binding kTable[] = {
      "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
     {"Ctrl+Z", any, undo, 0, "undo; every edit is one step, for the whole session"},
     {"Ctrl+Y, Ctrl+Shift+Z", any, redo, 0, "redo"},
-    {"Ctrl+S", any, save, 0, "save (when the file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
+    {"Ctrl+S", any, save, 0, "save the keys, and the song file when the song has edits (when a file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
     {"Ctrl+R", any, reload, 0, "load the keys file from disk, dropping unsaved edits"},
     {"b", any, toggle_bookmark, 0, "a bookmark at the row (#@ ROW in the keys file), or none"},
     {",", any, previous_bookmark, 0, "the previous, next bookmark"},
@@ -81,6 +81,30 @@ constexpr key_binding kTable[] = {
     {"Escape", any, close, 0,
      "quit (closing the window too); with unsaved edits, first a question in the status line: Escape "
      "again quits without saving"},
+    {"F2", any, toggle_song, 0, "the song grid (the music tracks' patterns through the order) in place of the tracks grid, or back; in it, the keys below, and moves, blocks, Ctrl+C/X/V, undo and Ctrl+S as above"},
+    {"z", song, song_note, 0, "song grid: a note, the keyboard as a piano: Z X C V B N M the white keys of the octave shown, S D G H J the black ones; Q W E R T Y U I the next octave's white keys, Shift+2 3 5 6 7 its black ones"},
+    {"s", song, song_note, 1, nullptr}, {"x", song, song_note, 2, nullptr}, {"d", song, song_note, 3, nullptr},
+    {"c", song, song_note, 4, nullptr}, {"v", song, song_note, 5, nullptr}, {"g", song, song_note, 6, nullptr},
+    {"b", song, song_note, 7, nullptr}, {"h", song, song_note, 8, nullptr}, {"n", song, song_note, 9, nullptr},
+    {"j", song, song_note, 10, nullptr}, {"m", song, song_note, 11, nullptr}, {"q", song, song_note, 12, nullptr},
+    {"Shift+2", song, song_note, 13, nullptr}, {"w", song, song_note, 14, nullptr}, {"Shift+3", song, song_note, 15, nullptr},
+    {"e", song, song_note, 16, nullptr}, {"r", song, song_note, 17, nullptr}, {"Shift+5", song, song_note, 18, nullptr},
+    {"t", song, song_note, 19, nullptr}, {"Shift+6", song, song_note, 20, nullptr}, {"y", song, song_note, 21, nullptr},
+    {"Shift+7", song, song_note, 22, nullptr}, {"u", song, song_note, 23, nullptr}, {"i", song, song_note, 24, nullptr},
+    {"F3", song, song_octave, -1, "song grid: the piano an octave down, up (the octave is shown in the grid's corner)"},
+    {"F4", song, song_octave, 1, nullptr},
+    {"0-9, Keypad 0-9", song, entry_start, kKeyChar, "song grid: start typing a note code (Return sets it: 52 is E-2)"},
+    {"Shift+\\, \\", song, song_hold, 0, "song grid: '|', the note held"},
+    {"-, Keypad -", song, song_release, 0, "song grid: '-', the note released (silence where none sounds)"},
+    {"Delete", song, song_release, 0, nullptr},
+    {"Ctrl+Up", song, song_transpose, 1, "song grid: the cell's or the block's notes a semitone up, down"},
+    {"Ctrl+Down", song, song_transpose, -1, nullptr},
+    {"Ctrl+Shift+Up", song, song_transpose, 12, "song grid: an octave up, down"},
+    {"Ctrl+Shift+Down", song, song_transpose, -12, nullptr},
+    {"Ctrl+U", song, song_unique, 0, "song grid: a new pattern for the cursor's order entry, a copy of the one there, so that edits change no other place"},
+    {"F5", song, mute, 0, "song grid: mute the cursor's track, or hear it again; F6: solo it, or not (for listening only: never saved nor exported; shown in the column's head)"},
+    {"F6", song, solo, 0, nullptr},
+    {"Ctrl+O", song, order_start, 0, "song grid: type the pattern number of the cursor's order entry (Return sets it; 0 is silence)"},
 };
 
 constexpr std::array<std::string_view, 3> kModifierNames = {"Ctrl+", "Shift+", "Alt+"};
@@ -155,14 +179,15 @@ std::vector<key_press> key_binding_presses(const key_binding& binding) {
 }
 
 const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action) {
-  for (const key_binding& b : kTable) {
-    if (!holds(b.when, when)) continue;
-    for (const key_press& p : key_binding_presses(b))
-      if (p.modifiers == press.modifiers && strcasecmp(p.key.c_str(), press.key.c_str()) == 0) {
-        action = {b.action, b.arg == kKeyChar ? press.key.back() : b.arg};
-        return &b;
-      }
-  }
+  for (const bool own : {true, false})
+    for (const key_binding& b : kTable) {
+      if (own ? b.when != when : !holds(b.when, when)) continue;
+      for (const key_press& p : key_binding_presses(b))
+        if (p.modifiers == press.modifiers && strcasecmp(p.key.c_str(), press.key.c_str()) == 0) {
+          action = {b.action, b.arg == kKeyChar ? press.key.back() : b.arg};
+          return &b;
+        }
+    }
   return nullptr;
 }
 

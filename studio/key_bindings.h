@@ -22,6 +22,7 @@ enum class key_context : std::uint8_t {
   typing,   // while a value is being typed
   grid,     // while the grid is shown and no value is being typed
   no_grid,  // while the grid is hidden
+  song,     // while the song grid is shown and no value is being typed (before `any`)
 };
 
 // The binding's argument is the key's own character ('0'-'9', '-', '.').
@@ -49,7 +50,8 @@ struct key_press {
 key_press key_press_of(std::string_view chord);
 // The key presses a binding's keys stand for, ranges spelled out.
 std::vector<key_press> key_binding_presses(const key_binding& binding);
-// The binding of `press` among those that hold in `when`, or null; `action` gets its argument.
+// The binding of `press` among those that hold in `when` (those for `when` itself before those
+// for any), or null; `action` gets its argument.
 const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action);
 
 // The keys as rows of {keys, help}: each row with help and the rows without after it.

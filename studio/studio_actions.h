@@ -37,6 +37,18 @@ enum class studio_action : std::uint8_t {
   toggle_grid,
   scale,            // arg: the picture at 1/arg of --size (1, 2, 4 or 8)
   close,            // quits, or first asks when there are unsaved edits
+  toggle_song,      // the song grid in place of the tracks grid, or back
+  song_note,        // arg: semitones above the octave's C, a note set at the cursor
+  song_octave,      // arg: octaves up (negative: down) for the notes played
+  song_hold,        // '|' at the cursor
+  song_release,     // '-' at the cursor (also silence)
+  song_transpose,   // arg: semitones up (negative: down), the cursor's cell or the block
+  song_unique,      // the cursor's pattern made unique at its order position
+  order_start,      // start typing a pattern number for the cursor's order entry
+  mute,             // the cursor's music track muted or heard again (listening only)
+  solo,             // the cursor's music track soloed or not (listening only)
+  set_operand,      // arg: unit, operand byte and value (song_panel.h) of the cursor's instrument
+  drag_operand,     // the same, for a slider still held: one step with the change before
 };
 
 struct session_action {

@@ -9,6 +9,8 @@
 #include <algorithm>
 
 #include "driver/window_picture.h"
+#include "studio/song_grid.h"
+#include "studio/song_panel.h"
 #include "studio/studio_audio.h"
 #include "studio/studio_grid.h"
 #include "studio/studio_picture.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kWindowScale = 2;                 // the picture's area starts at twice its size
 constexpr int kGridHeight = 320, kMinWindowWidth = 1100;
+constexpr int kPanelWidth = 380;                // the instrument panel beside the picture
 constexpr float kPictureShareWithGrid = 0.45f;  // of the window's height, above the grid
 
 }  // namespace
@@ -61,7 +64,26 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
   const int picture_area = s.show_grid ? int(float(height) * kPictureShareWithGrid) : height;
   picture_draw(block, session_picture_width(s), session_picture_height(s), width, height, picture_area);
   studio_window_frame_begin();
-  if (s.show_grid) {
+  if (s.show_grid && s.show_song) {
+    song_grid_view view;
+    view.document = &s.song_doc;
+    view.cells = &s.song_edits->state();
+    view.now = &block;
+    view.levels = s.song.levels;
+    view.song = &s.song;
+    view.row = play_whole_row(s.play);
+    view.column = s.song_column;
+    view.octave = s.octave;
+    view.selection = s.selection ? &*s.selection : nullptr;
+    view.entry = s.entry ? &*s.entry : nullptr;
+    view.entry_order = s.entry_order;
+    view.muted = s.muted;
+    view.soloed = s.soloed;
+    song_grid_draw(view, float(picture_area), float(height - picture_area) - status);
+    const float panel_width = std::min(float(kPanelWidth), float(width) / 3);
+    if (const auto asked = song_panel_draw(s.song_doc, s.song_edits->state(), s.song_column, 0, float(picture_area), panel_width))
+      session_apply(s, *asked);
+  } else if (s.show_grid) {
     grid_view view;
     view.keys = &s.editor.state();
     view.values = &s.grid_tracks;

@@ -3,12 +3,15 @@
 #include "studio/studio_session.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "common/show_constants.h"
 #include "studio/key_save.h"
+#include "studio/song_instrument.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
+#include "synth/song.h"
 #include "tracks/keys_text.h"
 #include "visuals/shader_file.h"
 
@@ -34,6 +37,42 @@ bool load_keys(studio_session& s) {
   return true;
 }
 
+bool keys_modified(const studio_session& s) { return s.editor.state() != s.document.keys(); }
+
+// Reads the song file into the song document and the song editor; false with one line.
+bool read_song_document(studio_session& s, std::string& error) {
+  std::string bytes, text;
+  if (!watched_file_read(s.song.file, bytes, text, error) || !s.song_doc.read(text, s.options.song_path, error))
+    return false;
+  s.song.file.known = std::move(bytes);  // what a save compares the file on disk with
+  if (s.song_edits)
+    s.song_edits->replace(s.song_doc.cells());
+  else
+    s.song_edits.emplace(s.song_doc);
+  s.song_heard = s.song_edits->revision();  // the re-renderer reads the file itself
+  s.song_disk_changed = false;
+  return true;
+}
+
+// Saves the song file; false when a change on disk holds the save back until a second Ctrl+S.
+bool save_song(studio_session& s) {
+  const std::string& path = s.options.song_path;
+  const std::string text = s.song_doc.text_with(s.song_edits->state());
+  std::string error;
+  switch (save_watched_file(s.song.file, text, error)) {
+    case save_result::changed_on_disk:
+      s.message = file_name(path) + " changed on disk: Ctrl+S again overwrites it";
+      return false;
+    case save_result::failed: s.message = "not saved: " + error; return true;
+    case save_result::saved: break;
+  }
+  s.song_doc.read(text, path, error);  // what was just written reads as the editor's cells
+  studio_unsaved_keep(path, "");
+  s.song_disk_changed = false;
+  s.message = "saved " + path;
+  return true;
+}
+
 void save_keys(studio_session& s) {
   const std::string text = s.document.text_with(s.editor.state());
   std::string error;
@@ -51,23 +90,28 @@ void save_keys(studio_session& s) {
   s.message = "saved " + s.keys_file.path;
 }
 
+// The cursor's column in the grid shown.
+int view_column(const studio_session& s) { return s.show_song ? s.song_column : s.column; }
+
 cell_block cursor_block(const studio_session& s) {
   const int row = play_whole_row(s.play);
-  return s.selection.value_or(cell_block{s.column, s.column, row, row});
+  return s.selection.value_or(cell_block{view_column(s), view_column(s), row, row});
 }
 
 // Moves the cursor; with `selecting` the selection grows from where it began.
 void move(studio_session& s, int column, int row, bool selecting) {
   const int from_row = play_whole_row(s.play);
   if (selecting && !s.selection) {
-    s.anchor_column = s.column;
+    s.anchor_column = view_column(s);
     s.anchor_row = from_row;
   }
-  s.column = std::clamp(column, 0, show::kKeyframeTracks - 1);
+  (s.show_song ? s.song_column : s.column) =
+      std::clamp(column, 0, (s.show_song ? show::kMusicTracks : show::kKeyframeTracks) - 1);
+  column = view_column(s);
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
-    s.selection = cell_block{std::min(s.anchor_column, s.column), std::max(s.anchor_column, s.column),
+    s.selection = cell_block{std::min(s.anchor_column, column), std::max(s.anchor_column, column),
                                      std::min(s.anchor_row, row), std::max(s.anchor_row, row)};
   else
     s.selection.reset();
@@ -88,18 +132,68 @@ void jump_to_bookmark(studio_session& s, bool forward) {
     s.message = forward ? "no bookmark after this row" : "no bookmark before this row";
     return;
   }
-  move(s, s.column, to->row, false);
+  move(s, view_column(s), to->row, false);
   s.message = "bookmark at row " + std::to_string(to->row) + (to->text.empty() ? "" : ": " + to->text);
+}
+
+// A whole number typed, or false with the reason in `message`.
+bool typed_number(const std::string& typed, int& number, std::string& message) {
+  const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
+  if (typed.empty() || ec != std::errc{} || end != typed.data() + typed.size()) {
+    message = "'" + typed + "' is not a whole number";
+    return false;
+  }
+  return true;
 }
 
 void set_entry(studio_session& s) {
   int steps = 0;
-  const std::string error = tracks::key_value_steps(*s.entry, steps);
-  if (error.empty())
-    s.editor.set_value(session_cursor_track(s), play_whole_row(s.play), steps, s.message);
+  const int row = play_whole_row(s.play);
+  std::string error;
+  if (s.show_song) {
+    if (typed_number(*s.entry, steps, s.message)) {
+      if (s.entry_order)
+        s.song_edits->set_order(s.song_column, row / show::kRowsPerPattern, steps, s.message);
+      else
+        s.song_edits->set_code(s.song_column, row, steps, s.message);
+    }
+  } else if ((error = tracks::key_value_steps(*s.entry, steps)).empty())
+    s.editor.set_value(session_cursor_track(s), row, steps, s.message);
   else
     s.message = error;
   s.entry.reset();
+}
+
+// Counts the editors' new steps into the one history.
+void note_steps(studio_session& s) {
+  const unsigned song = s.song_edits ? s.song_edits->revision() : 0;
+  if (s.editor.revision() != s.keys_seen) s.undo_steps += 'k';
+  if (song != s.song_seen) s.undo_steps += 's';
+  if (s.editor.revision() != s.keys_seen || song != s.song_seen) s.redo_steps.clear();
+  s.keys_seen = s.editor.revision();
+  s.song_seen = song;
+}
+
+// Undoes (or redoes) the history's last step in the editor it belongs to.
+void step_back(studio_session& s, bool undo) {
+  std::string& from = undo ? s.undo_steps : s.redo_steps;
+  std::string& to = undo ? s.redo_steps : s.undo_steps;
+  if (from.empty()) {
+    s.message = undo ? "nothing to undo" : "nothing to redo";
+    return;
+  }
+  const char step = from.back();
+  const bool done = step == 'k' ? (undo ? s.editor.undo(s.message) : s.editor.redo(s.message))
+                                : (undo ? s.song_edits->undo(s.message) : s.song_edits->redo(s.message));
+  from.pop_back();
+  if (done) to += step;
+  s.keys_seen = s.editor.revision();
+  s.song_seen = s.song_edits ? s.song_edits->revision() : 0;
+}
+
+void play_note(studio_session& s, int semitone) {
+  const int code = (s.octave + 2) * 12 + semitone;
+  s.song_edits->set_code(s.song_column, play_whole_row(s.play), code, s.message);
 }
 
 }  // namespace
@@ -131,14 +225,18 @@ bool session_read_keys(studio_session& s, std::string& error) {
 
 bool session_read_files(studio_session& s, std::string& error) {
   watched_file_changed(s.shader_file);
-  return session_read_keys(s, error) && read_shader_file(s.shader_file.path, s.shader_text, error) &&
-         studio_song_read(s.song, s.options.song_path, error);
+  if (!session_read_keys(s, error) || !read_shader_file(s.shader_file.path, s.shader_text, error) ||
+      !studio_song_read(s.song, s.options.song_path, error) || !read_song_document(s, error))
+    return false;
+  s.keys_seen = s.editor.revision();
+  s.song_seen = s.song_edits->revision();
+  return true;
 }
 
 window_request session_check_files(studio_session& s) {
   bool changed = watched_file_changed(s.keys_file);
   if (changed) {
-    if (!session_modified(s)) {
+    if (!keys_modified(s)) {
       if (load_keys(s)) s.message = file_name(s.keys_file.path) + " reloaded";
     } else if (!s.disk_changed) {
       s.disk_changed = true;
@@ -155,7 +253,18 @@ window_request session_check_files(studio_session& s) {
       s.message = error;
     }
   }
-  changed |= studio_song_check_file(s.song, s.message);
+  if (studio_song_check_file(s.song, s.message)) {
+    changed = true;
+    std::string error;
+    if (!s.song.error.empty()) {
+    } else if (!session_song_modified(s)) {
+      if (!read_song_document(s, error)) s.message = error;
+    } else if (!s.song_disk_changed) {
+      s.song_disk_changed = true;
+      s.message = file_name(s.options.song_path) + " changed on disk and plays; the edits here are kept: Ctrl+S twice overwrites it";
+    }
+  }
+  note_steps(s);
   if (s.shader_candidate) return window_request::rebuild_shader;
   return changed ? window_request::redraw : window_request::none;
 }
@@ -172,20 +281,25 @@ void session_shader_built(studio_session& s, const std::string& error) {
   s.shader_candidate.reset();
 }
 
-window_request session_apply(studio_session& s, session_action action) {
+namespace {
+
+window_request apply(studio_session& s, session_action action) {
   using enum studio_action;
   const int row = play_whole_row(s.play);
   const int arg = action.arg;
   std::string& m = s.message;
   if (action.kind != close) s.quit_armed = false;
   switch (action.kind) {
-    case move_rows: move(s, s.column, row + arg, false); break;
-    case move_to_row: move(s, s.column, arg, false); break;
-    case move_columns: move(s, s.column + arg, row, false); break;
-    case select_rows: move(s, s.column, row + arg, true); break;
-    case select_to_row: move(s, s.column, arg, true); break;
-    case select_columns: move(s, s.column + arg, row, true); break;
-    case entry_start: s.entry = std::string(1, char(arg)); break;
+    case move_rows: move(s, view_column(s), row + arg, false); break;
+    case move_to_row: move(s, view_column(s), arg, false); break;
+    case move_columns: move(s, view_column(s) + arg, row, false); break;
+    case select_rows: move(s, view_column(s), row + arg, true); break;
+    case select_to_row: move(s, view_column(s), arg, true); break;
+    case select_columns: move(s, view_column(s) + arg, row, true); break;
+    case entry_start:
+      s.entry = std::string(1, char(arg));
+      s.entry_order = false;
+      break;
     case entry_type:
       if (s.entry) *s.entry += char(arg);
       break;
@@ -202,12 +316,27 @@ window_request session_apply(studio_session& s, session_action action) {
     case next_curve: s.editor.next_curve(session_cursor_track(s), row, m); break;
     case remove_key: s.editor.remove(session_cursor_track(s), row, m); break;
     case nudge: s.editor.nudge(session_cursor_track(s), row, arg, m); break;
-    case copy: s.editor.copy(cursor_block(s), m); break;
-    case cut: s.editor.cut(cursor_block(s), m); break;
-    case paste: s.editor.paste(s.column, row, m); break;
-    case undo: s.editor.undo(m); break;
-    case redo: s.editor.redo(m); break;
-    case save: save_keys(s); break;
+    case copy: s.show_song ? s.song_edits->copy(cursor_block(s), m) : s.editor.copy(cursor_block(s), m); break;
+    case cut: s.show_song ? s.song_edits->cut(cursor_block(s), m) : s.editor.cut(cursor_block(s), m); break;
+    case paste: s.show_song ? s.song_edits->paste(s.song_column, row, m) : s.editor.paste(s.column, row, m); break;
+    case undo: step_back(s, true); break;
+    case redo: step_back(s, false); break;
+    case save: {
+      // The song when it has edits, the keys when they have (or when neither has).
+      const bool song = session_song_modified(s), keys = keys_modified(s) || !song;
+      std::string said;
+      bool song_done = true;
+      if (song) {
+        song_done = save_song(s);
+        said = m;
+      }
+      if (keys && song_done) {  // not while the song's overwrite waits for its second Ctrl+S
+        save_keys(s);
+        said += (said.empty() ? "" : "; ") + m;
+      }
+      m = said;
+      break;
+    }
     case reload:
       if (load_keys(s)) m = file_name(s.keys_file.path) + " loaded from disk";
       break;
@@ -230,14 +359,57 @@ window_request session_apply(studio_session& s, session_action action) {
       s.quit_armed = true;
       m = "unsaved edits: Ctrl+S saves them, Escape again quits without saving";
       break;
+    case toggle_song:
+      s.show_song = !s.show_song;
+      s.show_grid = true;
+      s.selection.reset();
+      m = s.show_song ? "song grid" : "tracks grid";
+      break;
+    case song_note: play_note(s, arg); break;
+    case song_octave:
+      s.octave = std::clamp(s.octave + arg, 0, 9);
+      m = "octave " + std::to_string(s.octave);
+      break;
+    case song_hold: s.song_edits->set_code(s.song_column, row, vx::kNoteHold, m); break;
+    case song_release: s.song_edits->set_code(s.song_column, row, vx::kNoteRelease, m); break;
+    case song_transpose: s.song_edits->transpose(cursor_block(s), arg, m); break;
+    case song_unique: s.song_edits->make_unique(s.song_column, row / show::kRowsPerPattern, m); break;
+    case order_start:
+      s.entry = std::string();
+      s.entry_order = true;
+      break;
+    case mute:
+    case solo: {
+      track_bits& bits = action.kind == mute ? s.muted : s.soloed;
+      bits ^= track_bits(1u << s.song_column);
+      s.listening_changed = true;
+      m = s.song_doc.track_names()[std::size_t(s.song_column)] + ((bits >> s.song_column & 1) ? (action.kind == mute ? " muted" : " soloed") : (action.kind == mute ? " heard" : " not soloed"));
+      break;
+    }
+    case set_operand:
+    case drag_operand: {
+      int unit = 0, byte = 0, value = 0;
+      song_operand_of(arg, unit, byte, value);
+      s.song_edits->set_operand(s.song_column, unit, byte, value, action.kind == drag_operand, m);
+      break;
+    }
   }
   return window_request::redraw;
+}
+
+}  // namespace
+
+window_request session_apply(studio_session& s, session_action action) {
+  const window_request request = apply(s, action);
+  note_steps(s);
+  return request;
 }
 
 const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action) {
   if (s.entry)
     if (const key_binding* b = key_binding_find(press, key_context::typing, action)) return b;
-  return key_binding_find(press, s.show_grid ? key_context::grid : key_context::no_grid, action);
+  const key_context when = !s.show_grid ? key_context::no_grid : s.show_song ? key_context::song : key_context::grid;
+  return key_binding_find(press, when, action);
 }
 
 window_request session_press(studio_session& s, const key_press& press) {
@@ -250,15 +422,32 @@ window_request session_press(studio_session& s, const key_press& press) {
 }
 
 void session_sync(studio_session& s) {
+  if (s.song_edits && (s.song_edits->revision() != s.song_heard || s.listening_changed)) {
+    s.song_heard = s.song_edits->revision();
+    s.listening_changed = false;
+    song_text::song_file edited;
+    std::string error;
+    if (s.song_doc.song_with(s.song_edits->state(), edited, error)) {  // the editor let no other in
+      if (!song_silence_tracks(edited, track_bits_heard(s.muted, s.soloed)))
+        s.message = "mute and solo need a pattern of releases: the song has 256 patterns and none";
+      studio_song_hear(s.song, std::move(edited));
+    }
+    studio_unsaved_keep(s.options.song_path,
+                        session_song_modified(s) ? s.song_doc.text_with(s.song_edits->state()) : std::string());
+  }
   if (s.editor.revision() == s.packed_revision) return;
   s.packed_revision = s.editor.revision();
   const std::vector<std::uint8_t> block = key_state_pack(s.editor.state());
   s.picture_tracks = track_cursor(block);
   s.grid_tracks = track_cursor(block);
-  studio_unsaved_keep(s.keys_file.path, session_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
+  studio_unsaved_keep(s.keys_file.path, keys_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
 }
 
-bool session_modified(const studio_session& s) { return s.editor.state() != s.document.keys(); }
+bool session_song_modified(const studio_session& s) {
+  return s.song_edits && s.song_edits->state() != s.song_doc.cells();
+}
+
+bool session_modified(const studio_session& s) { return keys_modified(s) || session_song_modified(s); }
 
 std::string session_error(const studio_session& s) {
   std::string errors;

@@ -25,6 +25,9 @@
 #include "studio/studio_files.h"
 #include "studio/studio_options.h"
 #include "studio/studio_play.h"
+#include "studio/song_document.h"
+#include "studio/song_editor.h"
+#include "studio/song_view.h"
 #include "studio/studio_song.h"
 #include "tracks/eval_tracks.h"
 
@@ -55,6 +58,21 @@ struct studio_session {
   int grid_first_column = 0;               // the first track column the grid shows
   int scale = 1;                           // the picture at 1/scale of --size
   studio_song song;                        // the song file and the song played
+  // The song being edited: its file's text kept line by line, the edits, the song grid.
+  song_document song_doc;
+  std::optional<song_editor> song_edits;   // once the song file is read
+  unsigned song_heard = 0;                 // the song editor's revision last handed to be heard
+  bool show_song = false;                  // the song grid in place of the tracks grid
+  int song_column = 0;                     // the cursor's music track in the song grid
+  int octave = 2;                          // the piano's lower octave (C-2 is note 48)
+  // Listening only, never saved or exported: the music tracks muted and soloed (bit t: track t).
+  track_bits muted = 0, soloed = 0;
+  bool listening_changed = false;          // to be heard anew
+  bool entry_order = false;                // the value typed is a pattern number for the order
+  bool song_disk_changed = false;          // the song file changed outside while modified
+  // The one undo history over both editors: which one each step belongs to ('k' keys, 's' song).
+  std::string undo_steps, redo_steps;
+  unsigned keys_seen = 0, song_seen = 0;   // the editors' revisions the history has counted
 };
 
 // What the window is to do after an action or a look at the files.
@@ -94,6 +112,7 @@ window_request session_press(studio_session& s, const key_press& press);
 void session_sync(studio_session& s);
 
 bool session_modified(const studio_session& s);
+bool session_song_modified(const studio_session& s);
 std::string session_error(const studio_session& s);
 std::string session_title(studio_session& s);
 std::string session_status(const studio_session& s, float fps);

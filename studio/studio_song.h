@@ -34,6 +34,8 @@ bool studio_song_read(studio_song& song, const std::string& path, std::string& e
 // Looks at the song file: after a save, a good song starts rendering and a broken one sets
 // `error`. True when the file changed (`message` then says what became of it).
 bool studio_song_check_file(studio_song& song, std::string& message);
+// Hears an edited song (checked) at once: rendered like a saved one, from the first row it changes.
+void studio_song_hear(studio_song& song, song_text::song_file edited);
 // Tells the re-renderer the row played and takes the levels again when another song has been
 // handed over or its render has ended. True when the levels changed.
 bool studio_song_follow(studio_song& song, int row);

@@ -13,6 +13,7 @@
 #include "synth/opcodes.h"
 #include "synth/send_target.h"
 #include "synth/song_check.h"
+#include "synth/song_words.h"
 #include "synth/synth_object.h"
 
 namespace song_text {
@@ -80,12 +81,6 @@ std::optional<int> flag_bits(std::string_view word, const std::array<std::pair<s
     start = plus + 1;
   }
 }
-
-constexpr std::array<std::pair<std::string_view, int>, 4> kWaveNames{
-    {{"sine", vx::kSine}, {"trisaw", vx::kTrisaw}, {"pulse", vx::kPulse}, {"lfo", vx::kLfo}}};
-constexpr std::array<std::pair<std::string_view, int>, 3> kFilterNames{
-    {{"low", vx::kLowPass}, {"band", vx::kBandPass}, {"high", vx::kHighPass}}};
-constexpr std::array<std::pair<std::string_view, int>, 2> kChannelNames{{{"main", vx::kMainPair}, {"aux", vx::kAuxPair}}};
 
 // What a parameter may be, said alike by the parser and the song check.
 std::string parameter_range() { return "a parameter is 0 to " + std::to_string(vx::kParamMax); }

@@ -5,17 +5,19 @@
 #include "studio/studio_session.h"
 
 #include <gtest/gtest.h>
-
-#include <array>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
+#include <thread>
 
 #include "common/read_text_file.h"
+#include "studio/song_instrument.h"
 #include "tracks/slot_names.h"
 
 namespace {
@@ -60,40 +62,62 @@ class StudioSession : public testing::Test {
     fs::create_directories(dir_);
     keys_ = dir_ / "keys.txt";
     shader_ = dir_ / "shader.glsl";
+    song_ = dir_ / "song.txt";
   }
   void TearDown() override { fs::remove_all(dir_); }
 
   // A session on fresh copies, paused at `row`, the cursor on zoom (the fixture's first column), its
-  // shader taken as built.
-  std::unique_ptr<studio_session> open(int row) {
+  // shader taken as built; with `song`, the fixture song read too (one row of it rendered).
+  std::unique_ptr<studio_session> open(int row, bool song = false, int song_rows = 1) {
     fs::copy_file(FIXTURE_KEYS, keys_, fs::copy_options::overwrite_existing);
+    fs::copy_file(FIXTURE_SONG, song_, fs::copy_options::overwrite_existing);
     std::ofstream(shader_) << kShader;
     studio_options options;
     options.keys_path = keys_.string();
     options.shader_path = shader_.string();
+    options.song_path = song_.string();
     options.row = float(row);
     options.paused = true;
-    auto s = std::make_unique<studio_session>(options, 1);
+    auto s = std::make_unique<studio_session>(options, song_rows);
     std::string error;
-    EXPECT_TRUE(session_read_keys(*s, error)) << error;
-    EXPECT_EQ(session_check_files(*s), window_request::rebuild_shader);
-    session_shader_built(*s, "");
+    if (song) {
+      EXPECT_TRUE(session_read_files(*s, error)) << error;
+    } else {
+      EXPECT_TRUE(session_read_keys(*s, error)) << error;
+      EXPECT_EQ(session_check_files(*s), window_request::rebuild_shader);
+      session_shader_built(*s, "");
+    }
     s->message.clear();
     sound = {};
     s->play = studio_play_from(options, kTestDevice);
     return s;
   }
 
-  std::string file() {
+  std::string file(const fs::path& path) {
     std::string text, error;
-    EXPECT_TRUE(read_text_file(keys_.string(), text, error)) << error;
+    EXPECT_TRUE(read_text_file(path.string(), text, error)) << error;
     return text;
   }
+  std::string file() { return file(keys_); }
 
-  fs::path dir_, keys_, shader_;
+  fs::path dir_, keys_, shader_, song_;
 };
 
 const std::vector<row_key>& zoom(const studio_session& s) { return s.editor.state().tracks[kZoom]; }
+
+// The fixture song's tracks: the lead plays pattern 1 (40 - - 40 | - - - 52 ...) at order
+// positions 2 to 6, rows 32 to 111.
+constexpr int kLead = 0, kLeadRow = 32;
+
+// The note code the song grid's cell of `track` at `row` holds now.
+int song_code(const studio_session& s, int track, int row) {
+  const song_cells& cells = s.song_edits->state();
+  return cells.patterns[song_place_of(cells, track, row).cell];
+}
+// The pattern the order gives `track` at `position`.
+int order_entry(const studio_session& s, int track, int position) {
+  return s.song_edits->state().tracks[std::size_t(track * 63 + position)];
+}
 
 TEST_F(StudioSession, EveryBindingsAction) {
   const struct {
@@ -242,6 +266,54 @@ TEST_F(StudioSession, EveryBindingsAction) {
       EXPECT_TRUE(c.holds(*s)) << c.what;
     }
   }
+  // The song grid, on the fixture song, the cursor on the lead at row 32 (its note 40).
+  const struct {
+    const char* what;
+    std::vector<std::string> keys;  // pressed in order after F2
+    const char* says;
+    std::function<bool(const studio_session&)> holds;
+  } song_cases[] = {
+      {"F2 shows the song grid", {}, "song grid", [](const studio_session& s) { return s.show_song && s.show_grid; }},
+      {"F2 again the tracks grid", {"F2"}, "tracks grid", [](const studio_session& s) { return !s.show_song; }},
+      {"an octave down", {"F3", "z"}, "C-1 (36)", [](const studio_session& s) { return s.octave == 1; }},
+      {"an octave up", {"F4", "z"}, "C-3 (60)", [](const studio_session& s) { return s.octave == 3; }},
+      {"a note code typed", {"5", "2", "Return"}, "E-2 (52)",
+       [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == 52 && !s.entry; }},
+      {"on the keypad", {"Keypad 6", "Keypad 0", "Keypad Enter"}, "C-3 (60)",
+       [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == 60; }},
+      {"a hold", {"\\"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == vx::kNoteHold; }},
+      {"a hold with Shift", {"Shift+\\"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == vx::kNoteHold; }},
+      {"a release", {"-"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == vx::kNoteRelease; }},
+      {"a release on the keypad", {"Keypad -"}, "",
+       [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == vx::kNoteRelease; }},
+      {"a release by Delete", {"Delete"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == vx::kNoteRelease; }},
+      {"a semitone up", {"Ctrl+Up"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == 41; }},
+      {"a semitone down", {"Ctrl+Down"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == 39; }},
+      {"an octave up", {"Ctrl+Shift+Up"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == 52; }},
+      {"an octave down", {"Ctrl+Shift+Down"}, "", [](const studio_session& s) { return song_code(s, kLead, kLeadRow) == 28; }},
+      {"make unique", {"Ctrl+U"}, "new pattern 7, a copy of pattern 1",
+       [](const studio_session& s) { return order_entry(s, kLead, 2) == 7 && order_entry(s, kLead, 3) == 1; }},
+      {"an order entry", {"Ctrl+O", "3", "Return"}, "",
+       [](const studio_session& s) { return order_entry(s, kLead, 2) == 3 && !s.entry; }},
+      {"mute", {"F5"}, "lead muted", [](const studio_session& s) { return s.muted == 1 && !session_modified(s); }},
+      {"solo", {"F6"}, "lead soloed", [](const studio_session& s) { return s.soloed == 1 && !session_modified(s); }},
+  };
+  for (const auto& c : song_cases) {
+    std::unique_ptr<studio_session> s = open(kLeadRow, true);
+    press(*s, "F2");
+    for (const std::string& key : c.keys) press(*s, key);
+    EXPECT_NE(s->message.find(c.says), std::string::npos) << c.what << ": " << s->message;
+    EXPECT_TRUE(c.holds(*s)) << c.what;
+  }
+  // The piano: two octaves from C-2 (48), the octave shown at first.
+  const char* const piano[] = {"z", "s", "x", "d", "c", "v", "g", "b", "h", "n", "j", "m", "q",
+                               "Shift+2", "w", "Shift+3", "e", "r", "Shift+5", "t", "Shift+6", "y", "Shift+7", "u", "i"};
+  for (int semitone = 0; semitone < int(std::size(piano)); ++semitone) {
+    std::unique_ptr<studio_session> s = open(kLeadRow, true);
+    press(*s, "F2");
+    press(*s, piano[semitone]);
+    EXPECT_EQ(song_code(*s, kLead, kLeadRow), 48 + semitone) << piano[semitone] << ": " << s->message;
+  }
   for (const key_binding& b : kKeyBindings)
     EXPECT_TRUE(bindings_pressed.contains(&b)) << "no case presses " << b.keys;
 }
@@ -328,6 +400,93 @@ TEST_F(StudioSession, FilesChangedOutside) {
   std::ofstream(shader_) << "no resolution\n";
   EXPECT_EQ(session_check_files(*s), window_request::redraw) << "a shader that does not read is not built";
   EXPECT_NE(session_error(*s).find("shader.glsl"), std::string::npos) << session_error(*s);
+}
+
+// One history through key and song edits: each undo takes back the latest edit of either, and
+// Ctrl+S then saves both files, the song's pattern line keeping its columns.
+TEST_F(StudioSession, UndoGoesThroughKeyAndSongEdits) {
+  std::unique_ptr<studio_session> s = open(kLeadRow, true);
+  const std::string song_before = file(song_);
+  press(*s, "Delete");  // zoom's key at row 32
+  press(*s, "F2");
+  press(*s, "z");       // the lead's 40 there becomes C-2
+  ASSERT_EQ(song_code(*s, kLead, kLeadRow), 48) << s->message;
+  ASSERT_EQ(zoom(*s).size(), 2u);
+  const struct {
+    const char* key;
+    int code;
+    std::size_t zoom_keys;
+  } steps[] = {{"Ctrl+Z", 40, 2}, {"Ctrl+Z", 40, 3}, {"Ctrl+Z", 40, 3}, {"Ctrl+Y", 40, 2}, {"Ctrl+Y", 48, 2}, {"Ctrl+Y", 48, 2}};
+  for (const auto& step : steps) {
+    press(*s, step.key);
+    EXPECT_EQ(song_code(*s, kLead, kLeadRow), step.code) << step.key << ": " << s->message;
+    EXPECT_EQ(zoom(*s).size(), step.zoom_keys) << step.key << ": " << s->message;
+  }
+  EXPECT_EQ(s->message, "nothing to redo");
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(s->message, "saved " + song_.string() + "; saved " + keys_.string());
+  EXPECT_FALSE(session_modified(*s));
+  std::string song_after = song_before;
+  const std::string line = "pattern 1  40  -   -   40";
+  song_after.replace(song_after.find(line), line.size(), "pattern 1  48  -   -   40");
+  EXPECT_EQ(file(song_), song_after);
+  press(*s, "Ctrl+Z");
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(file(song_), song_before) << "an edit undone and saved brings the bytes back";
+}
+
+// The song's save, like the keys', never replaces a version it has not shown: an outside save
+// right before Ctrl+S (not yet seen) is kept, and the second Ctrl+S replaces just that version.
+TEST_F(StudioSession, SongSaveOverAnOutsideChangeAsksFirst) {
+  std::unique_ptr<studio_session> s = open(kLeadRow, true);
+  press(*s, "F2");
+  press(*s, "z");
+  const std::string outside = file(song_) + "# from outside\n";
+  std::ofstream(song_) << outside;
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(s->message, "song.txt changed on disk: Ctrl+S again overwrites it");
+  EXPECT_EQ(file(song_), outside);
+  EXPECT_TRUE(session_song_modified(*s));
+  press(*s, "Ctrl+S");
+  EXPECT_EQ(s->message, "saved " + song_.string());
+  EXPECT_EQ(file(song_).find("from outside"), std::string::npos);
+  EXPECT_FALSE(session_modified(*s));
+}
+
+// Waits, following the song at `row` as the studio's loop does, until `done` holds (false if it
+// never does within a minute, which only a broken worker takes).
+bool follow_until(studio_session& s, int row, const std::function<bool()>& done) {
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    studio_song_follow(s.song, row);
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// A slider dragged is heard as a preview from the row played, before its exact render has begun;
+// the title counts the edited song once, the status line says which plays.
+TEST_F(StudioSession, AParameterEditIsHeardAsAPreviewFirst) {
+  constexpr int kRow = 70;  // past the checkpoint at row 64, which the preview goes on from
+  std::unique_ptr<studio_session> s = open(kRow, true, 128);
+  ASSERT_TRUE(follow_until(*s, kRow, [&] { return studio_song_playing(s->song) == 1 && !s->song.songs.progress().rendering; }));
+  EXPECT_EQ(session_title(*s).find(" song "), std::string::npos) << session_title(*s);
+
+  s->song.songs.hold_before_row(1);  // the exact render stands held before its second row
+  session_apply(*s, {studio_action::drag_operand, song_operand_arg(0, 4, 90)});  // the lead's gain (the cursor on it)
+  EXPECT_NE(s->message.find("gain 90"), std::string::npos) << s->message;
+  session_sync(*s);
+  ASSERT_TRUE(follow_until(*s, kRow, [&] { return studio_song_playing(s->song) == 2 && s->song.songs.progress().held_at == 1; }));
+  EXPECT_TRUE(s->song.songs.progress().preview);
+  EXPECT_NE(session_status(*s, 60).find("preview playing"), std::string::npos) << session_status(*s, 60);
+  EXPECT_NE(session_title(*s).find(" song 2"), std::string::npos) << session_title(*s);
+
+  s->song.songs.hold_before_row(-1);
+  ASSERT_TRUE(follow_until(*s, kRow, [&] { return !s->song.songs.progress().rendering; }));
+  EXPECT_FALSE(s->song.songs.progress().preview) << "the exact render took over";
+  EXPECT_EQ(studio_song_playing(s->song), 2) << "the exact render of the preview is the same song";
+  EXPECT_NE(session_title(*s).find(" song 2"), std::string::npos) << session_title(*s);
 }
 
 }  // namespace

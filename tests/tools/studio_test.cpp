@@ -3,8 +3,8 @@
 // its blue a marker that each test can change): editing and saving keys, undo, the prompt
 // before quitting with unsaved edits, an outside save while modified or just before a save, a
 // FIFO in the keys file's place, the unsaved edits kept on every end, reloads of the shader and
-// the keys, a saved song heard (and a broken one not), the loop and the song's end; and no
-// display.
+// the keys, a saved song heard (and a broken one not), a note entered in the song grid, saved
+// and undone, the loop and the song's end; and no display.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -453,6 +453,52 @@ TEST_F(Studio, SavedSongIsRenderedThenHeardAndABrokenOneIsNot) {
   EXPECT_EQ(wait_for_title("studio: row 100.00 paused song 3"), "studio: row 100.00 paused song 3");
   keys("Escape");
   EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// In the song grid at row 64 (order position 4, where the lead plays pattern 1, as at four
+// other places): a note code typed and saved changes exactly that cell of that pattern, heard
+// before it is saved; undone and saved, the bytes come back. A pattern made unique there and a
+// note played on the piano keys: a new pattern line after the last one and the order entry.
+TEST_F(Studio, SongNoteTypedSavedUndoneAndSavedAgain) {
+  const std::string original = read_file(song_);
+  start({"--row", "64", "--paused"});
+  keys("F2 5 2 Return");
+  EXPECT_EQ(wait_for_title("studio: row 64.00 paused modified song 2"), "studio: row 64.00 paused modified song 2");
+  keys("ctrl+s");
+  EXPECT_EQ(wait_for_title("studio: row 64.00 paused song 2"), "studio: row 64.00 paused song 2");
+  EXPECT_EQ(changed_lines(original, read_file(song_)),
+            (std::vector<std::string>{"< pattern 1  40  -   -   40  |   -   -   -   52  -   -   -   40  |   |   -  # lead",
+                                      "> pattern 1  52  -   -   40  |   -   -   -   52  -   -   -   40  |   |   -  # lead"}));
+  keys("ctrl+z ctrl+s");
+  EXPECT_TRUE(wait_for_file(song_, original));
+
+  keys("ctrl+u z ctrl+s");  // C-2, the piano's lower octave at first
+  const std::string saved = wait_for_title([&](const std::string& t) { return read_file(song_) != original && t.find(" modified") == std::string::npos; });
+  EXPECT_EQ(saved.rfind("studio: row 64.00 paused song ", 0), 0u) << saved;
+  EXPECT_EQ(changed_lines(original, read_file(song_)),
+            (std::vector<std::string>{"< 4     1    3    4    -    6    6    -    -    -    -    -    -    -    -",
+                                      "> 4     7    3    4    -    6    6    -    -    -    -    -    -    -    -",
+                                      "> pattern 7  48  -   -   40  |   -   -   -   52  -   -   -   40  |   |   -"}));
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// SIGTERM with an unsaved song edit writes the song's text beside it and leaves the song file
+// alone.
+TEST_F(Studio, SigtermKeepsUnsavedSongEdits) {
+  const std::string original = read_file(song_);
+  start({"--row", "64", "--paused"});
+  keys("F2 5 2 Return");
+  EXPECT_EQ(wait_for_title([](const std::string& t) { return t.find(" modified") != std::string::npos; }).rfind(
+                "studio: row 64.00 paused modified", 0),
+            0u);
+  kill(program_.pid, SIGTERM);
+  const run_result result = stopped();
+  EXPECT_EQ(result.signal, SIGTERM);
+  const fs::path unsaved = song_.string() + ".unsaved";
+  EXPECT_EQ(result.err, "introtool studio: interrupted by SIGTERM; unsaved edits written to " + unsaved.string() + "\n");
+  EXPECT_EQ(read_file(song_), original);
+  EXPECT_EQ(changed_lines(original, read_file(unsaved)).size(), 2u);
 }
 
 // Playing in a loop goes back to its start: a reading below the one before it, and every
