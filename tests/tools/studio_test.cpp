@@ -377,7 +377,9 @@ TEST(StudioArguments, RefusedInOneLine) {
       {{"--loop", "1:2000"}, "--loop wants A:B"},
       {{"--size", "0x9"}, "--size wants WIDTHxHEIGHT"},
       {{"--paused", "--paused"}, "--paused given twice"},
-      {{"extra"}, "no operands"},
+      {{"extra"}, "'extra' is not a show's folder: it needs keys.txt, shader.glsl and song.txt"},
+      {{"tracks", "synth"}, "one folder at most, found 'synth' too"},
+      {{"tracks", "--song", "synth/song.txt"}, "a folder excludes --keys, --shader, --song and --new"},
       {{"--keys", broken_keys}, broken_keys + ":2: row 0 of zoom is not after its previous key's row 0"},
       {{"--shader", (dir / "missing.glsl").string()}, "cannot read " + (dir / "missing.glsl").string()},
   };
@@ -394,7 +396,7 @@ TEST(StudioArguments, RefusedInOneLine) {
   fs::current_path(SOURCE_DIR);
   for (const auto& c : cases) refused(c.args, c.says);
   fs::current_path(dir);
-  refused({}, "no tracks/keys.txt here: run the studio from the source tree's root");
+  refused({}, "no tracks/keys.txt here: run the studio in a show's folder or the source tree's root");
   refused({"--keys", (fs::path(SOURCE_DIR) / "tracks/keys.txt").string()}, "no visuals/shader.glsl here");
   refused({"--keys", (fs::path(SOURCE_DIR) / "tracks/keys.txt").string(), "--shader",
            (fs::path(SOURCE_DIR) / "visuals/shader.glsl").string()},
