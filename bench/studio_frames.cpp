@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     studio_frame_close(false);
     return 1;
   }
-  s.play = studio_play_from(options);
+  s.play = studio_play_from(options, kStudioAudioDevice);
   session = &s;
   benchmark::RegisterBenchmark("studio_frame/grid_shown", frames, true)->UseRealTime()->MinTime(3);
   benchmark::RegisterBenchmark("studio_frame/grid_hidden", frames, false)->UseRealTime()->MinTime(3);

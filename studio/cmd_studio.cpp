@@ -5,6 +5,7 @@
 
 #include "studio/studio_audio.h"
 #include "studio/studio_frame.h"
+#include "studio/studio_input.h"
 #include "studio/studio_session.h"
 #include "studio/studio_unsaved.h"
 #include "studio/studio_window.h"
@@ -28,12 +29,16 @@ int run(studio_session& s) {
     for (bool got = SDL_WaitEventTimeout(&event, wait); got; got = SDL_PollEvent(&event)) {
       studio_window_event(event);
       redraw = true;
-      if (event.type == SDL_QUIT) session_close(s);
-      if (event.type == SDL_KEYDOWN && !session_key(s, event.key.keysym, error)) return cli_input_error(error);
+      window_request request = window_request::redraw;
+      if (event.type == SDL_QUIT) request = session_apply(s, {studio_action::close});
+      if (event.type == SDL_KEYDOWN) request = session_press(s, studio_key_press(event.key.keysym));
+      if (!studio_carry_out(s, request, error)) return cli_input_error(error);
       if (s.quit) return 0;
     }
     if (SDL_GetTicks64() >= next_check) {
-      redraw |= session_check_files(s);
+      const window_request request = session_check_files(s);
+      if (!studio_carry_out(s, request, error)) return cli_input_error(error);
+      redraw |= request != window_request::none;
       redraw |= s.song.songs.progress().rendering;  // the status line shows how far
       next_check = SDL_GetTicks64() + kFileCheckMs;
     }
@@ -70,6 +75,6 @@ int studio_run(const studio_options& options) {
     case studio_open_result::shader_fails: return close_all(cli_input_error(error));
     case studio_open_result::no_sound: return close_all(cli_failure(error));
   }
-  s.play = studio_play_from(options);
+  s.play = studio_play_from(options, kStudioAudioDevice);
   return close_all(run(s));
 }

@@ -111,3 +111,5 @@ std::uint32_t studio_audio_position() {
   if (audio.loop.end && heard >= kLapAnchorBytes) studio_audio_play_from(position, audio.loop);
   return position;
 }
+
+extern const play_device kStudioAudioDevice = {studio_audio_play_from, studio_audio_pause, studio_audio_position};

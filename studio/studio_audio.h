@@ -11,17 +11,13 @@
 #include <cstdint>
 #include <string>
 
+#include "studio/studio_play.h"
 #include "synth/song_rerender.h"
 
 // Opens the device, paused. Prints one line and opens a silent device when there is no sound
 // device; false (with `error`) only when not even that can be had.
 bool studio_audio_open(song_rerender& songs, std::string& error);
 void studio_audio_close();
-
-// A stretch of the song played over and over, in bytes (multiples of 8); end 0: none.
-struct studio_loop {
-  std::uint32_t start = 0, end = 0;
-};
 
 // Plays the song from `position` (bytes, a multiple of 8) on, at once. A play begun at
 // or before the loop's end goes back to its start at the end, to the sample; one begun past
@@ -33,3 +29,6 @@ void studio_audio_pause();
 // The play position: bytes of the song heard, counted from byte 0, inside the loop
 // while one plays.
 std::uint32_t studio_audio_position();
+
+// The calls above as the play state's device.
+extern const play_device kStudioAudioDevice;

@@ -3,13 +3,13 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/show_constants.h"
+#include "studio/key_bindings.h"
 #include "studio/studio_new.h"
 #include "cli/cli_command.h"
 #include "cli/cli_report.h"
@@ -20,33 +20,6 @@ namespace {
 struct studio_fields {
   const char *keys, *shader, *song, *size, *row, *paused, *loop, *new_dir;
 };
-
-// The keys of the studio's window, for the help's notes.
-std::string studio_keys_text() {
-  char text[2048];
-  std::snprintf(text, sizeof text,
-      "Keys (the cursor's row is the play position):\n"
-      "  Up, Down, PageUp, PageDown, Home, End   one row, %d rows, row 0, row %d\n"
-      "  Left, Right          the previous, next track\n"
-      "  0-9 or -             start an entry in the cursor's cell ('.' its decimal point);\n"
-      "                       Enter sets the key (a new key takes the curve of the key\n"
-      "                       before it), Backspace takes a character back, Escape cancels\n"
-      "  i                    the key's curve: step, linear, smooth, ramp\n"
-      "  Delete               remove the key (not a track's key at row 0)\n"
-      "  Ctrl+Up, Ctrl+Down   the key's value up, down by 1/16 (with Shift 1/256)\n"
-      "  Shift+arrows         select a block; Ctrl+C, Ctrl+X, Ctrl+V copy, cut, paste its keys\n"
-      "  Ctrl+Z, Ctrl+Y (Ctrl+Shift+Z)   undo, redo\n"
-      "  Ctrl+S               save; Ctrl+R reload the file, dropping unsaved edits\n"
-      "  b                    a bookmark at the row (#@ ROW in the file), or none; , and .\n"
-      "                       the previous, next bookmark\n"
-      "  Space                play or pause\n"
-      "  [ ]                  the loop's start, end at the row; Backspace no loop\n"
-      "  Tab                  hide or show the grid\n"
-      "  1-4 (grid hidden), Alt+1-4   the picture at 1/1, 1/2, 1/4, 1/8 of --size\n"
-      "  Escape, closing the window   quit; with unsaved edits, Escape again (or Ctrl+S)\n",
-      show::kRowsPerPattern, show::kRows - 1);
-  return text;
-}
 
 bool parse_rows(std::string_view text, float& first, float& second) {
   const std::size_t colon = text.find(':');
@@ -172,7 +145,7 @@ const cli_description<studio_fields>& studio_description() {
              "start at row R, 0 to " + std::to_string(show::kRows) + " (default 0, or the loop's start)"}},
            {&studio_fields::paused, {"--paused", nullptr, "start paused"}},
            {&studio_fields::loop, {"--loop", "A:B", "loop from row A to row B while playing"}}},
-      .notes = studio_keys_text(),
+      .notes = key_help_text(),
       .run = run_studio};
   return d;
 }

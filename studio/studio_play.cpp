@@ -1,4 +1,4 @@
-// The studio's play state over its sound device.
+// The studio's play state over a sound device.
 #include "studio/studio_play.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "common/show_constants.h"
-#include "studio/studio_audio.h"
 #include "studio/studio_options.h"
 #include "tracks/eval_tracks.h"
 
@@ -15,12 +14,12 @@ namespace {
 void play_from(studio_play& play, std::uint32_t position) {
   studio_loop loop;
   if (play_looping(play)) loop = {row_play_position(play.loop_start), row_play_position(play.loop_end)};
-  studio_audio_play_from(position, loop);
+  play.device->play_from(position, loop);
 }
 
 // The sound goes on from where it is, under the new loop.
 void loop_changed(studio_play& play) {
-  if (play.playing) play_from(play, studio_audio_position());
+  if (play.playing) play_from(play, play.device->position());
 }
 
 std::string row_text(float row) {
@@ -31,8 +30,9 @@ std::string row_text(float row) {
 
 }  // namespace
 
-studio_play studio_play_from(const studio_options& options) {
+studio_play studio_play_from(const studio_options& options, const play_device& device) {
   studio_play play;
+  play.device = &device;
   play.held = row_play_position(options.row);
   play.has_loop_start = play.has_loop_end = options.has_loop;
   play.loop_start = options.loop_start;
@@ -42,7 +42,7 @@ studio_play studio_play_from(const studio_options& options) {
   return play;
 }
 
-std::uint32_t play_position(const studio_play& play) { return play.playing ? studio_audio_position() : play.held; }
+std::uint32_t play_position(const studio_play& play) { return play.playing ? play.device->position() : play.held; }
 
 float play_row(const studio_play& play) { return row_position(play_position(play)); }
 
@@ -62,8 +62,8 @@ void play_seek_row(studio_play& play, int row) {
 
 void play_toggle(studio_play& play) {
   if (play.playing) {
-    studio_audio_pause();
-    play.held = studio_audio_position();
+    play.device->pause();
+    play.held = play.device->position();
     play.playing = false;
   } else {
     play.playing = true;
@@ -104,7 +104,7 @@ std::string play_clear_loop(studio_play& play) {
 }
 
 bool play_stop_at_end(studio_play& play) {
-  if (!play.playing || studio_audio_position() < show::kSongBytes) return false;
+  if (!play.playing || play.device->position() < show::kSongBytes) return false;
   play_toggle(play);
   return true;
 }

@@ -1,7 +1,7 @@
 // Where the studio plays: the play position (the grid's cursor row), playing or paused, and the
-// loop, over the studio's sound device. Moves land on whole rows.
+// loop, over a sound device (the studio's, studio_audio.h, or a test's). Moves land on whole rows.
 //
-//   studio_play play = studio_play_from(options);   after studio_audio_open
+//   studio_play play = studio_play_from(options, device);   after the device is open
 //   play_position(play); play_seek_row(play, row); play_toggle(play); ...
 //   each frame: play_stop_at_end(play);
 #pragma once
@@ -10,7 +10,20 @@
 
 struct studio_options;
 
+// A stretch of the song played over and over, in bytes (multiples of 8); end 0: none.
+struct studio_loop {
+  std::uint32_t start = 0, end = 0;
+};
+
+// The sound that the play state moves and reads its clock from.
+struct play_device {
+  void (*play_from)(std::uint32_t position, studio_loop loop);  // plays from there at once
+  void (*pause)();                                                // holds the position reached
+  std::uint32_t (*position)();                                    // the play position heard now
+};
+
 struct studio_play {
+  const play_device* device = nullptr;
   bool playing = true;
   std::uint32_t held = 0;  // the position while paused
   bool has_loop_start = false, has_loop_end = false;
@@ -18,7 +31,7 @@ struct studio_play {
 };
 
 // Starts playing (unless paused) where the options say.
-studio_play studio_play_from(const studio_options& options);
+studio_play studio_play_from(const studio_options& options, const play_device& device);
 
 // The play position now (bytes), and its row.
 std::uint32_t play_position(const studio_play& play);

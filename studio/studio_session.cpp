@@ -1,21 +1,20 @@
-// The studio's keys: edits, moves, saves, reloads and what the status line and title say.
+// The studio's session: actions carried out as edits, moves, saves and reloads, and what the
+// status line and the title say.
 #include "studio/studio_session.h"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "common/read_text_file.h"
-#include "visuals/shader_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
 #include "studio/key_values.h"
-#include "studio/studio_picture.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
+#include "visuals/shader_file.h"
 
 namespace {
 
-constexpr int kNudgeSteps = 16, kFineNudgeSteps = 1;  // 1/16 and 1/256 of a unit
 constexpr int kLastRow = show::kRows - 1;
 
 std::string file_name(const std::string& path) { return path.substr(path.rfind('/') + 1); }
@@ -35,7 +34,7 @@ bool load_keys(studio_session& s) {
   return true;
 }
 
-void save(studio_session& s) {
+void save_keys(studio_session& s) {
   if (s.disk_changed && !s.overwrite_armed) {
     s.overwrite_armed = true;
     s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
@@ -59,7 +58,7 @@ studio::cell_block cursor_block(const studio_session& s) {
   return s.selection.value_or(studio::cell_block{s.column, s.column, row, row});
 }
 
-// Moves the cursor; with Shift the selection grows from where it began.
+// Moves the cursor; with `selecting` the selection grows from where it began.
 void move(studio_session& s, int column, int row, bool selecting) {
   const int from_row = play_whole_row(s.play);
   if (selecting && !s.selection) {
@@ -95,65 +94,14 @@ void jump_to_bookmark(studio_session& s, bool forward) {
   s.message = "bookmark at row " + std::to_string(to->row) + (to->text.empty() ? "" : ": " + to->text);
 }
 
-char entry_char(SDL_Keycode k) {
-  if (k >= SDLK_0 && k <= SDLK_9) return char('0' + (k - SDLK_0));
-  if (k >= SDLK_KP_1 && k <= SDLK_KP_9) return char('1' + (k - SDLK_KP_1));
-  if (k == SDLK_KP_0) return '0';
-  if (k == SDLK_MINUS || k == SDLK_KP_MINUS) return '-';
-  if (k == SDLK_PERIOD || k == SDLK_KP_PERIOD) return '.';
-  return 0;
-}
-
-// A key while a value is typed; false when the key is not the entry's.
-bool entry_key(studio_session& s, SDL_Keycode k) {
-  if (const char c = entry_char(k)) {
-    *s.entry += c;
-    return true;
-  }
-  if (k == SDLK_BACKSPACE) {
-    if (!s.entry->empty()) s.entry->pop_back();
-    return true;
-  }
-  if (k == SDLK_RETURN || k == SDLK_KP_ENTER) {
-    int steps = 0;
-    std::string error;
-    if (studio::value_steps(*s.entry, steps, error))
-      s.editor.set_value(cursor_track(s), play_whole_row(s.play), steps, s.message);
-    else
-      s.message = error;
-    s.entry.reset();
-    return true;
-  }
+void set_entry(studio_session& s) {
+  int steps = 0;
+  std::string error;
+  if (studio::value_steps(*s.entry, steps, error))
+    s.editor.set_value(cursor_track(s), play_whole_row(s.play), steps, s.message);
+  else
+    s.message = error;
   s.entry.reset();
-  if (k == SDLK_ESCAPE) {
-    s.message = "entry cancelled";
-    return true;
-  }
-  return false;
-}
-
-bool rescale(studio_session& s, int scale, std::string& error) {
-  s.scale = scale;
-  return picture_setup(picture_width(s), picture_height(s), s.shader_text, s.shader_file.path, error);
-}
-
-void control_key(studio_session& s, SDL_Keycode k, bool shift) {
-  const int row = play_whole_row(s.play);
-  std::string& m = s.message;
-  switch (k) {
-    case SDLK_UP: s.editor.nudge(cursor_track(s), row, shift ? kFineNudgeSteps : kNudgeSteps, m); break;
-    case SDLK_DOWN: s.editor.nudge(cursor_track(s), row, -(shift ? kFineNudgeSteps : kNudgeSteps), m); break;
-    case SDLK_c: s.editor.copy(cursor_block(s), m); break;
-    case SDLK_x: s.editor.cut(cursor_block(s), m); break;
-    case SDLK_v: s.editor.paste(s.column, row, m); break;
-    case SDLK_z: shift ? s.editor.redo(m) : s.editor.undo(m); break;
-    case SDLK_y: s.editor.redo(m); break;
-    case SDLK_s: save(s); break;
-    case SDLK_r:
-      if (load_keys(s)) m = file_name(s.keys_file.path) + " loaded from disk";
-      break;
-    default: break;
-  }
 }
 
 }  // namespace
@@ -167,10 +115,10 @@ int cursor_track(const studio_session& s) { return s.document.columns()[std::siz
 
 int picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
 int picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
+std::string shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
 
-bool session_read_files(studio_session& s, std::string& error) {
+bool session_read_keys(studio_session& s, std::string& error) {
   watched_file_changed(s.keys_file);
-  watched_file_changed(s.shader_file);
   if (!load_keys(s)) {
     error = s.keys_error;
     return false;
@@ -178,12 +126,18 @@ bool session_read_files(studio_session& s, std::string& error) {
   s.editor = studio::key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.message.clear();
-  return read_shader_file(s.shader_file.path, s.shader_text, error) && studio_song_read(s.song, s.options.song_path, error);
+  return true;
 }
 
-bool session_check_files(studio_session& s) {
-  const bool keys_changed = watched_file_changed(s.keys_file);
-  if (keys_changed) {
+bool session_read_files(studio_session& s, std::string& error) {
+  watched_file_changed(s.shader_file);
+  return session_read_keys(s, error) && read_shader_file(s.shader_file.path, s.shader_text, error) &&
+         studio_song_read(s.song, s.options.song_path, error);
+}
+
+window_request session_check_files(studio_session& s) {
+  bool changed = watched_file_changed(s.keys_file);
+  if (changed) {
     if (!session_modified(s)) {
       if (load_keys(s)) s.message = file_name(s.keys_file.path) + " reloaded";
     } else if (!s.disk_changed) {
@@ -191,70 +145,104 @@ bool session_check_files(studio_session& s) {
       s.message = file_name(s.keys_file.path) + " changed on disk; the edits here are kept: Ctrl+S twice overwrites it";
     }
   }
-  const bool shader_changed = watched_file_changed(s.shader_file);
-  if (shader_changed) {
+  if (watched_file_changed(s.shader_file)) {
+    changed = true;
     std::string text, error;
-    if (read_shader_file(s.shader_file.path, text, error) &&
-        picture_rebuild(text, file_name(s.shader_file.path), picture_width(s), picture_height(s), error)) {
-      s.shader_text = std::move(text);
-      s.shader_error.clear();
-      s.message = file_name(s.shader_file.path) + " reloaded";
+    if (read_shader_file(s.shader_file.path, text, error)) {
+      s.shader_candidate = std::move(text);
     } else {
       s.shader_error = error;
       s.message = error;
     }
   }
-  const bool song_changed = studio_song_check_file(s.song, s.message);
-  return keys_changed || shader_changed || song_changed;
+  changed |= studio_song_check_file(s.song, s.message);
+  if (s.shader_candidate) return window_request::rebuild_shader;
+  return changed ? window_request::redraw : window_request::none;
 }
 
-bool session_key(studio_session& s, const SDL_Keysym& key, std::string& error) {
-  const SDL_Keycode k = key.sym;
-  const bool ctrl = key.mod & KMOD_CTRL, shift = key.mod & KMOD_SHIFT, alt = key.mod & KMOD_ALT;
-  if (s.entry && !ctrl && !alt && entry_key(s, k)) return true;
-  if (k != SDLK_ESCAPE) s.quit_armed = false;
-  if (ctrl) {
-    control_key(s, k, shift);
-    return true;
+void session_shader_built(studio_session& s, const std::string& error) {
+  if (error.empty()) {
+    s.shader_text = std::move(*s.shader_candidate);
+    s.shader_error.clear();
+    s.message = shader_name(s) + " reloaded";
+  } else {
+    s.shader_error = error;
+    s.message = error;
   }
+  s.shader_candidate.reset();
+}
+
+window_request session_apply(studio_session& s, session_action action) {
+  using enum studio_action;
   const int row = play_whole_row(s.play);
-  if (k >= SDLK_1 && k <= SDLK_4 && (alt || !s.show_grid)) return rescale(s, 1 << (k - SDLK_1), error);
-  if (entry_char(k) && k != SDLK_PERIOD && s.show_grid) {
-    s.entry = std::string(1, entry_char(k));
-    return true;
+  const int arg = action.arg;
+  std::string& m = s.message;
+  if (action.kind != close) s.quit_armed = false;
+  switch (action.kind) {
+    case move_rows: move(s, s.column, row + arg, false); break;
+    case move_to_row: move(s, s.column, arg, false); break;
+    case move_columns: move(s, s.column + arg, row, false); break;
+    case select_rows: move(s, s.column, row + arg, true); break;
+    case select_to_row: move(s, s.column, arg, true); break;
+    case select_columns: move(s, s.column + arg, row, true); break;
+    case entry_start: s.entry = std::string(1, char(arg)); break;
+    case entry_type:
+      if (s.entry) *s.entry += char(arg);
+      break;
+    case entry_erase:
+      if (s.entry && !s.entry->empty()) s.entry->pop_back();
+      break;
+    case entry_set:
+      if (s.entry) set_entry(s);
+      break;
+    case entry_cancel:
+      s.entry.reset();
+      m = "entry cancelled";
+      break;
+    case next_curve: s.editor.next_curve(cursor_track(s), row, m); break;
+    case remove_key: s.editor.remove(cursor_track(s), row, m); break;
+    case nudge: s.editor.nudge(cursor_track(s), row, arg, m); break;
+    case copy: s.editor.copy(cursor_block(s), m); break;
+    case cut: s.editor.cut(cursor_block(s), m); break;
+    case paste: s.editor.paste(s.column, row, m); break;
+    case undo: s.editor.undo(m); break;
+    case redo: s.editor.redo(m); break;
+    case save: save_keys(s); break;
+    case reload:
+      if (load_keys(s)) m = file_name(s.keys_file.path) + " loaded from disk";
+      break;
+    case toggle_bookmark: s.editor.toggle_bookmark(row, m); break;
+    case previous_bookmark: jump_to_bookmark(s, false); break;
+    case next_bookmark: jump_to_bookmark(s, true); break;
+    case play_pause: play_toggle(s.play); break;
+    case loop_start: m = play_set_loop_start(s.play); break;
+    case loop_end: m = play_set_loop_end(s.play); break;
+    case clear_loop: m = play_clear_loop(s.play); break;
+    case toggle_grid: s.show_grid = !s.show_grid; break;
+    case scale:
+      s.scale = arg;
+      return window_request::rescale;
+    case close:
+      if (!session_modified(s) || s.quit_armed) {
+        s.quit = true;
+        break;
+      }
+      s.quit_armed = true;
+      m = "unsaved edits: Ctrl+S saves them, Escape again quits without saving";
+      break;
   }
-  switch (k) {
-    case SDLK_ESCAPE: session_close(s); break;
-    case SDLK_SPACE: play_toggle(s.play); break;
-    case SDLK_UP: move(s, s.column, row - 1, shift); break;
-    case SDLK_DOWN: move(s, s.column, row + 1, shift); break;
-    case SDLK_PAGEUP: move(s, s.column, row - show::kRowsPerPattern, shift); break;
-    case SDLK_PAGEDOWN: move(s, s.column, row + show::kRowsPerPattern, shift); break;
-    case SDLK_HOME: move(s, s.column, 0, shift); break;
-    case SDLK_END: move(s, s.column, kLastRow, shift); break;
-    case SDLK_LEFT: move(s, s.column - 1, row, shift); break;
-    case SDLK_RIGHT: move(s, s.column + 1, row, shift); break;
-    case SDLK_i: s.editor.next_curve(cursor_track(s), row, s.message); break;
-    case SDLK_DELETE: s.editor.remove(cursor_track(s), row, s.message); break;
-    case SDLK_b: s.editor.toggle_bookmark(row, s.message); break;
-    case SDLK_COMMA: jump_to_bookmark(s, false); break;
-    case SDLK_PERIOD: jump_to_bookmark(s, true); break;
-    case SDLK_LEFTBRACKET: s.message = play_set_loop_start(s.play); break;
-    case SDLK_RIGHTBRACKET: s.message = play_set_loop_end(s.play); break;
-    case SDLK_BACKSPACE: s.message = play_clear_loop(s.play); break;
-    case SDLK_TAB: s.show_grid = !s.show_grid; break;
-    default: break;
-  }
-  return true;
+  return window_request::redraw;
 }
 
-void session_close(studio_session& s) {
-  if (!session_modified(s) || s.quit_armed) {
-    s.quit = true;
-    return;
+window_request session_press(studio_session& s, const key_press& press) {
+  session_action action{studio_action::close};
+  if (s.entry) {
+    if (find_binding(press, key_context::typing, action)) return session_apply(s, action);
+    if (!(press.modifiers & (kCtrl | kAlt))) s.entry.reset();
   }
-  s.quit_armed = true;
-  s.message = "unsaved edits: Ctrl+S saves them, Escape again quits without saving";
+  if (find_binding(press, s.show_grid ? key_context::grid : key_context::no_grid, action))
+    return session_apply(s, action);
+  return window_request::redraw;
 }
 
 void session_sync(studio_session& s) {

@@ -1,22 +1,26 @@
-// One studio session: the files, the keys being edited and their document, the play state, the
-// grid's cursor, selection and entry, and what the status line says. Keys pressed become
-// edits, moves and saves here.
+// One studio session, without a window: the files, the keys being edited and their document,
+// the play state, the grid's cursor, selection and entry, and what the status line says. It
+// changes only through actions (studio_actions.h), given as such or as keys pressed through the
+// binding table; what needs the window's GL (building a shader, setting the picture up at
+// another scale) comes back as a request that the window carries out.
 //
 //   studio_session s{options};
 //   session_read_files(s, error);          before the window: an error ends the studio (2)
 //   ... window, picture, sound ...
-//   s.play = studio_play_from(options);
-//   each loop: session_key(s, key, error) per key; session_close(s) on a close request;
-//              session_check_files(s) now and then; session_sync(s) before drawing; s.quit ends
+//   s.play = studio_play_from(options, device);
+//   each loop: session_press(s, key) per key, or session_apply(s, action); then carry out the
+//              request; session_apply(s, {studio_action::close}) on a close request;
+//              session_check_files(s) now and then (a rebuild_shader request answered with
+//              session_shader_built); session_sync(s) before drawing; s.quit ends
 #pragma once
-#include <SDL.h>
-
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "studio/key_bindings.h"
 #include "studio/key_document.h"
 #include "studio/key_editor.h"
+#include "studio/studio_actions.h"
 #include "studio/studio_files.h"
 #include "studio/studio_options.h"
 #include "studio/studio_play.h"
@@ -31,6 +35,7 @@ struct studio_session {
   studio::key_document document;
   studio::key_editor editor;
   std::string shader_text;                 // the last shader text that built
+  std::optional<std::string> shader_candidate;  // a changed shader, until the window has built it
   // What the picture and the grid draw from, packed from the editor's keys.
   track_cursor picture_tracks, grid_tracks;
   unsigned packed_revision = 0;
@@ -50,20 +55,36 @@ struct studio_session {
   studio_song song;                        // the song file and the song played
 };
 
+// What the window is to do after an action or a look at the files.
+enum class window_request : std::uint8_t {
+  none,
+  redraw,          // draw again
+  rescale,         // set the picture up at picture_width × picture_height; failing ends the studio
+  rebuild_shader,  // build shader_candidate at the picture's size, then session_shader_built
+};
+
 // The track in the cursor's column.
 int cursor_track(const studio_session& s);
 int picture_width(const studio_session& s);
 int picture_height(const studio_session& s);
+// The shader file's name, for its errors.
+std::string shader_name(const studio_session& s);
 
 // Reads the keys file and the shader, and starts rendering the song; false with one line.
 bool session_read_files(studio_session& s, std::string& error);
-// Reloads what changed on disk (not the keys over unsaved edits; a song by rendering it); true
-// when any file changed, so that the picture and the status line are drawn again.
-bool session_check_files(studio_session& s);
-// One key press. False when it failed beyond repair (`error`: the picture at a new scale).
-bool session_key(studio_session& s, const SDL_Keysym& key, std::string& error);
-// Escape or closing the window: quits, or first asks when there are unsaved edits.
-void session_close(studio_session& s);
+// Reads the keys file alone (session_read_files' first step); false with one line.
+bool session_read_keys(studio_session& s, std::string& error);
+// Reloads what changed on disk (not the keys over unsaved edits; a song by rendering it):
+// redraw when any file changed, rebuild_shader when the shader did.
+window_request session_check_files(studio_session& s);
+// The window's answer to rebuild_shader: empty `error` when the candidate built.
+void session_shader_built(studio_session& s, const std::string& error);
+
+// One action.
+window_request session_apply(studio_session& s, session_action action);
+// One key pressed, through the binding table: a value being typed takes its own keys first, and
+// any other key without Ctrl or Alt ends it before doing its own.
+window_request session_press(studio_session& s, const key_press& press);
 // After edits: the packed keys and the text kept for a signal.
 void session_sync(studio_session& s);
 

@@ -1,0 +1,198 @@
+// The studio's binding table, and reading its keys.
+#include "studio/key_bindings.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "common/show_constants.h"
+
+namespace {
+
+using enum studio_action;
+using enum key_context;
+
+constexpr int kNudgeSteps = 16, kFineNudgeSteps = 1;  // 1/16 and 1/256 of a unit
+constexpr int kLastRow = show::kRows - 1;
+
+constexpr key_binding kTable[] = {
+    {"Up", any, move_rows, -1, "one row up, down; a pattern up, down; the first, last row (the cursor's row is the play position: while playing, the sound restarts there at once)"},
+    {"Down", any, move_rows, 1, nullptr},
+    {"PageUp", any, move_rows, -show::kRowsPerPattern, nullptr},
+    {"PageDown", any, move_rows, show::kRowsPerPattern, nullptr},
+    {"Home", any, move_to_row, 0, nullptr},
+    {"End", any, move_to_row, kLastRow, nullptr},
+    {"Left", any, move_columns, -1, "the previous, next track"},
+    {"Right", any, move_columns, 1, nullptr},
+    {"Shift+Up", any, select_rows, -1, "the same moves, selecting a block of cells from where the cursor was"},
+    {"Shift+Down", any, select_rows, 1, nullptr},
+    {"Shift+PageUp", any, select_rows, -show::kRowsPerPattern, nullptr},
+    {"Shift+PageDown", any, select_rows, show::kRowsPerPattern, nullptr},
+    {"Shift+Home", any, select_to_row, 0, nullptr},
+    {"Shift+End", any, select_to_row, kLastRow, nullptr},
+    {"Shift+Left", any, select_columns, -1, nullptr},
+    {"Shift+Right", any, select_columns, 1, nullptr},
+    {"0-9, -, Keypad 0-9, Keypad -", grid, entry_start, kKeyChar, "start typing a value into the cursor's cell (while the grid is shown)"},
+    {"0-9, -, ., Keypad 0-9, Keypad -, Keypad .", typing, entry_type, kKeyChar, "while typing: the value's digits, sign and decimal point"},
+    {"Backspace", typing, entry_erase, 0, "while typing: take a character back"},
+    {"Return, Keypad Enter", typing, entry_set, 0, "while typing: set the key (a new key takes the curve of the key before it; an existing key keeps its curve)"},
+    {"Escape", typing, entry_cancel, 0, "while typing: cancel (so does any other key without Ctrl or Alt, which then does its own)"},
+    {"i", any, next_curve, 0, "the key's curve: step, linear, smooth, ramp (a track's last key stays a step)"},
+    {"Delete", any, remove_key, 0, "remove the key (not a track's key at row 0)"},
+    {"Ctrl+Up", any, nudge, kNudgeSteps, "the key's value up, down by 1/16"},
+    {"Ctrl+Down", any, nudge, -kNudgeSteps, nullptr},
+    {"Ctrl+Shift+Up", any, nudge, kFineNudgeSteps, "the key's value up, down by 1/256"},
+    {"Ctrl+Shift+Down", any, nudge, -kFineNudgeSteps, nullptr},
+    {"Ctrl+C", any, copy, 0, "copy the selected block's keys (or the cursor's)"},
+    {"Ctrl+X", any, cut, 0, "cut them (but those at row 0)"},
+    {"Ctrl+V", any, paste, 0, "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
+    {"Ctrl+Z", any, undo, 0, "undo; every edit is one step, for the whole session"},
+    {"Ctrl+Y, Ctrl+Shift+Z", any, redo, 0, "redo"},
+    {"Ctrl+S", any, save, 0, "save (when the file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
+    {"Ctrl+R", any, reload, 0, "load the keys file from disk, dropping unsaved edits"},
+    {"b", any, toggle_bookmark, 0, "a bookmark at the row (#@ ROW in the keys file), or none"},
+    {",", any, previous_bookmark, 0, "the previous, next bookmark"},
+    {".", any, next_bookmark, 0, nullptr},
+    {"Space", any, play_pause, 0, "play or pause"},
+    {"[", any, loop_start, 0, "the loop's start, end at the row"},
+    {"]", any, loop_end, 0, nullptr},
+    {"Backspace", any, clear_loop, 0, "no loop"},
+    {"Tab", any, toggle_grid, 0, "hide or show the grid (the picture then fills the window)"},
+    {"Alt+1", any, scale, 1, "the picture at 1/1, 1/2, 1/4, 1/8 of --size"},
+    {"Alt+2", any, scale, 2, nullptr},
+    {"Alt+3", any, scale, 4, nullptr},
+    {"Alt+4", any, scale, 8, nullptr},
+    {"1", no_grid, scale, 1, "the same, while the grid is hidden"},
+    {"2", no_grid, scale, 2, nullptr},
+    {"3", no_grid, scale, 4, nullptr},
+    {"4", no_grid, scale, 8, nullptr},
+    {"Escape", any, close, 0, "quit (closing the window too); with unsaved edits, first a question in the status line: Escape again quits without saving"},
+};
+
+constexpr std::array<std::string_view, 3> kModifierNames = {"Ctrl+", "Shift+", "Alt+"};
+
+// "0-9" or "Keypad 0-9": the range's first and last character at the name's end.
+bool is_range(std::string_view key) {
+  const std::size_t n = key.size();
+  return n >= 3 && key[n - 2] == '-' && key[n - 1] != '-' && (n == 3 || key[n - 4] == ' ');
+}
+
+void add_presses(std::string_view chord, std::vector<key_press>& presses) {
+  key_press press = key_press_of(chord);
+  if (!is_range(press.key)) {
+    presses.push_back(std::move(press));
+    return;
+  }
+  const std::size_t n = press.key.size();
+  const char first = press.key[n - 3], last = press.key[n - 1];
+  for (char c = first; c <= last; ++c) {
+    key_press one = press;
+    one.key = press.key.substr(0, n - 3) + c;
+    presses.push_back(std::move(one));
+  }
+}
+
+// `when`: the session's state (typing, grid or no_grid).
+bool holds(key_context binding, key_context when) {
+  return binding == when || (binding == any && when != typing);
+}
+
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+  std::string out, line;
+  while (!text.empty()) {
+    const std::size_t space = text.find(' ');
+    const std::string_view word = text.substr(0, space);
+    text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    if (!line.empty() && indent + line.size() + 1 + word.size() > width) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + std::string(word);
+  }
+  return out + line;
+}
+
+}  // namespace
+
+extern const std::span<const key_binding> kKeyBindings = kTable;
+
+key_press key_press_of(std::string_view chord) {
+  key_press press;
+  for (bool found = true; found;) {
+    found = false;
+    for (std::size_t i = 0; i < kModifierNames.size(); ++i)
+      if (chord.size() > kModifierNames[i].size() && chord.starts_with(kModifierNames[i])) {
+        press.modifiers |= 1u << i;
+        chord.remove_prefix(kModifierNames[i].size());
+        found = true;
+      }
+  }
+  press.key = chord;
+  return press;
+}
+
+std::vector<key_press> binding_presses(const key_binding& binding) {
+  std::vector<key_press> presses;
+  std::string_view keys = binding.keys;
+  for (std::size_t comma; (comma = keys.find(", ")) != std::string_view::npos; keys.remove_prefix(comma + 2))
+    add_presses(keys.substr(0, comma), presses);
+  add_presses(keys, presses);
+  return presses;
+}
+
+const key_binding* find_binding(const key_press& press, key_context when, session_action& action) {
+  for (const key_binding& b : kTable) {
+    if (!holds(b.when, when)) continue;
+    for (const key_press& p : binding_presses(b))
+      if (p.modifiers == press.modifiers && strcasecmp(p.key.c_str(), press.key.c_str()) == 0) {
+        action = {b.action, b.arg == kKeyChar ? press.key.back() : b.arg};
+        return &b;
+      }
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The keys as shown to a reader: a key that is one sign is quoted ('.'), to read apart from the
+// commas between keys.
+std::string shown_keys(std::string_view keys) {
+  std::string shown;
+  for (std::size_t at = 0; at <= keys.size();) {
+    const std::size_t comma = std::min(keys.find(", ", at), keys.size());
+    const std::string_view chord = keys.substr(at, comma - at);
+    const std::string key = key_press_of(chord).key;
+    const bool sign = key.size() == 1 && !std::isalnum(static_cast<unsigned char>(key[0]));
+    shown += (shown.empty() ? "" : ", ") +
+             (sign ? std::string(chord.substr(0, chord.size() - 1)) + "'" + key + "'" : std::string(chord));
+    at = comma + 2;
+  }
+  return shown;
+}
+
+}  // namespace
+
+std::vector<key_help_row> key_help_rows() {
+  std::vector<key_help_row> rows;
+  for (const key_binding& b : kTable) {
+    if (b.help)
+      rows.push_back({shown_keys(b.keys), b.help});
+    else
+      rows.back().keys += ", " + shown_keys(b.keys);
+  }
+  return rows;
+}
+
+std::string key_help_text() {
+  constexpr std::size_t kKeysWidth = 20, kWidth = 80;  // as introtool's other help
+  std::string text = "Keys:\n";
+  for (const key_help_row& row : key_help_rows()) {
+    std::string line = "  " + wrapped(row.keys, 2, kWidth);
+    const std::size_t last = line.size() - (line.rfind('\n') + 1);
+    line += last + 2 > kKeysWidth + 2 ? "\n" + std::string(kKeysWidth + 2, ' ') : std::string(kKeysWidth + 2 - last, ' ');
+    text += line + wrapped(row.help, kKeysWidth + 2, kWidth) + "\n";
+  }
+  return text;
+}
