@@ -46,7 +46,12 @@ int run(studio_session& s) {
     redraw |= studio_song_follow(s.song, play_whole_row(s.play));
     if (s.play.playing || redraw) {
       redraw = false;
-      if (!studio_frame_draw(s, rate, error)) return cli_failure(error);
+      grid_asks asked;
+      if (!studio_frame_draw(s, rate, asked, error)) return cli_failure(error);
+      for (int i = 0; i < asked.count; ++i) {
+        if (!studio_carry_out(s, session_apply(s, asked.actions[std::size_t(i)]), error)) return cli_input_error(error);
+        redraw = true;
+      }
     }
     if (std::string now_title = session_title(s); now_title != title) {
       title = std::move(now_title);

@@ -11,6 +11,7 @@
 #include "studio/key_values.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
+#include "tracks/slot_names.h"
 #include "visuals/shader_file.h"
 
 namespace {
@@ -58,14 +59,32 @@ studio::cell_block cursor_block(const studio_session& s) {
   return s.selection.value_or(studio::cell_block{s.column, s.column, row, row});
 }
 
-// Moves the cursor; with `selecting` the selection grows from where it began.
+std::string_view group_of_column(const studio_session& s, int column) {
+  const std::string_view name = tracks::kTrackNames[std::size_t(s.document.columns()[std::size_t(column)])];
+  const std::size_t hash = name.find('#');
+  return hash == std::string_view::npos ? std::string_view() : name.substr(0, hash);
+}
+
+// The first column of the group that `column` is in (itself when it has none).
+int group_start(const studio_session& s, int column) {
+  const std::string_view group = group_of_column(s, column);
+  while (!group.empty() && column > 0 && group_of_column(s, column - 1) == group) --column;
+  return column;
+}
+
+// Moves the cursor; with `selecting` the selection grows from where it began. A column folded
+// away is passed over in the direction of the move.
 void move(studio_session& s, int column, int row, bool selecting) {
   const int from_row = play_whole_row(s.play);
   if (selecting && !s.selection) {
     s.anchor_column = s.column;
     s.anchor_row = from_row;
   }
-  s.column = std::clamp(column, 0, show::kKeyframeTracks - 1);
+  const int step = column < s.column ? -1 : 1;
+  column = std::clamp(column, 0, show::kKeyframeTracks - 1);
+  while (column >= 0 && column < show::kKeyframeTracks && !session_column_shown(s, column)) column += step;
+  if (column < 0 || column >= show::kKeyframeTracks) column = s.column;
+  s.column = column;
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
@@ -75,33 +94,133 @@ void move(studio_session& s, int column, int row, bool selecting) {
     s.selection.reset();
 }
 
+void go_to_bookmark(studio_session& s, const studio::bookmark& to) {
+  move(s, s.column, to.row, false);
+  s.message = "bookmark at row " + std::to_string(to.row) + (to.text.empty() ? "" : ": " + to.text);
+}
+
 void jump_to_bookmark(studio_session& s, bool forward) {
-  const int row = play_whole_row(s.play);
-  const std::vector<studio::bookmark>& marks = s.editor.state().bookmarks;
-  const studio::bookmark* to = nullptr;
-  for (const studio::bookmark& b : marks) {
-    if (forward && b.row > row) {
-      to = &b;
-      break;
-    }
-    if (!forward && b.row < row) to = &b;
-  }
+  const studio::bookmark* to = studio::bookmark_beside(s.editor.state(), play_whole_row(s.play), forward);
   if (!to) {
     s.message = forward ? "no bookmark after this row" : "no bookmark before this row";
     return;
   }
-  move(s, s.column, to->row, false);
-  s.message = "bookmark at row " + std::to_string(to->row) + (to->text.empty() ? "" : ": " + to->text);
+  go_to_bookmark(s, *to);
 }
 
-void set_entry(studio_session& s) {
-  int steps = 0;
-  std::string error;
-  if (studio::value_steps(*s.entry, steps, error))
-    s.editor.set_value(cursor_track(s), play_whole_row(s.play), steps, s.message);
-  else
-    s.message = error;
+void jump_to_key(studio_session& s, bool forward) {
+  const studio::row_key* to = studio::key_beside(s.editor.state(), cursor_track(s), play_whole_row(s.play), forward);
+  const std::string track(tracks::kTrackNames[std::size_t(cursor_track(s))]);
+  if (!to) {
+    s.message = "no key of " + track + (forward ? " after this row" : " before this row");
+    return;
+  }
+  move(s, s.column, to->row, false);
+  s.message = track + " row " + std::to_string(to->row) + ": " + studio::value_text(to->value) + " " +
+              std::string(tracks::kCurveNames[to->curve]);
+}
+
+// The list of bookmarks, numbered for a pick.
+std::string bookmark_list(const studio_session& s) {
+  const std::vector<studio::bookmark>& marks = s.editor.state().bookmarks;
+  if (marks.empty()) return "no bookmarks";
+  std::string list = "bookmarks:";
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    list += " " + std::to_string(i + 1) + ") " + std::to_string(marks[i].row) +
+            (marks[i].text.empty() ? "" : " " + marks[i].text);
+  return list;
+}
+
+// A whole number typed (a row, a bookmark's number) from `low` to `high`; false with the message.
+bool typed_number(studio_session& s, std::string_view what, int low, int high, int& number) {
+  const std::string& text = s.entry->text;
+  number = 0;
+  const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) number = std::stoi(text);
+  if (digits && number >= low && number <= high) return true;
+  s.message = std::string(what) + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+              ", not '" + text + "'";
+  return false;
+}
+
+// Carries the entry out; false (the entry kept, the message saying why) when its text cannot be.
+bool set_entry(studio_session& s) {
+  const int row = play_whole_row(s.play);
+  const std::string& text = s.entry->text;
+  std::string& m = s.message;
+  switch (s.entry->kind) {
+    case entry_kind::value: {
+      int steps = 0;
+      std::string error;
+      if (!studio::value_steps(text, steps, error)) {
+        m = error + ": Enter sets a plain decimal, Escape cancels";
+        return false;
+      }
+      s.editor.set_value(cursor_track(s), row, steps, m);
+      break;
+    }
+    case entry_kind::row: {
+      int to = 0;
+      if (!typed_number(s, "go to row", 0, kLastRow, to)) return false;
+      move(s, s.column, to, false);
+      m = "row " + std::to_string(to);
+      break;
+    }
+    case entry_kind::bookmark:
+      if (!s.editor.set_bookmark(row, text, m)) return false;
+      break;
+    case entry_kind::bookmark_pick: {
+      const std::vector<studio::bookmark>& marks = s.editor.state().bookmarks;
+      int pick = 0;
+      if (marks.empty()) {
+        m = "no bookmarks";
+        break;
+      }
+      if (!typed_number(s, "a bookmark's number", 1, int(marks.size()), pick)) return false;
+      go_to_bookmark(s, studio::bookmark(marks[std::size_t(pick - 1)]));
+      break;
+    }
+    case entry_kind::scale: s.editor.scale_values(cursor_block(s), text, m); break;
+    case entry_kind::offset: s.editor.offset_values(cursor_block(s), text, m); break;
+  }
   s.entry.reset();
+  return true;
+}
+
+constexpr const char* kEntryWords[] = {"value", "go to row", "bookmark's text", "bookmark number", "scale by",
+                                       "offset by"};
+
+void open_entry(studio_session& s, entry_kind kind) {
+  s.entry = studio_session::typed{kind, {}};
+  if (kind == entry_kind::bookmark)
+    if (const studio::bookmark* mark = studio::bookmark_at(s.editor.state(), play_whole_row(s.play)))
+      s.entry->text = mark->text;
+  if (kind == entry_kind::bookmark_pick) s.message = bookmark_list(s);
+}
+
+// The keys (or the selection's) moved a row, the cursor and the selection with them.
+void move_keys_and_cursor(studio_session& s, int rows) {
+  if (!s.editor.move_keys(cursor_block(s), rows, s.message)) return;
+  const std::optional<studio::cell_block> selection = s.selection;
+  move(s, s.column, play_whole_row(s.play) + rows, false);
+  if (selection) {
+    s.selection = studio::cell_block{selection->first_column, selection->last_column, selection->first_row + rows,
+                                     selection->last_row + rows};
+    s.anchor_row += rows;
+  }
+}
+
+// Folds the column's group into its first column, or unfolds it.
+void fold(studio_session& s, int column) {
+  const int first = group_start(s, column);
+  const std::string group(group_of_column(s, first));
+  if (group.empty()) {
+    s.message = "no group to fold there";
+    return;
+  }
+  s.folded[std::size_t(first)] = !s.folded[std::size_t(first)];
+  if (!session_column_shown(s, s.column)) s.column = first;
+  s.message = group + (s.folded[std::size_t(first)] ? " folded" : " unfolded");
 }
 
 }  // namespace
@@ -112,6 +231,16 @@ studio_session::studio_session(studio_options given) : options(std::move(given))
 }
 
 int cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
+
+bool session_column_shown(const studio_session& s, int column) {
+  if (column < 0 || column >= show::kKeyframeTracks) return false;
+  const int first = group_start(s, column);
+  return first == column || !s.folded[std::size_t(first)];
+}
+
+const std::string* session_cell_entry(const studio_session& s) {
+  return s.entry && s.entry->kind == entry_kind::value ? &s.entry->text : nullptr;
+}
 
 int picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
 int picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
@@ -182,23 +311,35 @@ window_request session_apply(studio_session& s, session_action action) {
     case move_rows: move(s, s.column, row + arg, false); break;
     case move_to_row: move(s, s.column, arg, false); break;
     case move_columns: move(s, s.column + arg, row, false); break;
+    case move_to_cell: move(s, action.column, arg, false); break;
+    case jump_key: jump_to_key(s, arg > 0); break;
     case select_rows: move(s, s.column, row + arg, true); break;
     case select_to_row: move(s, s.column, arg, true); break;
     case select_columns: move(s, s.column + arg, row, true); break;
-    case entry_start: s.entry = std::string(1, char(arg)); break;
+    case select_to_cell: move(s, action.column, arg, true); break;
+    case entry_start: s.entry = studio_session::typed{entry_kind::value, std::string(1, char(arg))}; break;
+    case entry_open: open_entry(s, entry_kind(arg)); break;
     case entry_type:
-      if (s.entry) *s.entry += char(arg);
+      if (s.entry) s.entry->text += char(arg);
       break;
     case entry_erase:
-      if (s.entry && !s.entry->empty()) s.entry->pop_back();
+      if (s.entry && !s.entry->text.empty()) s.entry->text.pop_back();
       break;
     case entry_set:
       if (s.entry) set_entry(s);
       break;
     case entry_cancel:
+      if (s.entry) m = std::string(kEntryWords[int(s.entry->kind)]) + " cancelled";
       s.entry.reset();
-      m = "entry cancelled";
       break;
+    case insert_row: s.editor.insert_row(cursor_block(s), m); break;
+    case delete_row: s.editor.delete_row(cursor_block(s), m); break;
+    case move_keys: move_keys_and_cursor(s, arg); break;
+    case toggle_compact:
+      s.compact = !s.compact;
+      m = s.compact ? "compact grid" : "full grid";
+      break;
+    case fold_group: fold(s, std::clamp(action.column, 0, show::kKeyframeTracks - 1)); break;
     case next_curve: s.editor.next_curve(cursor_track(s), row, m); break;
     case remove_key: s.editor.remove(cursor_track(s), row, m); break;
     case nudge: s.editor.nudge(cursor_track(s), row, arg, m); break;
@@ -236,9 +377,13 @@ window_request session_apply(studio_session& s, session_action action) {
 
 window_request session_press(studio_session& s, const key_press& press) {
   session_action action{studio_action::close};
+  if (is_modifier_key(press)) return window_request::none;  // a modifier alone changes nothing
   if (s.entry) {
-    if (find_binding(press, key_context::typing, action)) return session_apply(s, action);
-    if (!(press.modifiers & (kCtrl | kAlt))) s.entry.reset();
+    const key_context typing = s.entry->kind == entry_kind::bookmark ? key_context::naming : key_context::typing;
+    if (find_binding(press, typing, action)) return session_apply(s, action);
+    // Any other key carries the entry out first (a value is set, never dropped), then does its
+    // own; an entry that cannot be carried out stays, and the key waits.
+    if (!set_entry(s)) return window_request::redraw;
   }
   if (find_binding(press, s.show_grid ? key_context::grid : key_context::no_grid, action))
     return session_apply(s, action);
@@ -289,6 +434,9 @@ std::string session_status(const studio_session& s, float fps) {
   if (const std::string render = studio_song_progress(s.song); !render.empty()) line += "  " + render;
   const std::string error = session_error(s);
   if (!error.empty()) return line + "  |  error: " + error;
-  if (!s.message.empty()) line += "  |  " + s.message;
+  if (s.entry && s.entry->kind != entry_kind::value)
+    line += "  |  " + std::string(kEntryWords[int(s.entry->kind)]) + ": " + s.entry->text + "_";
+  // The message, unless the line says it already (a loop set is shown as the loop).
+  if (!s.message.empty() && line.find(s.message) == std::string::npos) line += "  |  " + s.message;
   return line;
 }

@@ -13,6 +13,7 @@
 //              session_check_files(s) now and then (a rebuild_shader request answered with
 //              session_shader_built); session_sync(s) before drawing; s.quit ends
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,8 +50,14 @@ struct studio_session {
   int column = 0;                          // the cursor's column in the grid
   std::optional<studio::cell_block> selection;
   int anchor_column = 0, anchor_row = 0;   // where the selection began
-  std::optional<std::string> entry;        // a value being typed
+  struct typed {
+    entry_kind kind;
+    std::string text;
+  };
+  std::optional<typed> entry;              // a value, a row, a bookmark's text, ... being typed
   bool show_grid = true;
+  bool compact = false;                    // every track's column narrow
+  std::array<bool, show::kKeyframeTracks> folded{};  // by column: its group folded into its first column
   int scale = 1;                           // the picture at 1/scale of --size
   studio_song song;                        // the song file and the song played
 };
@@ -65,6 +72,10 @@ enum class window_request : std::uint8_t {
 
 // The track in the cursor's column.
 int cursor_track(const studio_session& s);
+// Whether the grid shows the column (not folded away into its group's first column).
+bool session_column_shown(const studio_session& s, int column);
+// The value being typed into the cursor's cell, or null (other entries show in the status line).
+const std::string* session_cell_entry(const studio_session& s);
 int picture_width(const studio_session& s);
 int picture_height(const studio_session& s);
 // The shader file's name, for its errors.
