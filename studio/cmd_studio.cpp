@@ -21,14 +21,19 @@ int run(studio_session& s) {
   rate.since = SDL_GetTicks64();
   Uint64 next_check = 0;
   bool redraw = true;
+  // ImGui takes one change of a mouse button per frame: after a button's press or release,
+  // frames follow until it has been seen.
+  int settling = 0;
+  constexpr int kSettlingFrames = 3;
   for (;;) {
     // Waits for input while nothing moves; every pending event is taken before the next draw.
     SDL_Event event;
     const Uint64 now = SDL_GetTicks64();
-    const int wait = s.play.playing || redraw ? 0 : int(next_check > now ? next_check - now : 0);
+    const int wait = s.play.playing || redraw || settling > 0 ? 0 : int(next_check > now ? next_check - now : 0);
     for (bool got = SDL_WaitEventTimeout(&event, wait); got; got = SDL_PollEvent(&event)) {
       studio_window_event(event);
       redraw = true;
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) settling = kSettlingFrames;
       window_request request = window_request::redraw;
       if (event.type == SDL_QUIT) request = session_apply(s, {studio_action::close});
       if (event.type == SDL_KEYDOWN) request = session_press(s, studio_key_press(event.key.keysym));
@@ -44,6 +49,10 @@ int run(studio_session& s) {
     }
     redraw |= play_stop_at_end(s.play);
     redraw |= studio_song_follow(s.song, play_whole_row(s.play));
+    if (settling > 0) {
+      --settling;
+      redraw = true;
+    }
     if (s.play.playing || redraw) {
       redraw = false;
       grid_asks asked;

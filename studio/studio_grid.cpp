@@ -205,10 +205,12 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
     const bool on_track = mouse.x >= x_tracks && at <= last_shown;
     const int column = on_track ? shown_columns[std::size_t(at)] : v.column;
     const bool on_rows = mouse.y >= rows_top;
+    // A notch of the wheel away from the author is a row (with Shift a track) up.
+    const auto notches = [](float wheel) { return wheel > 0 ? -std::max(1, int(wheel)) : std::max(1, int(-wheel)); };
     if (io.MouseWheel != 0)
-      asked.add({io.KeyShift ? studio_action::move_columns : studio_action::move_rows, io.MouseWheel > 0 ? -1 : 1});
+      asked.add({io.KeyShift ? studio_action::move_columns : studio_action::move_rows, notches(io.MouseWheel)});
     else if (io.MouseWheelH != 0)
-      asked.add({studio_action::move_columns, io.MouseWheelH > 0 ? -1 : 1});
+      asked.add({studio_action::move_columns, notches(io.MouseWheelH)});
     if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
       if (!on_rows && on_track)
         asked.add({studio_action::fold_group, 0, column});
