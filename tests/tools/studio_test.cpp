@@ -106,14 +106,39 @@ class Studio : public ::testing::Test {
 
   // Starts the studio at a small picture and waits for its first title.
   void start(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"--keys", keys_.string(), "--shader", shader_.string(),
+                                          "--song", song_.string(), "--size",   "64x36"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    start_with(arguments);
+  }
+  // Starts introtool studio with `arguments` alone.
+  void start_with(const std::vector<std::string>& arguments) {
     setenv("DISPLAY", screen_.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> argv = {INTROTOOL_PATH,   "studio", "--keys", keys_.string(), "--shader",
-                                     shader_.string(), "--song", song_.string(), "--size", "64x36"};
-    argv.insert(argv.end(), options.begin(), options.end());
+    std::vector<std::string> argv = {INTROTOOL_PATH, "studio"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(program_start(program_, argv));
     ASSERT_EQ(wait_for_title([](const std::string& t) { return t.rfind("studio: row", 0) == 0; }).rfind("studio: row", 0),
               0u);
+  }
+  // The CPU time the studio has used, all its threads (the GL driver's too), in clock ticks.
+  long cpu_ticks() {
+    std::ifstream in("/proc/" + std::to_string(program_.pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::stol(field);
+      if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+  }
+  // The window's height in pixels.
+  int window_height() {
+    const std::string geometry = xdotool(std::string(kWindow) + " getwindowgeometry %1");
+    const std::size_t x = geometry.find('x', geometry.find("Geometry: "));
+    return x == std::string::npos ? 0 : std::atoi(geometry.c_str() + x + 1);
   }
   run_result stopped() {
     const run_result result = program_wait(program_);
@@ -358,6 +383,94 @@ TEST_F(Studio, WindowClosedByAnotherProgramIsOneLine) {
   const run_result result = stopped();
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.err, "introtool studio: the window was closed by another program\n");
+}
+
+// Ctrl+G and a row goes there; a click in the grid's rows moves the cursor to the row clicked,
+// the same number of rows from the centred cursor each time.
+TEST_F(Studio, GoToARowAndClickARow) {
+  start({"--row", "4", "--paused"});
+  keys("ctrl+g 6 0 0 Return");
+  EXPECT_EQ(wait_for_title("studio: row 600.00 paused"), "studio: row 600.00 paused");
+  const int low_in_the_grid = window_height() - 40;  // above the status line
+  xdotool(std::string(kWindow) + " mousemove --window %1 700 " + std::to_string(low_in_the_grid) + " click 1");
+  const double first = row_in(wait_for_title([](const std::string& t) { return t != "studio: row 600.00 paused"; }));
+  EXPECT_GT(first, 600);
+  xdotool(std::string(kWindow) + " mousemove --window %1 700 " + std::to_string(low_in_the_grid) + " click 1");
+  const double second = row_in(wait_for_title([&](const std::string& t) { return row_in(t) != first; }));
+  EXPECT_EQ(second - first, first - 600) << "the same place in the grid is as many rows from the cursor";
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// Insert at zoom's key at row 16: that key and the later one a row later in the saved file,
+// their lines otherwise as they were.
+TEST_F(Studio, AnInsertedRowMovesLaterKeysInTheSavedFile) {
+  const std::string original = read_file(keys_);
+  start({"--row", "16", "--paused"});
+  keys("Insert");
+  EXPECT_EQ(wait_for_title("studio: row 16.00 paused modified"), "studio: row 16.00 paused modified");
+  keys("ctrl+s");
+  EXPECT_EQ(wait_for_title("studio: row 16.00 paused"), "studio: row 16.00 paused");
+  EXPECT_EQ(changed_lines(original, read_file(keys_)),
+            (std::vector<std::string>{"< zoom     16    2.5  smooth", "< zoom     32  0.156  step    # held",
+                                      "> zoom     17    2.5  smooth", "> zoom     33  0.156  step    # held"}));
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// Paused at the default size with a costly picture: ten Right presses (the cursor across tracks,
+// the picture unchanged) cost less CPU time in all than one move to another row (one picture).
+TEST_F(Studio, MovesAcrossTracksDoNotDrawThePicture) {
+  // Each pixel loops, so that a picture costs far more than the interface.
+  save(shader_, zoom_shader("0.0").substr(0, zoom_shader("0.0").find("void main()")) +
+                    "void main() { float a = 0.; for (int i = 0; i < 200; ++i) a = fract(a * 1.1 + ROW); "
+                    "color = vec4(a, ZOOM > 2.0 ? 0.0 : 1.0, 0, 1); }\n");
+  start_with({"--keys", keys_.string(), "--shader", shader_.string(), "--song", song_.string(), "--row", "4", "--paused"});
+  // The song's render at the start done: the studio idles (a second's CPU time under a tenth).
+  const auto until = clock_type::now() + std::chrono::duration<double>(kWaitSeconds);
+  for (long was = -100; clock_type::now() < until;) {
+    const long now = cpu_ticks();
+    if (now - was < 10) break;
+    was = now;
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+  }
+  const long before_rights = cpu_ticks();
+  keys("Right Right Right Right Right Right Right Right Right Right b Return");  // a bookmark: modified, same picture
+  EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
+  const long rights = cpu_ticks() - before_rights;
+  keys("Down");
+  EXPECT_EQ(wait_for_title("studio: row 5.00 paused modified"), "studio: row 5.00 paused modified");
+  const long picture = cpu_ticks() - before_rights - rights;
+  EXPECT_LT(rights, picture) << "ten Right presses: " << rights << " ticks; one picture: " << picture;
+  keys("Escape Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// A folder made by --new says how to open it again, and opens so; so does a folder of a show
+// from inside it.
+TEST_F(Studio, AFolderIsAShow) {
+  const fs::path made = dir_ / "made";
+  start_with({"--new", made.string(), "--paused", "--size", "64x36"});
+  keys("Escape");
+  const run_result result = stopped();
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "introtool studio: the show is in '" + made.string() + "': introtool studio '" + made.string() +
+                            "' opens it again\n");
+  start_with({made.string(), "--paused", "--size", "64x36", "--row", "3"});
+  EXPECT_EQ(title(), "studio: row 3.00 paused");
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+  // The fixture's show, from inside its folder.
+  fs::rename(keys_, made / "keys.txt");
+  fs::rename(shader_, made / "shader.glsl");
+  fs::rename(song_, made / "song.txt");
+  const fs::path started_in = fs::current_path();
+  fs::current_path(made);
+  start_with({"--paused", "--size", "64x36", "--row", "5"});
+  fs::current_path(started_in);
+  EXPECT_EQ(title(), "studio: row 5.00 paused");
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
 }
 
 // Arguments and files that cannot work: one line, exit code 2, before any window opens (the
