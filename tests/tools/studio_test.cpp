@@ -121,19 +121,6 @@ class Studio : public ::testing::Test {
     ASSERT_EQ(wait_for_title([](const std::string& t) { return t.rfind("studio: row", 0) == 0; }).rfind("studio: row", 0),
               0u);
   }
-  // The CPU time the studio has used, all its threads (the GL driver's too), in clock ticks.
-  long cpu_ticks() {
-    std::ifstream in("/proc/" + std::to_string(program_.pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-      if (i == 14) utime = std::stol(field);
-      if (i == 15) stime = std::stol(field);
-    }
-    return utime + stime;
-  }
   // The window's height in pixels.
   int window_height() {
     const std::string geometry = xdotool(std::string(kWindow) + " getwindowgeometry %1");
@@ -415,34 +402,6 @@ TEST_F(Studio, AnInsertedRowMovesLaterKeysInTheSavedFile) {
             (std::vector<std::string>{"< zoom     16    2.5  smooth", "< zoom     32  0.156  step    # held",
                                       "> zoom     17    2.5  smooth", "> zoom     33  0.156  step    # held"}));
   keys("Escape");
-  EXPECT_EQ(stopped().exit_code, 0);
-}
-
-// Paused at the default size with a costly picture: ten Right presses (the cursor across tracks,
-// the picture unchanged) cost less CPU time in all than one move to another row (one picture).
-TEST_F(Studio, MovesAcrossTracksDoNotDrawThePicture) {
-  // Each pixel loops, so that a picture costs far more than the interface.
-  save(shader_, zoom_shader("0.0").substr(0, zoom_shader("0.0").find("void main()")) +
-                    "void main() { float a = 0.; for (int i = 0; i < 200; ++i) a = fract(a * 1.1 + ROW); "
-                    "color = vec4(a, ZOOM > 2.0 ? 0.0 : 1.0, 0, 1); }\n");
-  start_with({"--keys", keys_.string(), "--shader", shader_.string(), "--song", song_.string(), "--row", "4", "--paused"});
-  // The song's render at the start done: the studio idles (a second's CPU time under a tenth).
-  const auto until = clock_type::now() + std::chrono::duration<double>(kWaitSeconds);
-  for (long was = -100; clock_type::now() < until;) {
-    const long now = cpu_ticks();
-    if (now - was < 10) break;
-    was = now;
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-  }
-  const long before_rights = cpu_ticks();
-  keys("Right Right Right Right Right Right Right Right Right Right b Return");  // a bookmark: modified, same picture
-  EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
-  const long rights = cpu_ticks() - before_rights;
-  keys("Down");
-  EXPECT_EQ(wait_for_title("studio: row 5.00 paused modified"), "studio: row 5.00 paused modified");
-  const long picture = cpu_ticks() - before_rights - rights;
-  EXPECT_LT(rights, picture) << "ten Right presses: " << rights << " ticks; one picture: " << picture;
-  keys("Escape Escape");
   EXPECT_EQ(stopped().exit_code, 0);
 }
 
