@@ -12,6 +12,7 @@
 #include <string>
 
 #include "common/show_constants.h"
+#include "tracks/slot_names.h"
 #include "tools/frame_render.h"
 #include "visuals/passes.h"
 #include "visuals/shader.h"

@@ -1,8 +1,10 @@
 // From a save to the new song audible: the time from song_rerender::load to the hand-over of the
 // edited song while the player stands at row 100, 500 or 1000, for an edit of the notes at the
-// cursor (one order entry of the pattern being played) and for an edit of an instrument (the
-// kick's decay; the render goes on from the checkpoint before the kick's first note, on the
-// generic fast path). Also the whole edited song rendered from row 0 on the generic path.
+// cursor (one order entry of the pattern being played), of a parameter (the kick's decay; the
+// render goes on from the checkpoint before the kick's first note, on the generic fast path) and
+// of an instrument's units (a unit added to the kick: the render goes on from row 0). Also the
+// whole edited song rendered from row 0 on the generic path.
+//   build/bench/song_rerender_bench
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -44,8 +46,12 @@ std::string note_edit(const std::string& text, int row) {
   return edited.replace(p, end - p, "15");
 }
 
-std::string instrument_edit(const std::string& text) {
+std::string parameter_edit(const std::string& text, int) {
   return replaced(text, text.find("instrument 0 kick"), "decay=69", "decay=66");
+}
+
+std::string unit_edit(const std::string& text, int) {
+  return replaced(text, text.find("instrument 0 kick"), "  mulp\n", "  mulp\n  pan panning=64\n  pop\n");
 }
 
 std::string saved(const std::string& name, const std::string& text) {
@@ -63,11 +69,11 @@ void wait_idle(const song_rerender& r) {
   while (r.progress().rendering) std::this_thread::yield();
 }
 
-void save_to_audible(benchmark::State& state, bool instrument) {
+void save_to_audible(benchmark::State& state, std::string (*edit)(const std::string&, int)) {
   const int row = int(state.range(0));
   const std::string base = song_text();
   const std::string base_path = saved("base.txt", base);
-  const std::string edit_path = saved("edit.txt", instrument ? instrument_edit(base) : note_edit(base, row));
+  const std::string edit_path = saved("edit.txt", edit(base, row));
   song_rerender& r = rerender();
   std::string error;
   int from = 0;
@@ -91,14 +97,15 @@ void save_to_audible(benchmark::State& state, bool instrument) {
   state.SetLabel(label);
 }
 
-void BM_note_edit_audible(benchmark::State& state) { save_to_audible(state, false); }
-void BM_instrument_edit_audible(benchmark::State& state) { save_to_audible(state, true); }
+void BM_note_edit_audible(benchmark::State& state) { save_to_audible(state, note_edit); }
+void BM_parameter_edit_audible(benchmark::State& state) { save_to_audible(state, parameter_edit); }
+void BM_unit_edit_audible(benchmark::State& state) { save_to_audible(state, unit_edit); }
 
 // The edited song, whose patch is not the built-in one's, rendered whole: the generic fast path.
 void BM_whole_song_generic(benchmark::State& state) {
   song_text::song_file song;
   std::string error;
-  if (!song_text::parse_song(instrument_edit(song_text()), "edit", song, error)) state.SkipWithError(error.c_str());
+  if (!song_text::parse_song(parameter_edit(song_text(), 0), "edit", song, error)) state.SkipWithError(error.c_str());
   std::vector<float> sound(std::size_t(show::kRows) * show::kFramesPerRow * show::kChannels);
   std::vector<float> sync(std::size_t(show::kSyncRecords) * show::kSyncUnits);
   const vx_song s = song.song();
@@ -112,7 +119,8 @@ void BM_whole_song_generic(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_note_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-BENCHMARK(BM_instrument_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_parameter_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_unit_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_whole_song_generic)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

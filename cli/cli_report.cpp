@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "common/printable_text.h"
+
 namespace {
 
 // Read by the signal thread too.
@@ -20,40 +22,15 @@ std::string cli_report_prefix() {
   return command ? std::string("introtool ") + command : std::string("introtool");
 }
 
-namespace {
-
-// Appends `text` with control characters escaped, and quotes and backslashes too if asked.
-void append_escaped(std::string& out, std::string_view text, bool quotes_too) {
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (quotes_too && (c == '\'' || c == '\\')) {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20 || byte == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\x%02x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-}
-
-}  // namespace
-
 std::string cli_quoted(std::string_view text) {
   std::string out = "'";
-  append_escaped(out, text, true);
+  append_printable(out, text, true);
   return out + "'";
 }
 
 std::string cli_one_line(std::string_view text) {
   std::string out;
-  append_escaped(out, text, false);
+  append_printable(out, text);
   return out;
 }
 
@@ -66,6 +43,10 @@ int cli_usage_error(const std::string& message) {
 int cli_failure(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", cli_report_prefix().c_str(), cli_one_line(message).c_str());
   return 1;
+}
+
+void cli_warning(const std::string& message) {
+  std::fprintf(stderr, "%s: warning: %s\n", cli_report_prefix().c_str(), cli_one_line(message).c_str());
 }
 
 int cli_input_error(const std::string& message) {

@@ -152,6 +152,22 @@ int create_exclusive(const std::string& folder, const std::string& prefix, const
   return -1;
 }
 
+// Opens an existing name to write into it in place, without waiting: a FIFO that no program
+// reads would hold the open for ever (it fails with ENXIO instead). Writes then wait as usual,
+// for a reader to take the bytes. `st` describes what was opened.
+int open_in_place(const std::string& name, struct stat& st) {
+  const int fd = open(name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fstat(fd, &st) != 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int failure = errno;
+    close(fd);
+    errno = failure;
+    return -1;
+  }
+  return fd;
+}
+
 void remove_temporary(output_file& out) {
   interruption_hold hold;
   unlink(out.temp.c_str());
@@ -205,27 +221,39 @@ bool output_check(const std::string& path, output_kind kind, std::string& error)
   return true;
 }
 
-bool output_open(output_file& out, const std::string& path, std::string& error) {
+bool output_open(output_file& out, const std::string& path, std::string& error, output_kind kind) {
   out = output_file{};
   out.path = path;
+  struct stat st {};
   if (descriptor_name d; names_descriptor(path, d)) {
     if (d.own)
       out.fd = d.fd < 0 ? -1 : fcntl(d.fd, F_DUPFD_CLOEXEC, 0);
     else
-      out.fd = open(d.link.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      out.fd = open_in_place(d.link, st);
     if (out.fd < 0) error = output_error(path, d.fd < 0 ? EBADF : errno);
     return out.fd >= 0;
   }
-  struct stat st {};
   const bool exists = stat(path.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) {
     error = output_error(path, EISDIR);
     return false;
   }
   if (exists && !S_ISREG(st.st_mode)) {
-    out.fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (out.fd < 0) error = output_error(path, errno);
-    return out.fd >= 0;
+    if (kind == output_kind::regular_file) {
+      error = cli_quoted(path) + " is not a regular file";
+      return false;
+    }
+    const bool fifo = S_ISFIFO(st.st_mode);
+    out.fd = open_in_place(path, st);
+    if (out.fd < 0) {
+      error = errno == ENXIO && fifo ? "cannot write " + cli_quoted(path) + ": no program is reading the FIFO"
+                                     : output_error(path, errno);
+      return false;
+    }
+    if (!S_ISREG(st.st_mode)) return true;
+    // A regular file put there since the look before: replaced as any other.
+    close(out.fd);
+    out.fd = -1;
   }
   const std::string prefix = "." + leading_bytes(name_of(path), kNameBytesKept) + ".";
   out.fd = create_exclusive(folder_of(path), prefix, "", 0666, new_name::removed_on_interruption, out.temp);
@@ -260,14 +288,15 @@ bool output_write(output_file& out, const void* data, std::size_t bytes, std::st
   return !failed;
 }
 
-bool output_commit(output_file& out, std::string& error) {
+bool output_commit(output_file& out, std::string& error, output_existing existing) {
   const bool in_place = out.temp.empty();
   int failed = in_place || fsync(out.fd) == 0 ? 0 : errno;
   if (close(out.fd) != 0 && !failed) failed = errno;
   out.fd = -1;
   if (!failed && !in_place) {
     interruption_hold hold;
-    if (rename(out.temp.c_str(), out.path.c_str()) == 0) {
+    const unsigned flags = existing == output_existing::kept ? RENAME_NOREPLACE : 0;
+    if (renameat2(AT_FDCWD, out.temp.c_str(), AT_FDCWD, out.path.c_str(), flags) == 0) {
       interruption_forget_file(out.temp);
       out.temp.clear();
     } else {

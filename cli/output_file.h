@@ -19,6 +19,7 @@
 //   and a file with other hard links gets a new inode: the other names keep the old contents.
 //   Until the rename, an interruption removes the temporary file.
 // - a device, a FIFO or a socket: written in place, never replaced (/dev/null stays a device).
+//   It is opened without waiting: a FIFO that no program reads is refused, not waited on.
 // - a folder: refused.
 #pragma once
 
@@ -41,13 +42,18 @@ struct output_file {
 // be replaced there (in a sticky folder such as /tmp, only its owner or the folder's may). On
 // failure `error` holds the reason in one line.
 bool output_check(const std::string& path, output_kind kind, std::string& error);
-// Opens OUT for writing as described above.
-bool output_open(output_file& out, const std::string& path, std::string& error);
+// Opens OUT for writing as described above; for regular_file, a device, a FIFO or a socket at
+// OUT is refused ("'OUT' is not a regular file").
+bool output_open(output_file& out, const std::string& path, std::string& error,
+                 output_kind kind = output_kind::any);
 // Writes all of `bytes`; false with the system's reason otherwise.
 bool output_write(output_file& out, const void* data, std::size_t bytes, std::string& error);
-// Ends the writing: flushes a temporary file to disk and renames it over OUT, or closes OUT
-// when written in place. On failure nothing is left behind and `error` says why.
-bool output_commit(output_file& out, std::string& error);
+// Whether the commit may replace what OUT's name holds by then, or must find it free.
+enum class output_existing { replaced, kept };
+// Ends the writing: flushes a temporary file to disk and renames it over OUT (with kept, only
+// while OUT's name holds nothing: EEXIST otherwise), or closes OUT when written in place. On
+// failure nothing is left behind and `error` says why.
+bool output_commit(output_file& out, std::string& error, output_existing existing = output_existing::replaced);
 // Abandons the writing and removes the temporary file.
 void output_discard(output_file& out);
 

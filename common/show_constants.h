@@ -1,4 +1,6 @@
-// Fixed sizes of the show, in one place: screen, audio format, song dimensions, buffers.
+// Fixed sizes of the show, in one place: screen, audio format, song dimensions, buffers. The
+// keyframe tracks' count and the uniform block's layout follow from the tracks' names, in
+// tracks/slot_names.h.
 #pragma once
 #include <cstdint>
 
@@ -7,7 +9,6 @@ namespace show {
 // Picture
 inline constexpr int kWidth = 1920;
 inline constexpr int kHeight = 1080;
-inline constexpr int kKeyframeTracks = 28;   // the keyframe tracks that steer the picture
 inline constexpr int kCreditLength = 18;     // bytes of the credit text
 inline constexpr int kCreditCell = 155;      // character cell height of the credit text at 1080 rows
 
@@ -35,13 +36,6 @@ inline constexpr int kSyncUnits = 4;
 inline constexpr int kFramesPerSyncRecord = 256;
 inline constexpr int kSyncShift = 11;        // play position >> 11 = record index
 inline constexpr int kSyncRecords = 18873;   // one per 256 frames of the song
-
-// The uniform block uploaded per draw, laid out from the counts above: the row position, the
-// keyframe tracks (track i in slot kFirstTrackSlot + i), the sync record's signals.
-inline constexpr int kRowSlot = 0;
-inline constexpr int kFirstTrackSlot = kRowSlot + 1;
-inline constexpr int kSyncSlot = kFirstTrackSlot + kKeyframeTracks;
-inline constexpr int kUniformSlots = kSyncSlot + kSyncUnits;
 
 static_assert(kRowBytes == 38344);
 static_assert(kSongBytes == 38650752u);

@@ -7,12 +7,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include <cstring>
 
 #include "common/show_constants.h"
 #include "driver/gl_context.h"
-#include "driver/quiet_stderr.h"
 #include "driver/window_picture.h"
+#include "driver/video_start.h"
 #include "driver/x11_errors.h"
 
 namespace {
@@ -23,11 +22,6 @@ struct {
 } display;
 
 constexpr int kDepthSizes[] = {32, 24, 16, 0};
-
-// Video drivers that open no visible display.
-bool is_headless(const char* driver) {
-  return !driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy");
-}
 
 void set_pixel_format(int depth) {
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -46,19 +40,7 @@ bool display_open(std::string& error) {
   // On Windows: sizes in physical pixels, so that 1920×1080 stays 1920×1080 on a desktop
   // scaled to 125 % or 150 %.
   SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-  int failed;
-  {
-    quiet_stderr quiet;
-    failed = SDL_Init(SDL_INIT_VIDEO);
-  }
-  if (failed) {
-    error = std::string("no display available (") + SDL_GetError() + ")";
-    return false;
-  }
-  if (is_headless(SDL_GetCurrentVideoDriver())) {
-    error = "no display available";
-    return false;
-  }
+  if (!video_start(error)) return false;
   // The window starts borderless over the whole desktop, then turns fullscreen with the
   // 1920×1080 mode; where the display has no such mode it keeps the desktop's own and the
   // picture is scaled into it. Starting at the desktop's size keeps the window right where no

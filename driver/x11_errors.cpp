@@ -20,8 +20,10 @@ struct {
   Display* display;
   Window window;
   std::atomic<bool> lost;
-  char lost_line[96];  // "PROGRAM: the connection to the X server was lost\n"
+  char lost_line[96];  // "PROGRAM: the connection to the X server was lost"
 } x11;
+
+std::atomic<std::string (*)()> final_step;
 
 // An error about the show's window, whichever request or extension (GLX) reported it, or any
 // BadWindow or BadDrawable, means the window is gone. Other errors are left alone, as they do not
@@ -32,17 +34,19 @@ int on_error(Display*, XErrorEvent* error) {
   return 0;
 }
 
-// The connection is gone: nothing can be restored on that display. One line, then exit; only
-// async-signal-safe calls, since Xlib is in an unknown state.
+// The connection is gone: nothing can be restored on that display. The program's final step,
+// one line, then exit; no Xlib call, since Xlib is in an unknown state.
 int on_io_error(Display*) {
-  [[maybe_unused]] const ssize_t written = write(2, x11.lost_line, std::strlen(x11.lost_line));
+  const auto step = final_step.load(std::memory_order_relaxed);
+  const std::string line = x11.lost_line + (step ? step() : std::string()) + "\n";
+  [[maybe_unused]] const ssize_t written = write(2, line.data(), line.size());
   _exit(1);
 }
 
 }  // namespace
 
 void x11_errors_install(SDL_Window* window, const char* program) {
-  std::snprintf(x11.lost_line, sizeof x11.lost_line, "%s: the connection to the X server was lost\n", program);
+  std::snprintf(x11.lost_line, sizeof x11.lost_line, "%s: the connection to the X server was lost", program);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
@@ -51,6 +55,8 @@ void x11_errors_install(SDL_Window* window, const char* program) {
   XSetErrorHandler(on_error);
   XSetIOErrorHandler(on_io_error);
 }
+
+void x11_errors_final_step(std::string (*step)()) { final_step.store(step, std::memory_order_relaxed); }
 
 bool x11_window_lost() {
   if (!x11.display) return false;
@@ -78,6 +84,7 @@ void x11_release_others() {
 #else
 
 void x11_errors_install(SDL_Window*, const char*) {}
+void x11_errors_final_step(std::string (*)()) {}
 bool x11_window_lost() { return false; }
 void x11_hold_others() {}
 void x11_release_others() {}

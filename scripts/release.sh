@@ -50,17 +50,26 @@ if ! $dirty; then
   changes=$(git status --porcelain --untracked-files=no 2>/dev/null) || fail_usage "not a git checkout; give --dirty to release it anyway"
   [ -z "$changes" ] || fail_usage "tracked files have uncommitted changes; commit them, or give --dirty"
 fi
-# The set replaces the whole folder, so it must be a release folder (exactly the files that its
-# SHA256SUMS lists) or none at all; a link is refused, as the swap would move the link.
+# The set replaces the whole folder, so it must be a release folder (exactly the regular files that
+# its SHA256SUMS lists, and that list not empty) or none at all; a link is refused, as the swap
+# would move the link, and so is a path with a file where a folder should be. A trailing slash
+# would make a link look like its target: it is dropped first.
+while [ "$out" != / ] && [ "${out%/}" != "$out" ]; do out=${out%/}; done
+above=$(dirname -- "$out")
+while ! [ -e "$above" ] && ! [ -L "$above" ]; do above=$(dirname -- "$above"); done
 if [ -L "$out" ]; then
   fail_usage "$out is a symbolic link; name the folder itself with --out"
+elif ! [ -d "$above" ]; then
+  fail_usage "$above is not a folder, so $out cannot be made; name another with --out"
 elif [ -e "$out" ]; then
   [ -d "$out" ] || fail_usage "$out is not a folder; name another with --out"
-  if [ -n "$(ls -A "$out")" ]; then
+  if [ -n "$(ls -A -- "$out")" ]; then
     listed=$( (sed -n 's/^[0-9a-f]\{64\} [ *]//p' "$out/SHA256SUMS" 2>/dev/null || true) | LC_ALL=C sort)
-    present=$(ls -A "$out" | grep -vx SHA256SUMS | LC_ALL=C sort)
-    [ -f "$out/SHA256SUMS" ] && [ -n "$listed" ] && [ "$listed" = "$present" ] ||
-      fail_usage "$out holds something other than a release; name another folder with --out"
+    present=$(ls -A -- "$out" | { grep -vx SHA256SUMS || true; } | LC_ALL=C sort)
+    irregular=$(find "$out" -mindepth 1 -maxdepth 1 ! -type f -print -quit)
+    [ -f "$out/SHA256SUMS" ] && ! [ -L "$out/SHA256SUMS" ] && [ -n "$listed" ] && [ "$listed" = "$present" ] &&
+      [ -z "$irregular" ] ||
+      fail_usage "$out holds something other than a release (exactly the files its SHA256SUMS lists); name another folder with --out"
   fi
 fi
 

@@ -10,7 +10,9 @@
 #   scripts/renew_digests.sh [BUILD_DIR]
 #
 # Exit code 0 when every digest is current (renewed or unchanged), 1 when a test fails for
-# another reason than its digest, 2 on a bad argument.
+# another reason than its digest, 2 on a bad argument, 3 when the sources do not build (say, a
+# synth/song.txt the song check refuses): one line with the build's first error, its whole
+# output kept in BUILD_DIR/renew_digests_build.log.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,7 +25,15 @@ if [[ ! -f $build/CMakeCache.txt ]]; then
   echo "renew_digests: $build is not a configured build (scripts/build.sh $build -DSHOW_TESTS=ON)" >&2
   exit 2
 fi
-cmake --build "$build" --target song_render_test tracks_tests frame_digest_test introtool -- -j"$(nproc)" >/dev/null
+build_log=$build/renew_digests_build.log
+if ! cmake --build "$build" --target song_render_test tracks_tests frame_digest_test introtool -- -j"$(nproc)" \
+     >"$build_log" 2>&1; then
+  # The first line that names a file's line (the song check's FILE:LINE:, a compiler's) or an error.
+  first=$(grep -m1 -E '^[^ ]+:[0-9]+:|[Ee]rror' "$build_log" || true)
+  echo "renew_digests: the sources do not build${first:+: $first} (all of it: $build_log)" >&2
+  exit 3
+fi
+rm -f "$build_log"
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -10,10 +10,17 @@
 #include "studio/studio_unsaved.h"
 #include "studio/studio_window.h"
 #include "cli/cli_report.h"
+#include "driver/x11_errors.h"
 
 namespace {
 
 constexpr Uint32 kFileCheckMs = 250;  // how often the files are looked at (and a render's progress)
+
+// The line of a failure that ends the studio, with where the unsaved edits went.
+std::string with_unsaved(studio_session& s, const std::string& error) {
+  session_sync(s);
+  return error + studio_unsaved_write();
+}
 
 int run(studio_session& s) {
   std::string error, title;
@@ -36,13 +43,13 @@ int run(studio_session& s) {
       if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) settling = kSettlingFrames;
       window_request request = window_request::redraw;
       if (event.type == SDL_QUIT) request = session_apply(s, {studio_action::close});
-      if (event.type == SDL_KEYDOWN) request = session_press(s, studio_key_press(event.key.keysym));
-      if (!studio_carry_out(s, request, error)) return cli_input_error(error);
+      if (event.type == SDL_KEYDOWN) request = session_press(s, studio_input_press(event.key.keysym));
+      if (!studio_input_carry_out(s, request, error)) return cli_input_error(with_unsaved(s, error));
       if (s.quit) return 0;
     }
     if (SDL_GetTicks64() >= next_check) {
       const window_request request = session_check_files(s);
-      if (!studio_carry_out(s, request, error)) return cli_input_error(error);
+      if (!studio_input_carry_out(s, request, error)) return cli_input_error(with_unsaved(s, error));
       redraw |= request != window_request::none;
       redraw |= s.song.songs.progress().rendering;  // the status line shows how far
       next_check = SDL_GetTicks64() + kFileCheckMs;
@@ -56,9 +63,10 @@ int run(studio_session& s) {
     if (s.play.playing || redraw) {
       redraw = false;
       grid_asks asked;
-      if (!studio_frame_draw(s, rate, asked, error)) return cli_failure(error);
+      if (!studio_frame_draw(s, rate, asked, error)) return cli_failure(with_unsaved(s, error));
       for (int i = 0; i < asked.count; ++i) {
-        if (!studio_carry_out(s, session_apply(s, asked.actions[std::size_t(i)]), error)) return cli_input_error(error);
+        window_request request = session_apply(s, asked.actions[std::size_t(i)]);
+        if (!studio_input_carry_out(s, request, error)) return cli_input_error(with_unsaved(s, error));
         redraw = true;
       }
     }
@@ -82,6 +90,7 @@ int studio_run(const studio_options& options) {
   std::string error;
   if (!session_read_files(s, error)) return cli_input_error(error);
   studio_unsaved_install();
+  x11_errors_final_step(studio_unsaved_write);  // a lost X connection keeps them too
 
   switch (studio_frame_open(s, error)) {
     case studio_open_result::opened: break;

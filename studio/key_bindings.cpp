@@ -18,7 +18,9 @@ constexpr int kNudgeSteps = 16, kFineNudgeSteps = 1;  // 1/16 and 1/256 of a uni
 constexpr int kLastRow = show::kRows - 1;
 
 constexpr key_binding kTable[] = {
-    {"Up", any, move_rows, -1, "one row up, down; a pattern up, down; the first, last row (the cursor's row is the play position: while playing, the sound restarts there at once)"},
+    {"Up", any, move_rows, -1,
+     "one row up, down; a pattern up, down; the first, last row (the cursor's row is the play "
+     "position: while playing, the sound restarts there at once)"},
     {"Down", any, move_rows, 1, nullptr},
     {"PageUp", any, move_rows, -show::kRowsPerPattern, nullptr},
     {"PageDown", any, move_rows, show::kRowsPerPattern, nullptr},
@@ -26,7 +28,8 @@ constexpr key_binding kTable[] = {
     {"End", any, move_to_row, kLastRow, nullptr},
     {"Left", any, move_columns, -1, "the previous, next track"},
     {"Right", any, move_columns, 1, nullptr},
-    {"Shift+Up", any, select_rows, -1, "the same moves, selecting a block of cells from where the cursor was"},
+    {"Shift+Up", any, select_rows, -1,
+     "the same moves, selecting a block of cells from where the cursor was"},
     {"Shift+Down", any, select_rows, 1, nullptr},
     {"Shift+PageUp", any, select_rows, -show::kRowsPerPattern, nullptr},
     {"Shift+PageDown", any, select_rows, show::kRowsPerPattern, nullptr},
@@ -37,14 +40,22 @@ constexpr key_binding kTable[] = {
     {"Ctrl+G", any, entry_open, int(entry_kind::row), "go to a row: type its number, then Enter"},
     {"Ctrl+PageUp", any, jump_key, -1, "the previous, next key of the cursor's track"},
     {"Ctrl+PageDown", any, jump_key, 1, nullptr},
-    {"0-9, -, Keypad 0-9, Keypad -", grid, entry_start, kKeyChar, "start typing a value into the cursor's cell (while the grid is shown)"},
-    {"0-9, -, ., Keypad 0-9, Keypad -, Keypad .", typing, entry_type, kKeyChar, "while typing: the value's digits, sign and decimal point"},
-    {"A-Z, Shift+A-Z, Shift+-", naming, entry_type, kKeyChar, "while typing a bookmark's text: letters and spaces too"},
+    {"0-9, -, Keypad 0-9, Keypad -", grid, entry_start, kKeyChar,
+     "start typing a value into the cursor's cell (while the grid is shown)"},
+    {"0-9, -, ., Keypad 0-9, Keypad -, Keypad .", typing, entry_type, kKeyChar,
+     "while typing: the value's digits, sign and decimal point"},
+    {"A-Z, Shift+A-Z, Shift+-", naming, entry_type, kKeyChar,
+     "while typing a bookmark's text: letters and spaces too"},
     {"Space", naming, entry_type, ' ', nullptr},
     {"Backspace", typing, entry_erase, 0, "while typing: take a character back"},
-    {"Return, Keypad Enter", typing, entry_set, 0, "while typing: set the key (a new key takes the curve of the key before it; an existing key keeps its curve), or go to the row, scale, offset, pick the bookmark"},
-    {"Escape", typing, entry_cancel, 0, "while typing: cancel. A value typed is set before any other key does its own (a move too); with a value that cannot be set, the other key waits"},
-    {"i", any, next_curve, 0, "the key's curve: step, linear, smooth, ramp (a track's last key stays a step)"},
+    {"Return, Keypad Enter", typing, entry_set, 0,
+     "while typing: set the key (a new key takes the curve of the key before it; an existing key "
+     "keeps its curve), or go to the row, scale, offset, pick the bookmark"},
+    {"Escape", typing, entry_cancel, 0,
+     "while typing: cancel. A value typed is set before any other key does its own (a move too); "
+     "with a value that cannot be set, the other key waits"},
+    {"i", any, next_curve, 0,
+     "the key's curve: step, linear, smooth, ramp (a track's last key stays a step)"},
     {"Delete", any, remove_key, 0, "remove the key (not a track's key at row 0)"},
     {"Ctrl+Up", any, nudge, kNudgeSteps, "the key's value up, down by 1/16"},
     {"Ctrl+Down", any, nudge, -kNudgeSteps, nullptr},
@@ -52,18 +63,23 @@ constexpr key_binding kTable[] = {
     {"Ctrl+Shift+Down", any, nudge, -kFineNudgeSteps, nullptr},
     {"Ctrl+C", any, copy, 0, "copy the selected block's keys (or the cursor's)"},
     {"Ctrl+X", any, cut, 0, "cut them (but those at row 0)"},
-    {"Ctrl+V", any, paste, 0, "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
-    {"Insert", any, insert_row, 0, "insert a row at the cursor in its track (or the selection's tracks): later keys one row later"},
+    {"Ctrl+V", any, paste, 0,
+     "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
+    {"Insert", any, insert_row, 0,
+     "insert a row at the cursor in its track (or the selection's tracks): later keys one row later"},
     {"Shift+Delete", any, delete_row, 0, "delete the row there: its keys go, later keys one row earlier"},
-    {"Alt+Up", any, move_keys, -1, "the key (or the selection's keys) a row earlier, later; refused onto another key"},
+    {"Alt+Up", any, move_keys, -1,
+     "the key (or the selection's keys) a row earlier, later; refused onto another key"},
     {"Alt+Down", any, move_keys, 1, nullptr},
-    {"Ctrl+M, Keypad *", any, entry_open, int(entry_kind::scale), "scale the selection's values (or the key's) by a typed factor"},
+    {"Ctrl+M, Keypad *", any, entry_open, int(entry_kind::scale),
+     "scale the selection's values (or the key's) by a typed factor"},
     {"Ctrl+=, Keypad +", any, entry_open, int(entry_kind::offset), "offset them by a typed value"},
     {"Ctrl+Z", any, undo, 0, "undo; every edit is one step, for the whole session"},
     {"Ctrl+Y, Ctrl+Shift+Z", any, redo, 0, "redo"},
     {"Ctrl+S", any, save, 0, "save (when the file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
     {"Ctrl+R", any, reload, 0, "load the keys file from disk, dropping unsaved edits"},
-    {"b", any, entry_open, int(entry_kind::bookmark), "a bookmark at the row (#@ ROW TEXT in the keys file): type its text, Enter (with none: unnamed)"},
+    {"b", any, entry_open, int(entry_kind::bookmark),
+     "a bookmark at the row (#@ ROW TEXT in the keys file): type its text, Enter (with none: unnamed)"},
     {"Shift+B", any, toggle_bookmark, 0, "a bookmark at the row, or none"},
     {"Ctrl+B", any, entry_open, int(entry_kind::bookmark_pick), "the list of bookmarks: type a number, Enter goes there"},
     {",", any, previous_bookmark, 0, "the previous, next bookmark"},
@@ -82,7 +98,9 @@ constexpr key_binding kTable[] = {
     {"2", no_grid, scale, 2, nullptr},
     {"3", no_grid, scale, 4, nullptr},
     {"4", no_grid, scale, 8, nullptr},
-    {"Escape", any, close, 0, "quit (closing the window too); with unsaved edits, first a question in the status line: Escape again quits without saving"},
+    {"Escape", any, close, 0,
+     "quit (closing the window too); with unsaved edits, first a question in the status line: Escape "
+     "again quits without saving"},
 };
 
 constexpr std::array<std::string_view, 3> kModifierNames = {"Ctrl+", "Shift+", "Alt+"};
@@ -155,7 +173,7 @@ key_press key_press_of(std::string_view chord) {
   return press;
 }
 
-std::vector<key_press> binding_presses(const key_binding& binding) {
+std::vector<key_press> key_binding_presses(const key_binding& binding) {
   std::vector<key_press> presses;
   std::string_view keys = binding.keys;
   for (std::size_t comma; (comma = keys.find(", ")) != std::string_view::npos; keys.remove_prefix(comma + 2))
@@ -164,17 +182,17 @@ std::vector<key_press> binding_presses(const key_binding& binding) {
   return presses;
 }
 
-bool is_modifier_key(const key_press& press) {
+bool key_press_is_modifier(const key_press& press) {
   for (const char* side : {"Left ", "Right "})
     for (const char* name : {"Shift", "Ctrl", "Alt", "GUI"})
       if (press.key == std::string(side) + name) return true;
   return false;
 }
 
-const key_binding* find_binding(const key_press& press, key_context when, session_action& action) {
+const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action) {
   for (const key_binding& b : kTable) {
     if (!holds(b.when, when)) continue;
-    for (const key_press& p : binding_presses(b))
+    for (const key_press& p : key_binding_presses(b))
       if (p.modifiers == press.modifiers && strcasecmp(p.key.c_str(), press.key.c_str()) == 0) {
         action = {b.action, b.arg == kKeyChar ? key_char(press) : b.arg};
         return &b;
@@ -220,8 +238,15 @@ std::string key_help_text() {
   for (const key_help_row& row : key_help_rows()) {
     std::string line = "  " + wrapped(row.keys, 2, kWidth);
     const std::size_t last = line.size() - (line.rfind('\n') + 1);
-    line += last + 2 > kKeysWidth + 2 ? "\n" + std::string(kKeysWidth + 2, ' ') : std::string(kKeysWidth + 2 - last, ' ');
+    // Keys longer than their column put the help on a line of its own.
+    line += last > kKeysWidth ? "\n" + std::string(kKeysWidth + 2, ' ') : std::string(kKeysWidth + 2 - last, ' ');
     text += line + wrapped(row.help, kKeysWidth + 2, kWidth) + "\n";
   }
   return text;
+}
+
+std::string key_markdown_table() {
+  std::string table = "| Keys | What they do |\n|---|---|\n";
+  for (const key_help_row& row : key_help_rows()) table += "| " + row.keys + " | " + row.help + " |\n";
+  return table;
 }

@@ -1,6 +1,6 @@
 // The studio's keys: one table of {keys, when, action, argument, help}. The window turns each key
 // pressed into an action through it (studio_session.h: session_press), `introtool studio --help`
-// lists it, and the README's table of keys is checked against it (tests/studio).
+// lists it, and docs/authoring.md's table of keys is checked against it (tests/studio).
 //
 // Keys are written as SDL names them ("Up", "PageDown", "Keypad Enter", "[", "i"; letters in any
 // case), after their modifiers in the order Ctrl+Shift+Alt+; several are separated by ", ", and
@@ -51,11 +51,11 @@ struct key_press {
 // "Ctrl+Shift+Z" as a key press.
 key_press key_press_of(std::string_view chord);
 // The key presses a binding's keys stand for, ranges spelled out.
-std::vector<key_press> binding_presses(const key_binding& binding);
+std::vector<key_press> key_binding_presses(const key_binding& binding);
 // Whether the key is a modifier itself ("Left Shift", "Right Ctrl", ...): no binding, no effect.
-bool is_modifier_key(const key_press& press);
+bool key_press_is_modifier(const key_press& press);
 // The binding of `press` among those that hold in `when`, or null; `action` gets its argument.
-const key_binding* find_binding(const key_press& press, key_context when, session_action& action);
+const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action);
 
 // The keys as rows of {keys, help}: each row with help and the rows without after it.
 struct key_help_row {
@@ -64,3 +64,5 @@ struct key_help_row {
 std::vector<key_help_row> key_help_rows();
 // The keys as `introtool studio --help` lists them.
 std::string key_help_text();
+// The keys as a Markdown table, as docs/authoring.md shows them (a test holds the two equal).
+std::string key_markdown_table();

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 
-#include "studio/key_values.h"
+#include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
-namespace studio {
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
@@ -21,26 +20,6 @@ std::vector<std::string> lines_of(std::string_view text) {
     at = end + 1;
   }
   return lines;
-}
-
-// A bookmark line, `#@ ROW TEXT`; false for any other line.
-bool read_bookmark(std::string_view line, bookmark& mark) {
-  if (line.rfind("#@", 0) != 0) return false;
-  std::size_t i = 2;
-  while (i < line.size() && is_blank(line[i])) ++i;
-  const std::size_t digits = i;
-  int row = 0;
-  while (i < line.size() && line[i] >= '0' && line[i] <= '9' && i - digits < 4) row = row * 10 + (line[i++] - '0');
-  if (i == digits || row > kLastKeyRow || (i < line.size() && !is_blank(line[i]))) return false;
-  while (i < line.size() && is_blank(line[i])) ++i;
-  std::size_t end = line.size();
-  while (end > i && is_blank(line[end - 1])) --end;
-  mark = {row, std::string(line.substr(i, end - i))};
-  return true;
-}
-
-std::string bookmark_line(const bookmark& mark) {
-  return "#@ " + std::to_string(mark.row) + (mark.text.empty() ? "" : " " + mark.text);
 }
 
 std::string spaces(std::size_t wanted_end, std::size_t at) { return std::string(wanted_end > at ? wanted_end - at : 1, ' '); }
@@ -65,7 +44,7 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
     const std::vector<std::string_view> words = tracks::key_words(line);
     if (words.empty()) {
       bookmark mark;
-      if (read_bookmark(line, mark) && bookmark_lines.emplace(mark.row, int(i)).second) {
+      if (tracks::parse_bookmark(line, mark.row, mark.text) && bookmark_lines.emplace(mark.row, int(i)).second) {
         keys.bookmarks.push_back(mark);
         seen_bookmarks_[{mark.row, mark.text}] = lines[i];
       }
@@ -104,7 +83,7 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
 std::string key_document::key_text(int track, const row_key& key, const key_line* in_place, const key_line* like) const {
   if (const auto seen = seen_keys_.find({track, key.row, key.value, key.curve}); seen != seen_keys_.end())
     return seen->second;
-  const std::string value = value_text(key.value);
+  const std::string value = tracks::key_value_text(key.value);
   const std::string_view curve = tracks::kCurveNames[key.curve];
   if (in_place) {
     const key_line& w = *in_place;
@@ -194,7 +173,7 @@ std::string key_document::text_with(const key_state& state) const {
   int previous = -1;
   for (const bookmark& mark : state.bookmarks) {
     const auto seen = seen_bookmarks_.find({mark.row, mark.text});
-    const std::string text = seen != seen_bookmarks_.end() ? seen->second : bookmark_line(mark);
+    const std::string text = seen != seen_bookmarks_.end() ? seen->second : tracks::bookmark_line(mark.row, mark.text);
     const auto it = bookmark_lines_.find(mark.row);
     if (it != bookmark_lines_.end()) {
       previous = it->second;
@@ -224,5 +203,3 @@ std::string key_document::text_with(const key_state& state) const {
   for (std::size_t i = 0; i < out.size(); ++i) text += (i ? "\n" : "") + out[i];
   return text;
 }
-
-}  // namespace studio

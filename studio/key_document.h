@@ -25,8 +25,6 @@
 
 #include "studio/key_state.h"
 
-namespace studio {
-
 class key_document {
  public:
   // Parses `text` (naming it `file` in errors) and makes it the document; false with a one-line
@@ -61,5 +59,3 @@ class key_document {
   // The track's keys of `state` that moved in time: new row -> the line read for them.
   std::map<int, const key_line*> moved_keys(int track, const key_state& state) const;
 };
-
-}  // namespace studio

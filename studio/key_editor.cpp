@@ -5,10 +5,9 @@
 #include <charconv>
 #include <cmath>
 
-#include "studio/key_values.h"
+#include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
-namespace studio {
 namespace {
 
 std::string track_name(int track) { return std::string(tracks::kTrackNames[std::size_t(track)]); }
@@ -16,7 +15,7 @@ std::string track_name(int track) { return std::string(tracks::kTrackNames[std::
 std::string cell_name(int track, int row) { return track_name(track) + " row " + std::to_string(row); }
 
 std::string key_words_of(const row_key& key) {
-  return value_text(key.value) + " " + std::string(tracks::kCurveNames[key.curve]);
+  return tracks::key_value_text(key.value) + " " + std::string(tracks::kCurveNames[key.curve]);
 }
 
 bool refuse(std::string& message, std::string text) {
@@ -264,9 +263,9 @@ bool key_editor::scale_values(const cell_block& block, std::string_view factor, 
 
 bool key_editor::offset_values(const cell_block& block, std::string_view amount, std::string& message) {
   int steps = 0;
-  std::string error;
-  if (!value_steps(amount, steps, error)) return refuse(message, error);
-  return change_values(block, [steps](int v) { return (long long)v + steps; }, "offset by " + value_text(steps), message);
+  if (const std::string error = tracks::key_value_steps(amount, steps); !error.empty()) return refuse(message, error);
+  return change_values(block, [steps](int v) { return (long long)v + steps; },
+                       "offset by " + tracks::key_value_text(steps), message);
 }
 
 bool key_editor::copy(const cell_block& block, std::string& message) {
@@ -336,5 +335,3 @@ bool key_editor::redo(std::string& message) {
 }
 
 void key_editor::replace(key_state state) { commit(std::move(state)); }
-
-}  // namespace studio

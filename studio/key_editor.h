@@ -8,7 +8,7 @@
 //   editor.set_value(track, row, steps, message);  // ... any edits
 //   editor.state();                                 // the keys now, for the picture and the save
 //   editor.undo(message); editor.redo(message);
-//   editor.replace(document.keys(), message);       // a reload, itself a step that undo takes back
+//   editor.replace(document.keys());                // a reload, itself a step that undo takes back
 #pragma once
 #include <functional>
 #include <string>
@@ -17,11 +17,10 @@
 
 #include "studio/key_state.h"
 
-namespace studio {
-
 // A block of cells, corners included, in the grid's columns and rows.
 struct cell_block {
   int first_column = 0, last_column = 0, first_row = 0, last_row = 0;
+  bool operator==(const cell_block&) const = default;
 };
 
 // The grid's columns: the track shown in each.
@@ -97,5 +96,3 @@ class key_editor {
   bool change_values(const cell_block& block, const std::function<long long(int)>& change, std::string_view what,
                      std::string& message);
 };
-
-}  // namespace studio

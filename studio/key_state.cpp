@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-namespace studio {
-
 const row_key* key_at(const key_state& state, int track, int row) {
   const std::vector<row_key>& keys = state.tracks[std::size_t(track)];
   const auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const row_key& k, int r) { return k.row < r; });
@@ -54,7 +52,7 @@ tracks::key_table key_table_of(const key_state& state) {
   return table;
 }
 
-std::vector<std::uint8_t> pack_state(const key_state& state) { return tracks::pack_keys(key_table_of(state)); }
+std::vector<std::uint8_t> key_state_pack(const key_state& state) { return tracks::pack_keys(key_table_of(state)); }
 
 std::vector<row_key> row_keys_of(const std::vector<tracks::key>& keys) {
   std::vector<row_key> rows;
@@ -65,5 +63,3 @@ std::vector<row_key> row_keys_of(const std::vector<tracks::key>& keys) {
   }
   return rows;
 }
-
-}  // namespace studio

@@ -8,8 +8,6 @@
 #include "common/show_constants.h"
 #include "tracks/keys_text.h"
 
-namespace studio {
-
 // The rows a key or a bookmark may stand at.
 inline constexpr int kLastKeyRow = show::kRows;
 
@@ -46,9 +44,7 @@ const bookmark* bookmark_beside(const key_state& state, int row, bool after);
 
 // The state's keys as the parser gives them, and packed into a keyframe block for the picture.
 tracks::key_table key_table_of(const key_state& state);
-std::vector<std::uint8_t> pack_state(const key_state& state);
+std::vector<std::uint8_t> key_state_pack(const key_state& state);
 
 // A track's keys from the parser's table.
 std::vector<row_key> row_keys_of(const std::vector<tracks::key>& keys);
-
-}  // namespace studio

@@ -34,7 +34,7 @@ studio_open_result studio_frame_open(studio_session& s, std::string& error) {
   const int window_width = std::max(kMinWindowWidth, kWindowScale * s.options.width);
   if (!studio_window_open(window_width, kWindowScale * s.options.height + kGridHeight, error))
     return studio_open_result::no_window;
-  if (!picture_setup(picture_width(s), picture_height(s), s.shader_text, s.shader_file.path, error))
+  if (!picture_setup(session_picture_width(s), session_picture_height(s), s.shader_text, s.shader_file.path, error))
     return studio_open_result::shader_fails;
   if (!studio_audio_open(s.song.songs, error)) return studio_open_result::no_sound;
   return studio_open_result::opened;
@@ -58,7 +58,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
   studio_window_size(width, height);
   const float status = status_height();
   const int picture_area = s.show_grid ? int(float(height) * kPictureShareWithGrid) : height;
-  picture_draw(block, picture_width(s), picture_height(s), width, height, picture_area);
+  picture_draw(block, session_picture_width(s), session_picture_height(s), width, height, picture_area);
   studio_window_frame_begin();
   if (s.show_grid) {
     grid_view view;
@@ -70,6 +70,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
     view.row = play_whole_row(s.play);
     view.columns = &s.document.columns();
     view.column = s.column;
+    view.first_column_shown = &s.grid_first_column;
     view.selection = s.selection ? &*s.selection : nullptr;
     view.entry = session_cell_entry(s);
     std::array<bool, show::kKeyframeTracks> shown{};

@@ -3,7 +3,7 @@
 // show's picture, the grid unless hidden, the status line). introtool studio and the studio's
 // frame benchmark draw through here.
 //
-//   studio_frame_open(session, error);      after session_read_files and vx_render_song
+//   studio_frame_open(session, error);      after session_read_files
 //   studio_frame_draw(session, rate, error) each frame
 //   studio_frame_close(with_picture);
 #pragma once

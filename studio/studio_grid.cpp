@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "studio/key_values.h"
+#include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
 namespace {
@@ -34,10 +34,6 @@ constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowF
                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
                                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
 
-// The first of the columns shown (an index into those not folded away): moved only as far as
-// keeps the cursor's column in view.
-int first_shown = 0;
-
 std::string fixed(double value, int decimals) {
   char text[32];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -54,7 +50,7 @@ std::string_view own_name(std::string_view name) {
   return hash == std::string_view::npos ? name : name.substr(hash + 1);
 }
 
-bool selected(const studio::cell_block* block, int column, int row) {
+bool selected(const cell_block* block, int column, int row) {
   return block && column >= block->first_column && column <= block->last_column && row >= block->first_row &&
          row <= block->last_row;
 }
@@ -108,6 +104,7 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
     shown_columns[std::size_t(shown_count++)] = c;
   }
   const int fit = std::max(1, int((display.x - x_tracks) / track_w));
+  int& first_shown = *v.first_column_shown;
   first_shown = std::clamp(first_shown, std::max(0, cursor_at - fit + 1), cursor_at);
   first_shown = std::min(first_shown, std::max(0, shown_count - fit));
   const int last_shown = std::min(shown_count, first_shown + fit) - 1;
@@ -149,7 +146,7 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
   const float rows_top = y0 + kHeaderLines * lh + 4;
   const int rows = std::max(1, int((top + height - rows_top) / lh));
   const int first_row = v.row - rows / 2;
-  float values[show::kUniformSlots];
+  float values[kTrackSlots];
   for (int i = 0; i < rows; ++i) {
     const int row = first_row + i;
     if (row < 0 || row >= show::kRows) continue;
@@ -160,7 +157,7 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
                                                                 : 0;
     if (band) draw->AddRectFilled({0, y}, {display.x, y + lh}, band);
     text(x_row, y, row % 4 == 0 ? kText : kDim, std::to_string(row));
-    if (const studio::bookmark* mark = studio::bookmark_at(*v.keys, row))
+    if (const bookmark* mark = bookmark_at(*v.keys, row))
       text(x_mark, y, kBookmark, "#" + mark->text.substr(0, std::size_t(v.compact ? 0 : kBookmarkChars - 2)));
     const float peak = v.levels[std::size_t(row)];
     const bool clipping = peak > 1.0f;
@@ -187,9 +184,9 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
       const float value_x = x + 1.5f * cw;
       if (cursor && v.entry) {
         text(v.compact ? x : value_x, y, kEntry, *v.entry + "_");
-      } else if (const studio::row_key* key = studio::key_at(*v.keys, t, row)) {
+      } else if (const row_key* key = key_at(*v.keys, t, row)) {
         text(x, y, kCurveColours[key->curve], kCurveMarks[key->curve]);
-        if (!v.compact) text(value_x, y, kText, studio::value_text(key->value).substr(0, kTrackChars - 3));
+        if (!v.compact) text(value_x, y, kText, tracks::key_value_text(key->value).substr(0, kTrackChars - 3));
       } else if (!v.compact) {
         text(value_x, y, cursor ? kText : kDim, fixed(values[tracks::slot_of_track(t)], 3));
       }

@@ -21,14 +21,17 @@
 #include "tracks/uniform_block.h"
 
 struct grid_view {
-  const studio::key_state* keys = nullptr;
+  const key_state* keys = nullptr;
   track_cursor* values = nullptr;        // on the same keys, for the values between keys
   const uniform_block* now = nullptr;    // the block at the play position
   std::span<const float> levels;         // each row's peak sample
   studio_song* song = nullptr;           // the song played, for its sync records
-  const studio::column_order* columns = nullptr;  // the track in each column
+  const column_order* columns = nullptr;  // the track in each column
   int row = 0, column = 0;               // the cursor
-  const studio::cell_block* selection = nullptr;
+  // The first track column shown, kept from frame to frame: moved only as far as keeps the
+  // cursor's column in view.
+  int* first_column_shown = nullptr;
+  const cell_block* selection = nullptr;
   const std::string* entry = nullptr;    // a value being typed into the cursor's cell, or null
   const std::array<bool, show::kKeyframeTracks>* shown = nullptr;  // by column: not folded away
   bool compact = false;

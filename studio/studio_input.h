@@ -1,8 +1,8 @@
 // The window's side of the session: SDL's key presses as the binding table names them, and the
 // session's requests carried out on the picture (studio_session.h).
 //
-//   each key event: request = session_press(s, studio_key_press(event.key.keysym));
-//   each request:   studio_carry_out(s, request, error)   false ends the studio (2)
+//   each key event: request = session_press(s, studio_input_press(event.key.keysym));
+//   each request:   studio_input_carry_out(s, request, error)   false ends the studio (2)
 #pragma once
 #include <SDL.h>
 
@@ -11,7 +11,7 @@
 #include "studio/studio_session.h"
 
 // The key with Ctrl, Shift and Alt (either side) as modifiers; others are left out.
-key_press studio_key_press(const SDL_Keysym& key);
+key_press studio_input_press(const SDL_Keysym& key);
 // Sets the picture up anew or builds the shader candidate. False (with `error`) only when the
 // picture cannot be set up at another scale.
-bool studio_carry_out(studio_session& s, window_request request, std::string& error);
+bool studio_input_carry_out(studio_session& s, window_request request, std::string& error);

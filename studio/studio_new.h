@@ -17,6 +17,8 @@ inline constexpr const char* kStudioSourceNames[] = {kStudioKeysName, kStudioSha
 std::string studio_sources_folder();
 
 // Copies kStudioSourceNames from `sources` into `dir`, which is made if it does
-// not exist (its parent must). Refuses, before writing anything, when `dir` already holds any of those names; nothing
-// is left half-done on a failure. Returns true, or false with `error` set to one line.
+// not exist (its parent must). Refuses, before writing anything, when `dir` already holds any of those names. Each
+// copy is made whole under a temporary name, then all are put in place, none over a name taken
+// meanwhile; on any failure (a full disk too) nothing made is left. Returns true, or false with
+// `error` set to one line.
 bool studio_new_folder(const std::string& sources, const std::string& dir, std::string& error);

@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "studio/key_save.h"
-#include "studio/key_values.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
 #include "tracks/slot_names.h"
+#include "tracks/keys_text.h"
 #include "visuals/shader_file.h"
 
 namespace {
@@ -22,41 +21,40 @@ std::string file_name(const std::string& path) { return path.substr(path.rfind('
 
 // Reads the keys file into the document and the editor; false (with keys_error) keeps them.
 bool load_keys(studio_session& s) {
-  std::string text, error;
-  if (!read_text_file(s.keys_file.path, text, error) || !s.document.read(text, s.keys_file.path, error)) {
+  std::string bytes, text, error;
+  if (!watched_file_read(s.keys_file, bytes, text, error) || !s.document.read(text, s.keys_file.path, error)) {
     s.keys_error = error;
     s.message = error;
     return false;
   }
+  s.keys_file.known = std::move(bytes);
   s.editor.replace(s.document.keys());
   s.editor.set_columns(s.document.columns());
   s.keys_error.clear();
-  s.disk_changed = s.overwrite_armed = false;
+  s.disk_changed = false;
   return true;
 }
 
 void save_keys(studio_session& s) {
-  if (s.disk_changed && !s.overwrite_armed) {
-    s.overwrite_armed = true;
-    s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
-    return;
-  }
   const std::string text = s.document.text_with(s.editor.state());
   std::string error;
-  if (!save_keys_text(s.keys_file.path, text, error)) {
-    s.message = "not saved: " + error;
-    return;
+  switch (save_watched_file(s.keys_file, text, error)) {
+    case save_result::changed_on_disk:
+      s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
+      return;
+    case save_result::failed: s.message = "not saved: " + error; return;
+    case save_result::saved: break;
   }
   s.document.read(text, s.keys_file.path, error);  // what was just written reads as the editor's keys
-  watched_file_changed(s.keys_file);                 // the studio's own save is no outside change
+  studio_unsaved_keep(s.keys_file.path, "");
   s.keys_error.clear();
-  s.disk_changed = s.overwrite_armed = false;
+  s.disk_changed = false;
   s.message = "saved " + s.keys_file.path;
 }
 
-studio::cell_block cursor_block(const studio_session& s) {
+cell_block cursor_block(const studio_session& s) {
   const int row = play_whole_row(s.play);
-  return s.selection.value_or(studio::cell_block{s.column, s.column, row, row});
+  return s.selection.value_or(cell_block{s.column, s.column, row, row});
 }
 
 std::string_view group_of_column(const studio_session& s, int column) {
@@ -88,19 +86,19 @@ void move(studio_session& s, int column, int row, bool selecting) {
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
-    s.selection = studio::cell_block{std::min(s.anchor_column, s.column), std::max(s.anchor_column, s.column),
+    s.selection = cell_block{std::min(s.anchor_column, s.column), std::max(s.anchor_column, s.column),
                                      std::min(s.anchor_row, row), std::max(s.anchor_row, row)};
   else
     s.selection.reset();
 }
 
-void go_to_bookmark(studio_session& s, const studio::bookmark& to) {
+void go_to_bookmark(studio_session& s, const bookmark& to) {
   move(s, s.column, to.row, false);
   s.message = "bookmark at row " + std::to_string(to.row) + (to.text.empty() ? "" : ": " + to.text);
 }
 
 void jump_to_bookmark(studio_session& s, bool forward) {
-  const studio::bookmark* to = studio::bookmark_beside(s.editor.state(), play_whole_row(s.play), forward);
+  const bookmark* to = bookmark_beside(s.editor.state(), play_whole_row(s.play), forward);
   if (!to) {
     s.message = forward ? "no bookmark after this row" : "no bookmark before this row";
     return;
@@ -109,20 +107,20 @@ void jump_to_bookmark(studio_session& s, bool forward) {
 }
 
 void jump_to_key(studio_session& s, bool forward) {
-  const studio::row_key* to = studio::key_beside(s.editor.state(), cursor_track(s), play_whole_row(s.play), forward);
-  const std::string track(tracks::kTrackNames[std::size_t(cursor_track(s))]);
+  const row_key* to = key_beside(s.editor.state(), session_cursor_track(s), play_whole_row(s.play), forward);
+  const std::string track(tracks::kTrackNames[std::size_t(session_cursor_track(s))]);
   if (!to) {
     s.message = "no key of " + track + (forward ? " after this row" : " before this row");
     return;
   }
   move(s, s.column, to->row, false);
-  s.message = track + " row " + std::to_string(to->row) + ": " + studio::value_text(to->value) + " " +
+  s.message = track + " row " + std::to_string(to->row) + ": " + tracks::key_value_text(to->value) + " " +
               std::string(tracks::kCurveNames[to->curve]);
 }
 
 // The list of bookmarks, numbered for a pick.
 std::string bookmark_list(const studio_session& s) {
-  const std::vector<studio::bookmark>& marks = s.editor.state().bookmarks;
+  const std::vector<bookmark>& marks = s.editor.state().bookmarks;
   if (marks.empty()) return "no bookmarks";
   std::string list = "bookmarks:";
   for (std::size_t i = 0; i < marks.size(); ++i)
@@ -151,12 +149,11 @@ bool set_entry(studio_session& s) {
   switch (s.entry->kind) {
     case entry_kind::value: {
       int steps = 0;
-      std::string error;
-      if (!studio::value_steps(text, steps, error)) {
+      if (const std::string error = tracks::key_value_steps(text, steps); !error.empty()) {
         m = error + ": Enter sets a plain decimal, Escape cancels";
         return false;
       }
-      s.editor.set_value(cursor_track(s), row, steps, m);
+      s.editor.set_value(session_cursor_track(s), row, steps, m);
       break;
     }
     case entry_kind::row: {
@@ -170,14 +167,14 @@ bool set_entry(studio_session& s) {
       if (!s.editor.set_bookmark(row, text, m)) return false;
       break;
     case entry_kind::bookmark_pick: {
-      const std::vector<studio::bookmark>& marks = s.editor.state().bookmarks;
+      const std::vector<bookmark>& marks = s.editor.state().bookmarks;
       int pick = 0;
       if (marks.empty()) {
         m = "no bookmarks";
         break;
       }
       if (!typed_number(s, "a bookmark's number", 1, int(marks.size()), pick)) return false;
-      go_to_bookmark(s, studio::bookmark(marks[std::size_t(pick - 1)]));
+      go_to_bookmark(s, bookmark(marks[std::size_t(pick - 1)]));
       break;
     }
     case entry_kind::scale: s.editor.scale_values(cursor_block(s), text, m); break;
@@ -193,7 +190,7 @@ constexpr const char* kEntryWords[] = {"value", "go to row", "bookmark's text", 
 void open_entry(studio_session& s, entry_kind kind) {
   s.entry = studio_session::typed{kind, {}};
   if (kind == entry_kind::bookmark)
-    if (const studio::bookmark* mark = studio::bookmark_at(s.editor.state(), play_whole_row(s.play)))
+    if (const bookmark* mark = bookmark_at(s.editor.state(), play_whole_row(s.play)))
       s.entry->text = mark->text;
   if (kind == entry_kind::bookmark_pick) s.message = bookmark_list(s);
 }
@@ -201,10 +198,10 @@ void open_entry(studio_session& s, entry_kind kind) {
 // The keys (or the selection's) moved a row, the cursor and the selection with them.
 void move_keys_and_cursor(studio_session& s, int rows) {
   if (!s.editor.move_keys(cursor_block(s), rows, s.message)) return;
-  const std::optional<studio::cell_block> selection = s.selection;
+  const std::optional<cell_block> selection = s.selection;
   move(s, s.column, play_whole_row(s.play) + rows, false);
   if (selection) {
-    s.selection = studio::cell_block{selection->first_column, selection->last_column, selection->first_row + rows,
+    s.selection = cell_block{selection->first_column, selection->last_column, selection->first_row + rows,
                                      selection->last_row + rows};
     s.anchor_row += rows;
   }
@@ -223,14 +220,20 @@ void fold(studio_session& s, int column) {
   s.message = group + (s.folded[std::size_t(first)] ? " folded" : " unfolded");
 }
 
+// The context of the keys typed into the entry: a bookmark's text takes letters too.
+key_context entry_context(const studio_session& s) {
+  return s.entry->kind == entry_kind::bookmark ? key_context::naming : key_context::typing;
+}
+
 }  // namespace
 
-studio_session::studio_session(studio_options given) : options(std::move(given)), editor(studio::key_state{}) {
+studio_session::studio_session(studio_options given, int song_rows)
+    : options(std::move(given)), editor(key_state{}), song(song_rows) {
   keys_file.path = options.keys_path;
   shader_file.path = options.shader_path;
 }
 
-int cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
+int session_cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
 
 bool session_column_shown(const studio_session& s, int column) {
   if (column < 0 || column >= show::kKeyframeTracks) return false;
@@ -242,9 +245,9 @@ const std::string* session_cell_entry(const studio_session& s) {
   return s.entry && s.entry->kind == entry_kind::value ? &s.entry->text : nullptr;
 }
 
-int picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
-int picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
-std::string shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
+int session_picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
+int session_picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
+std::string session_shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
 
 bool session_read_keys(studio_session& s, std::string& error) {
   watched_file_changed(s.keys_file);
@@ -252,8 +255,9 @@ bool session_read_keys(studio_session& s, std::string& error) {
     error = s.keys_error;
     return false;
   }
-  s.editor = studio::key_editor(s.document.keys());
+  s.editor = key_editor(s.document.keys());
   s.editor.set_columns(s.document.columns());
+  s.packed_revision.reset();  // a new editor counts its revisions from 0 again
   s.message.clear();
   return true;
 }
@@ -293,7 +297,7 @@ void session_shader_built(studio_session& s, const std::string& error) {
   if (error.empty()) {
     s.shader_text = std::move(*s.shader_candidate);
     s.shader_error.clear();
-    s.message = shader_name(s) + " reloaded";
+    s.message = session_shader_name(s) + " reloaded";
   } else {
     s.shader_error = error;
     s.message = error;
@@ -340,9 +344,9 @@ window_request session_apply(studio_session& s, session_action action) {
       m = s.compact ? "compact grid" : "full grid";
       break;
     case fold_group: fold(s, std::clamp(action.column, 0, show::kKeyframeTracks - 1)); break;
-    case next_curve: s.editor.next_curve(cursor_track(s), row, m); break;
-    case remove_key: s.editor.remove(cursor_track(s), row, m); break;
-    case nudge: s.editor.nudge(cursor_track(s), row, arg, m); break;
+    case next_curve: s.editor.next_curve(session_cursor_track(s), row, m); break;
+    case remove_key: s.editor.remove(session_cursor_track(s), row, m); break;
+    case nudge: s.editor.nudge(session_cursor_track(s), row, arg, m); break;
     case copy: s.editor.copy(cursor_block(s), m); break;
     case cut: s.editor.cut(cursor_block(s), m); break;
     case paste: s.editor.paste(s.column, row, m); break;
@@ -375,25 +379,32 @@ window_request session_apply(studio_session& s, session_action action) {
   return window_request::redraw;
 }
 
+const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action) {
+  if (s.entry)
+    if (const key_binding* b = key_binding_find(press, entry_context(s), action)) return b;
+  return key_binding_find(press, s.show_grid ? key_context::grid : key_context::no_grid, action);
+}
+
 window_request session_press(studio_session& s, const key_press& press) {
   session_action action{studio_action::close};
-  if (is_modifier_key(press)) return window_request::none;  // a modifier alone changes nothing
+  if (key_press_is_modifier(press)) return window_request::none;  // a modifier alone changes nothing
+  bool carried_out = false;
   if (s.entry) {
-    const key_context typing = s.entry->kind == entry_kind::bookmark ? key_context::naming : key_context::typing;
-    if (find_binding(press, typing, action)) return session_apply(s, action);
+    if (key_binding_find(press, entry_context(s), action)) return session_apply(s, action);
     // Any other key carries the entry out first (a value is set, never dropped), then does its
     // own; an entry that cannot be carried out stays, and the key waits.
     if (!set_entry(s)) return window_request::redraw;
+    carried_out = true;
   }
-  if (find_binding(press, s.show_grid ? key_context::grid : key_context::no_grid, action))
+  if (key_binding_find(press, s.show_grid ? key_context::grid : key_context::no_grid, action))
     return session_apply(s, action);
-  return window_request::redraw;
+  return carried_out ? window_request::redraw : window_request::none;
 }
 
 void session_sync(studio_session& s) {
   if (s.editor.revision() == s.packed_revision) return;
   s.packed_revision = s.editor.revision();
-  const std::vector<std::uint8_t> block = studio::pack_state(s.editor.state());
+  const std::vector<std::uint8_t> block = key_state_pack(s.editor.state());
   s.picture_tracks = track_cursor(block);
   s.grid_tracks = track_cursor(block);
   studio_unsaved_keep(s.keys_file.path, session_modified(s) ? s.document.text_with(s.editor.state()) : std::string());

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "common/show_constants.h"
 #include "studio/key_bindings.h"
 #include "studio/key_document.h"
 #include "studio/key_editor.h"
@@ -29,26 +30,26 @@
 #include "tracks/eval_tracks.h"
 
 struct studio_session {
-  explicit studio_session(studio_options given);
+  // `song_rows`: how many rows of each song are rendered (the whole song unless a test asks less).
+  explicit studio_session(studio_options given, int song_rows = show::kRows);
 
   studio_options options;
   watched_file keys_file, shader_file;
-  studio::key_document document;
-  studio::key_editor editor;
+  key_document document;
+  key_editor editor;
   std::string shader_text;                 // the last shader text that built
   std::optional<std::string> shader_candidate;  // a changed shader, until the window has built it
   // What the picture and the grid draw from, packed from the editor's keys.
   track_cursor picture_tracks, grid_tracks;
-  unsigned packed_revision = 0;
+  std::optional<unsigned> packed_revision;  // the editor's revision packed; none: not yet
   std::string keys_error, shader_error;    // a file's error, until it is mended
   std::string message;                     // the last thing done or refused
   bool disk_changed = false;               // the keys file changed outside while modified
-  bool overwrite_armed = false;            // the next Ctrl+S overwrites that change
   bool quit_armed = false;                 // the next Escape quits without saving
   bool quit = false;
   studio_play play;
   int column = 0;                          // the cursor's column in the grid
-  std::optional<studio::cell_block> selection;
+  std::optional<cell_block> selection;
   int anchor_column = 0, anchor_row = 0;   // where the selection began
   struct typed {
     entry_kind kind;
@@ -56,6 +57,7 @@ struct studio_session {
   };
   std::optional<typed> entry;              // a value, a row, a bookmark's text, ... being typed
   bool show_grid = true;
+  int grid_first_column = 0;               // the first of the columns shown the grid shows
   bool compact = false;                    // every track's column narrow
   std::array<bool, show::kKeyframeTracks> folded{};  // by column: its group folded into its first column
   int scale = 1;                           // the picture at 1/scale of --size
@@ -66,20 +68,20 @@ struct studio_session {
 enum class window_request : std::uint8_t {
   none,
   redraw,          // draw again
-  rescale,         // set the picture up at picture_width × picture_height; failing ends the studio
+  rescale,         // set the picture up at session_picture_width × session_picture_height; failing ends the studio
   rebuild_shader,  // build shader_candidate at the picture's size, then session_shader_built
 };
 
 // The track in the cursor's column.
-int cursor_track(const studio_session& s);
+int session_cursor_track(const studio_session& s);
 // Whether the grid shows the column (not folded away into its group's first column).
 bool session_column_shown(const studio_session& s, int column);
 // The value being typed into the cursor's cell, or null (other entries show in the status line).
 const std::string* session_cell_entry(const studio_session& s);
-int picture_width(const studio_session& s);
-int picture_height(const studio_session& s);
+int session_picture_width(const studio_session& s);
+int session_picture_height(const studio_session& s);
 // The shader file's name, for its errors.
-std::string shader_name(const studio_session& s);
+std::string session_shader_name(const studio_session& s);
 
 // Reads the keys file and the shader, and starts rendering the song; false with one line.
 bool session_read_files(studio_session& s, std::string& error);
@@ -93,8 +95,12 @@ void session_shader_built(studio_session& s, const std::string& error);
 
 // One action.
 window_request session_apply(studio_session& s, session_action action);
-// One key pressed, through the binding table: a value being typed takes its own keys first, and
-// any other key without Ctrl or Alt ends it before doing its own.
+// The binding a key pressed takes now (null: none), with its action: a value being typed takes
+// its own keys first.
+const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action);
+// One key pressed, through session_binding; while something is typed, a key that is not the
+// entry's carries the entry out first (a value is set, never dropped), then does its own; an
+// entry that cannot be carried out stays, and the key does nothing. A modifier alone does nothing.
 window_request session_press(studio_session& s, const key_press& press);
 // After edits: the packed keys and the text kept for a signal.
 void session_sync(studio_session& s);

@@ -67,7 +67,8 @@ void studio_song_sync_record(studio_song& song, std::uint32_t position, float* o
 
 std::string studio_song_progress(const studio_song& song) {
   const song_rerender::status s = song.songs.progress();
+  if (!s.error.empty()) return "song not played: " + s.error;
   if (!s.rendering) return {};
   return "song rendered to row " + std::to_string(s.rows_rendered) + " of " + std::to_string(s.rows) + " (from row " +
-         std::to_string(s.from_row) + ")";
+         std::to_string(s.from_row) + "), " + (s.preview ? "preview" : "exact") + " playing";
 }

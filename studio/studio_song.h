@@ -43,5 +43,7 @@ bool studio_song_follow(studio_song& song, int row);
 int studio_song_playing(studio_song& song);
 // The sync record under the play position (bytes) in the song handed over; zeros before any.
 void studio_song_sync_record(studio_song& song, std::uint32_t position, float* out);
-// "song rendered to row R of ROWS (from row F)" while a render runs, else empty.
+// "song rendered to row R of ROWS (from row F), preview playing" (or "exact playing": what is
+// heard, a parameter edit's preview or an exact render) while a render runs, "song not played:
+// row R: ..." when the latest song gave a sample that is not finite, else empty.
 std::string studio_song_progress(const studio_song& song);

@@ -1,34 +1,41 @@
-// The unsaved keys text, shared with the signal thread under a lock.
+// The unsaved text of each file the studio edits, shared with the signal thread (and the X
+// connection's error handler) under a lock.
 #include "studio/studio_unsaved.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
-#include "studio/key_save.h"
 #include "cli/interruption.h"
+#include "studio/key_save.h"
 
 namespace {
 
 struct {
   std::mutex lock;
-  std::string keys_path;
-  std::string text;  // empty: nothing unsaved
+  std::vector<std::pair<std::string, std::string>> texts;  // path, text; no entry: nothing unsaved
 } unsaved;
-
-std::string write_unsaved() {
-  std::lock_guard<std::mutex> hold(unsaved.lock);
-  if (unsaved.text.empty()) return "";
-  const std::string path = unsaved_keys_path(unsaved.keys_path);
-  std::string error;
-  if (!save_keys_text(path, unsaved.text, error)) return "; the unsaved edits are lost: " + error;
-  return "; unsaved edits written to " + path;
-}
 
 }  // namespace
 
-void studio_unsaved_install() { interruption_final_step(write_unsaved); }
+void studio_unsaved_install() { interruption_final_step(studio_unsaved_write); }
 
-void studio_unsaved_keep(const std::string& keys_path, std::string text) {
+void studio_unsaved_keep(const std::string& path, std::string text) {
   std::lock_guard<std::mutex> hold(unsaved.lock);
-  unsaved.keys_path = keys_path;
-  unsaved.text = std::move(text);
+  std::erase_if(unsaved.texts, [&](const auto& entry) { return entry.first == path; });
+  if (!text.empty()) unsaved.texts.emplace_back(path, std::move(text));
+}
+
+std::string studio_unsaved_write() {
+  std::lock_guard<std::mutex> hold(unsaved.lock);
+  std::string written_to, lost;
+  for (const auto& [path, text] : unsaved.texts) {
+    std::string written, error;
+    if (write_unsaved_copy(path, text, written, error))
+      written_to += (written_to.empty() ? "" : ", ") + written;
+    else
+      lost += "; the unsaved edits of " + path + " are lost: " + error;
+  }
+  unsaved.texts.clear();
+  return (written_to.empty() ? "" : "; unsaved edits written to " + written_to) + lost;
 }

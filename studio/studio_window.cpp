@@ -9,6 +9,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "driver/gl_context.h"
+#include "driver/video_start.h"
 #include "driver/x11_errors.h"
 #include "studio/studio_font.h"
 
@@ -25,10 +26,7 @@ struct {
 }  // namespace
 
 bool studio_window_open(int width, int height, std::string& error) {
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    error = std::string("cannot start SDL video: ") + SDL_GetError();
-    return false;
-  }
+  if (!video_start(error)) return false;
   gl_context_request();
   w.window = SDL_CreateWindow("studio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);

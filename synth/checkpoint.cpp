@@ -12,8 +12,6 @@
 
 vx_checkpoint::vx_checkpoint() : object(new float[vx::kObjectFloats]) {}
 
-std::size_t vx_checkpoint_bytes() { return sizeof(vx_checkpoint) + sizeof(float) * vx::kObjectFloats; }
-
 void vx_save_checkpoint(vx_checkpoint& c) {
   const vx_render_state& rs = render_state;
   std::memcpy(c.object.get(), synth_object, sizeof synth_object);
@@ -38,17 +36,9 @@ void vx_restore_checkpoint(const vx_checkpoint& c) {
 
 namespace {
 
-// A note code of the song, as the renderer reads it.
-int note_at(const vx_song& s, int track, int row) {
-  const std::size_t order = std::size_t(track) * std::size_t(s.order_positions) + std::size_t(row / show::kRowsPerPattern);
-  if (order >= s.tracks.size()) return vx::kNoteRelease;
-  const std::size_t at = std::size_t(s.tracks[order]) * show::kRowsPerPattern + std::size_t(row % show::kRowsPerPattern);
-  return at < s.patterns.size() ? s.patterns[at] : vx::kNoteRelease;
-}
-
 int first_note(const vx_song& s, int track) {
   for (int row = 0; row < s.rows; ++row)
-    if (note_at(s, track, row) > vx::kNoteHold) return row;
+    if (vx::note_code(s, track, row) > vx::kNoteHold) return row;
   return s.rows;
 }
 
@@ -74,17 +64,20 @@ bool silent_without_note(const vx_song& s, int v) {
 
 }  // namespace
 
+bool vx_same_units(const vx_song& song, const vx_song& edited) {
+  return song.voices == edited.voices && song.track_count == edited.track_count && song.rows == edited.rows &&
+         song.frames_per_row == edited.frames_per_row && song.order_positions == edited.order_positions &&
+         std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), edited.patch_opcodes.begin(), edited.patch_opcodes.end()) &&
+         std::equal(song.delay_times.begin(), song.delay_times.end(), edited.delay_times.begin(), edited.delay_times.end()) &&
+         song.patch_operands.size() == edited.patch_operands.size();
+}
+
 int vx_first_changed_row(const vx_song& song, const vx_song& edited) {
-  if (song.voices != edited.voices || song.track_count != edited.track_count || song.rows != edited.rows ||
-      song.frames_per_row != edited.frames_per_row || song.order_positions != edited.order_positions ||
-      !std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), edited.patch_opcodes.begin(), edited.patch_opcodes.end()) ||
-      !std::equal(song.delay_times.begin(), song.delay_times.end(), edited.delay_times.begin(), edited.delay_times.end()) ||
-      song.patch_operands.size() != edited.patch_operands.size())
-    return 0;
+  if (!vx_same_units(song, edited)) return 0;
   int first = song.rows;
   for (int row = 0; row < song.rows && first == song.rows; ++row)
     for (int t = 0; t < song.track_count; ++t)
-      if (note_at(song, t, row) != note_at(edited, t, row)) first = row;
+      if (vx::note_code(song, t, row) != vx::note_code(edited, t, row)) first = row;
   // The same opcodes: the operand bytes of voice v lie at the same places in both songs.
   std::size_t at = 0, opcode = 0;
   for (int v = 0; v < song.voices; ++v) {

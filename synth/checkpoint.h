@@ -27,15 +27,17 @@ struct vx_checkpoint {
   vx_fast_carried fast{};
 };
 
-// The bytes one checkpoint takes.
-std::size_t vx_checkpoint_bytes();
-
 // Saves the begun song's state, between calls of vx_render_rows.
 void vx_save_checkpoint(vx_checkpoint& c);
 
 // Puts the saved state back into a song begun (vx_begin_song) on the same frame path, whose rows
 // before c.row render as the saved song's did; the render goes on from c.row.
 void vx_restore_checkpoint(const vx_checkpoint& c);
+
+// Whether the two songs have the same units in each instrument, the same delay lengths and the
+// same shape (voices, tracks, rows): then they differ at most in notes and operand values, and
+// the state of one fits the other.
+bool vx_same_units(const vx_song& song, const vx_song& edited);
 
 // The first row from which `edited` can sound different from `song`: the first row whose notes
 // differ; for an instrument whose parameters differ, its first note when in both songs its

@@ -6,6 +6,9 @@
 // interpreter (synth/README.md).
 #include "synth/fast_engine.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "synth/fast_state.h"
 #include "synth/vm.h"
 
@@ -41,74 +44,114 @@ bool unit_at_rest(int index, std::uint32_t n) {
   return false;
 }
 
-struct frame_stack {
-  double v[kStackSize];
-  int n = 0;
+// A voice's frame at one rest level as a list of steps, made when the song begins: the units
+// that run, each with its stack depth before it, so that no step keeps a stack pointer; a +0
+// stored into a stack slot where a unit left out pushes one that a running unit reads (a +0 that
+// only units left out would read is not stored); the noise state advanced for a noise unit
+// whose value is not needed. Units left out that push nothing, or pass their input, are no step.
+enum step_kind : std::uint8_t { kStepRun, kStepZero, kStepNoise };
+
+struct frame_step {
+  step_kind kind;
+  std::uint8_t depth;  // kStepRun: the stack depth before the unit; kStepZero: the slot stored into
+  std::uint16_t unit;  // kStepRun: the unit's index in the patch
 };
 
-void run_unit(int index, float* voice, frame_stack& st) {
-  const decoded_unit& u = fast.patch.units[index];
-  float* const work = synth_object + u.work;
-  float p[kMaxParams];
-  for (int i = 0; i < u.params; ++i) p[i] = (u.modulated >> i & 1) ? kernel::take_port(work, i, u.base[i]) : u.base[i];
-  double* const s = st.v;
-  int& sp = st.n;
-  switch (u.op) {
-    case kEnvelope:
-      s[sp++] = kernel::envelope(work, load_int(voice + kSustainWord), p, fast.envelopes[index]);
-      break;
-    case kOscillator:
-      s[sp++] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index]);
-      break;
-    case kNoise: s[sp++] = kernel::noise(render_state.noise_state, p); break;
-    case kLoadnote: s[sp++] = kernel::loadnote(load_int(voice + kNoteWord)); break;
-    case kSend:
-      kernel::send(synth_object[u.target], p[0], s[sp - 1]);
-      sp -= u.pops - u.pushes;  // a send that consumes its input pushes nothing
-      break;
-    case kMulp: --sp; s[sp - 1] = kernel::mulp(s[sp - 1], s[sp]); break;
-    case kAddp: --sp; s[sp - 1] = kernel::addp(s[sp - 1], s[sp]); break;
-    case kPop: --sp; break;
-    case kPan: kernel::pan(p[0], s[sp - 1], s[sp - 1], s[sp]); ++sp; break;
-    case kOutaux: sp -= 2; kernel::outaux(p[0], p[1], s[sp + 1], s[sp]); break;
-    case kOut: sp -= 2; kernel::out(p[0], s[sp + 1], s[sp]); break;
-    case kIn: kernel::in(synth_object + kOutputsFloat + u.raw, s[sp], s[sp + 1]); sp += 2; break;
-    case kSync: kernel::sync(s[sp - 1]); break;
-    case kFilter: s[sp - 1] = kernel::filter(work, u.raw, p, s[sp - 1]); break;
-    case kDelay: delay_unit(fast.delays[index], u, p, s[sp - 1], s[sp - 2], render_state.sample_counter); break;
+constexpr int kMaxSteps = 2 * kUnitsPerVoice;  // a unit left out stores at most two zeros
+
+struct voice_steps {
+  frame_step step[kRestLevels][kMaxSteps];
+  std::uint8_t count[kRestLevels];
+};
+
+voice_steps steps[kVoiceSlots];
+
+void make_steps(int v) {
+  const int first = fast.patch.first[v], last = fast.patch.first[v + 1];
+  for (int level = 0; level < kRestLevels; ++level) {
+    if (level != kAwake && !fast.plans[v].sleeps) {
+      steps[v].count[level] = 0;
+      continue;
+    }
+    frame_step* const out = steps[v].step[level];
+    int n = 0;
+    int zero_at[kStackSize + 1];  // the step storing the +0 that a slot holds, or -1
+    bool needed[kMaxSteps] = {};
+    std::fill(std::begin(zero_at), std::end(zero_at), -1);
+    for (int i = first; i < last; ++i) {
+      const decoded_unit& u = fast.patch.units[i];
+      const unit_mode mode = level == kAwake ? kRun : fast.plans[v].mode[level][i - first];
+      const int d = u.depth;
+      if (mode == kRun) {
+        if (u.op != kPop)
+          for (int slot = d - u.pops; slot < d; ++slot)
+            if (zero_at[slot] >= 0) needed[zero_at[slot]] = true;
+        for (int slot = d - u.pops; slot < d - u.pops + u.pushes; ++slot) zero_at[slot] = -1;
+        out[n++] = {kStepRun, std::uint8_t(d), std::uint16_t(i)};
+      } else if (mode == kNoiseStep) {
+        out[n++] = {kStepNoise, 0, 0};
+        zero_at[d] = n;
+        out[n++] = {kStepZero, std::uint8_t(d), 0};
+      } else if (kOpcodeTable[u.op].zeros != zeros::passed) {
+        for (int k = 0; k < u.pushes; ++k) {
+          zero_at[d - u.pops + k] = n;
+          out[n++] = {kStepZero, std::uint8_t(d - u.pops + k), 0};
+        }
+      }
+    }
+    int kept = 0;
+    for (int k = 0; k < n; ++k)
+      if (out[k].kind != kStepZero || needed[k]) out[kept++] = out[k];
+    steps[v].count[level] = std::uint8_t(kept);
   }
 }
 
-// A unit left out of a rest plan: its inputs go, +0 stands for its outputs. A send that is
-// left out does nothing, so a value it keeps stays as it is.
-void skip_unit(const decoded_unit& u, frame_stack& st) {
-  if (kOpcodeTable[u.op].zeros == zeros::passed) {
-    st.n -= u.pops - u.pushes;
-    return;
+void run_unit(const decoded_unit& u, int index, float* voice, double* s) {
+  float* const work = synth_object + u.work;
+  float params[kMaxParams];
+  const float* p = u.base;
+  if (u.modulated != 0) {
+    for (int i = 0; i < u.params; ++i) params[i] = (u.modulated >> i & 1) ? kernel::take_port(work, i, u.base[i]) : u.base[i];
+    p = params;
   }
-  st.n -= u.pops;
-  for (int i = 0; i < u.pushes; ++i) st.v[st.n++] = 0.0;
+  const int d = u.depth;
+  switch (u.op) {
+    case kEnvelope:
+      s[d] = kernel::envelope(work, load_int(voice + kSustainWord), p, fast.envelopes[index], std::uint8_t(~u.modulated));
+      break;
+    case kOscillator:
+      s[d] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index], (u.modulated & 3) == 0);
+      break;
+    case kNoise: s[d] = kernel::noise(render_state.noise_state, p); break;
+    case kLoadnote: s[d] = kernel::loadnote(load_int(voice + kNoteWord)); break;
+    case kSend: kernel::send(synth_object[u.target], p[0], s[d - 1]); break;
+    case kMulp: s[d - 2] = kernel::mulp(s[d - 2], s[d - 1]); break;
+    case kAddp: s[d - 2] = kernel::addp(s[d - 2], s[d - 1]); break;
+    case kPop: break;
+    case kPan: kernel::pan(p[0], s[d - 1], s[d - 1], s[d]); break;
+    case kOutaux: kernel::outaux(p[0], p[1], s[d - 1], s[d - 2]); break;
+    case kOut: kernel::out(p[0], s[d - 1], s[d - 2]); break;
+    case kIn: kernel::in(synth_object + kOutputsFloat + u.raw, s[d], s[d + 1]); break;
+    case kSync: kernel::sync(s[d - 1]); break;
+    case kFilter: s[d - 1] = kernel::filter(work, u.raw, p, s[d - 1]); break;
+    case kDelay: delay_unit(fast.delays[index], u, p, s[d - 1], s[d - 2], render_state.sample_counter); break;
+  }
 }
 
 void run_frame_generic(std::uint32_t n) {
-  frame_stack st;
+  double s[kStackSize + 1];
   for (int v = 0; v < fast.patch.voices; ++v) {
     float* const voice = voice_base(v);
     if ((n & kRestCheckMask) == 0) update_level(v, n);
-    const int first = fast.patch.first[v], last = fast.patch.first[v + 1];
-    if (fast.level[v] == kAwake) {
-      for (int i = first; i < last; ++i) run_unit(i, voice, st);
-      continue;
-    }
-    const unit_mode* const mode = fast.plans[v].mode[fast.level[v]];
-    for (int i = first; i < last; ++i) {
-      switch (mode[i - first]) {
-        case kRun: run_unit(i, voice, st); break;
-        case kZero: skip_unit(fast.patch.units[i], st); break;
-        case kNoiseStep:
-          kernel::noise_step(render_state.noise_state);
-          st.v[st.n++] = 0.0;
-          break;
+    const int level = fast.level[v];
+    const frame_step* const list = steps[v].step[level];
+    const int count = steps[v].count[level];
+    for (int k = 0; k < count; ++k) {
+      const frame_step& step = list[k];
+      switch (step.kind) {
+        case kStepRun: run_unit(fast.patch.units[step.unit], step.unit, voice, s); break;
+        case kStepZero: s[step.depth] = 0.0; break;
+        case kStepNoise: kernel::noise_step(render_state.noise_state); break;
       }
     }
   }
@@ -135,6 +178,7 @@ bool vx_fast_begin(const vx_song& song) {
   if (!fast.patch.well_formed) return false;
   for (int v = 0; v < fast.patch.voices; ++v) {
     plan_voice(fast.patch, v, fast.plans[v]);
+    make_steps(v);
     fast.level[v] = kAwake;
   }
   const int units = fast.patch.first[fast.patch.voices];

@@ -129,6 +129,8 @@ inline constexpr auto kOpcodeTable = [] {
 inline constexpr int kOpcodes = int(kOpcodeTable.size()) - 1;
 
 inline constexpr int kMaxParams = 6;  // the most parameters any unit has transformed
+// A transformed parameter's byte: 0 to 128, which the virtual machine reads as 0 to 1.
+inline constexpr int kParamMax = 128;
 
 // The name of parameter i of opcode op (empty past the last).
 constexpr std::string_view param_name(int op, int i) {
@@ -138,6 +140,12 @@ constexpr std::string_view param_name(int op, int i) {
     names = space == std::string_view::npos ? std::string_view{} : names.substr(space + 1);
   }
   return names.substr(0, names.find(' '));
+}
+// The index of opcode op's parameter called `name` among its operand bytes; -1 if it has none.
+constexpr int param_index(int op, std::string_view name) {
+  for (int i = 0; i < kOpcodeTable[op].transformed; ++i)
+    if (param_name(op, i) == name) return i;
+  return -1;
 }
 constexpr int param_names(int op) {
   int n = 0;
@@ -177,13 +185,20 @@ static_assert(table_holds_together());
 // The opcode byte of a unit: opcode number × 2, plus the stereo flag of the pair units.
 constexpr std::uint8_t opcode_byte(opcode op) { return std::uint8_t(op << 1 | int(kOpcodeTable[op].stereo)); }
 constexpr int operand_bytes(int op) { return kOpcodeTable[op].transformed + kOpcodeTable[op].raw; }
+// The index of opcode op's first raw byte among its operand bytes (after the transformed ones).
+constexpr int raw_index(int op) { return kOpcodeTable[op].transformed; }
 
 // Oscillator flags byte: exactly one waveform bit, and the lfo bit.
 inline constexpr std::uint8_t kSine = 0x40, kTrisaw = 0x20, kPulse = 0x10, kWaveformBits = 0x70, kLfo = 0x08;
 // Filter flags byte: the outputs summed into the result.
 inline constexpr std::uint8_t kLowPass = 0x40, kBandPass = 0x20, kHighPass = 0x10, kFilterOutputBits = 0x70;
 
-// Lines per channel from the delay's count byte k (signed): ceil(k/2) for 1..127, else 1.
+// The in unit's channel byte: the pair it reads (and clears).
+inline constexpr std::uint8_t kMainPair = 0, kAuxPair = 2;
+
+// Lines per channel from the delay's count byte k (signed): ceil(k/2) for 1..127, else 1;
+// so a delay has 1 to kDelayLinesMax lines per channel.
+inline constexpr int kDelayLinesMax = 64;
 constexpr int delay_lines(std::uint8_t count_byte) {
   const int k = std::int8_t(count_byte);
   return k <= 0 ? 1 : (k + 1) / 2;
@@ -191,6 +206,7 @@ constexpr int delay_lines(std::uint8_t count_byte) {
 // The count byte that asks for `lines` lines per channel.
 constexpr std::uint8_t delay_count_byte(int lines) { return std::uint8_t(2 * lines - 1); }
 static_assert(delay_lines(delay_count_byte(1)) == 1 && delay_lines(delay_count_byte(8)) == 8);
-static_assert(delay_lines(0) == 1 && delay_lines(0x80) == 1 && delay_lines(2) == 1 && delay_lines(127) == 64);
+static_assert(delay_lines(0) == 1 && delay_lines(0x80) == 1 && delay_lines(2) == 1 &&
+              delay_lines(127) == kDelayLinesMax && delay_lines(delay_count_byte(kDelayLinesMax)) == kDelayLinesMax);
 
 }  // namespace vx

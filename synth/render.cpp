@@ -29,14 +29,6 @@ vx_frame_path choose_frame_path(const vx_song& song, vx_engine engine) {
                                                                  : vx_frame_path::generic;
 }
 
-// A note code; a track or pattern past the end of its table reads as a release.
-std::uint8_t note_code(const vx_song& song, int track, int row) {
-  const std::size_t order = std::size_t(track) * song.order_positions + row / show::kRowsPerPattern;
-  if (order >= song.tracks.size()) return vx::kNoteRelease;
-  const std::size_t at = std::size_t(song.tracks[order]) * show::kRowsPerPattern + row % show::kRowsPerPattern;
-  return at < song.patterns.size() ? song.patterns[at] : vx::kNoteRelease;
-}
-
 void store_relaxed(float* to, float v) { std::atomic_ref<float>(*to).store(v, std::memory_order_relaxed); }
 
 }  // namespace
@@ -45,7 +37,7 @@ void vx_update_voices(int row) {
   const vx_song& song = *render_state.song;
   const int tracks = song.track_count < vx::kVoiceSlots ? song.track_count : vx::kVoiceSlots;
   for (int t = 0; t < tracks; ++t) {
-    const std::uint8_t code = note_code(song, t, row);
+    const std::uint8_t code = vx::note_code(song, t, row);
     float* const voice = vx::voice_base(t);
     if (code == vx::kNoteHold) continue;
     if (code == vx::kNoteRelease) {
@@ -74,18 +66,18 @@ void vx_begin_song(const vx_song& song, float* sound, float* sync, std::size_t s
 
 vx_frame_path vx_song_frame_path() { return current_path; }
 
-int vx_render_rows(int count) {
+namespace {
+
+// The render loop; run_frame() runs the patch for one frame.
+template <class frame_runner>
+int render_rows(int count, frame_runner run_frame) {
   vx_render_state& rs = render_state;
   float* const outputs = synth_object + vx::kOutputsFloat;
   int done = 0;
   for (; done < count && rs.row < rs.song->rows; ++done, ++rs.row) {
     vx_update_voices(rs.row);
     for (rs.row_sample = 0; rs.row_sample < rs.song->frames_per_row; ++rs.row_sample) {
-      switch (current_path) {
-        case vx_frame_path::interpreter: vx_run_vm(); break;
-        case vx_frame_path::generic: vx_fast_run_frame(rs.sample_counter); break;
-        case vx_frame_path::specialised: vx_song_engine_frame(rs.sample_counter); break;
-      }
+      run_frame();
       store_relaxed(rs.out_ptr, outputs[0]);
       store_relaxed(rs.out_ptr + 1, outputs[1]);
       rs.out_ptr += 2;
@@ -95,6 +87,27 @@ int vx_render_rows(int count) {
     }
   }
   return done;
+}
+
+}  // namespace
+
+int vx_render_rows(int count) {
+  return render_rows(count, [] {
+    switch (current_path) {
+      case vx_frame_path::interpreter: vx_run_vm(); break;
+      case vx_frame_path::generic: vx_fast_run_frame(render_state.sample_counter); break;
+      case vx_frame_path::specialised: vx_song_engine_frame(render_state.sample_counter); break;
+    }
+  });
+}
+
+vx_unit_place vx_render_rows_watched(int count) {
+  vx_unit_place first;
+  render_rows(count, [&first] {
+    const vx_unit_place at = vx_run_vm_watched();
+    if (first.voice < 0) first = at;
+  });
+  return first;
 }
 
 void vx_begin_show_song(const vx_song& song, vx_engine engine) {

@@ -39,6 +39,16 @@ vx_frame_path vx_song_frame_path();
 // Renders up to count further rows of the begun song; returns the number rendered.
 int vx_render_rows(int count);
 
+// A unit of the patch: its voice and its index in the voice's program; -1 for none.
+struct vx_unit_place {
+  int voice = -1;
+  int unit = -1;
+};
+
+// vx_render_rows for a song begun with vx_engine::reference, every unit watched as it runs
+// (vx_run_vm_watched): returns the first unit after which a value is not finite, or none.
+vx_unit_place vx_render_rows_watched(int count);
+
 // Applies the note codes of one row to voices 0 .. track_count-1.
 void vx_update_voices(int row);
 

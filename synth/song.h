@@ -1,6 +1,7 @@
 // A song as the synthesizer plays it: the patch streams, the delay lengths and the
 // arrangement, with the dimensions the renderer loops over. The built-in song is one of these.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -23,6 +24,17 @@ struct vx_song {
   int frames_per_row = show::kFramesPerRow;
   int rows = show::kRows;
 };
+
+namespace vx {
+// The note code of `track` at `row`, as the renderer reads it: a track or pattern past the end
+// of its table reads as a release.
+constexpr std::uint8_t note_code(const vx_song& song, int track, int row) {
+  const std::size_t order = std::size_t(track) * std::size_t(song.order_positions) + std::size_t(row / show::kRowsPerPattern);
+  if (order >= song.tracks.size()) return kNoteRelease;
+  const std::size_t at = std::size_t(song.tracks[order]) * show::kRowsPerPattern + std::size_t(row % show::kRowsPerPattern);
+  return at < song.patterns.size() ? song.patterns[at] : kNoteRelease;
+}
+}  // namespace vx
 
 // The song built into the show.
 const vx_song& vx_builtin_song();

@@ -1,10 +1,13 @@
-// The worker that renders saved songs from checkpoints and hands the buffers over to the player.
+// The worker that renders saved or edited songs from checkpoints, with a preview first for an
+// edit of values, and hands the buffers over to the player.
 // While a song_rerender lives, its worker is the synthesizer's only user.
 #include "synth/song_rerender.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
+#include "synth/fast_engine.h"
 #include "synth/render.h"
 
 song_rerender::song_rerender(int rows)
@@ -15,6 +18,8 @@ song_rerender::song_rerender(int rows)
     b.sync.assign(std::size_t(show::kSyncRecords) * show::kSyncUnits, 0.0f);
   }
   for (int row = 0; row < rows_; row += kCheckpointRows) checkpoints_.push_back(std::make_unique<vx_checkpoint>());
+  for (std::unique_ptr<vx_checkpoint>& c : preview_states_) c = std::make_unique<vx_checkpoint>();
+  exact_state_ = std::make_unique<vx_checkpoint>();
   worker_ = std::thread([this] { run(); });
 }
 
@@ -45,8 +50,22 @@ bool song_rerender::load(const std::string& path, std::string& error) {
   return true;
 }
 
+void song_rerender::hold_before_row(int row) {
+  {
+    const std::lock_guard lock(mutex_);
+    hold_row_ = row;
+  }
+  wake_.notify_one();
+}
+
 song_rerender::status song_rerender::progress() const {
   status s;
+  {
+    const std::lock_guard lock(mutex_);
+    s.error = error_;
+  }
+  s.held_at = held_at_.load();
+  s.preview = playing_preview_.load();
   s.rendering = rendering_.load();
   s.from_row = from_row_.load();
   s.rows_rendered = rows_rendered_.load();
@@ -76,6 +95,37 @@ void song_rerender::run() {
 
 bool song_rerender::restart_wanted() const { return has_pending_.load() || stopping_.load(); }
 
+// Waits while the worker is held before `row`; false when a new song or the end came meanwhile.
+bool song_rerender::wait_while_held(int row) {
+  std::unique_lock lock(mutex_);
+  if (hold_row_ != row) return true;
+  held_at_.store(row);
+  wake_.wait(lock, [&] { return hold_row_ != row || pending_.has_value() || stopping_.load(); });
+  held_at_.store(-1);
+  return !pending_.has_value() && !stopping_.load();
+}
+
+// The render's row `row` holds a sample that is not finite: the song is not heard, and if it
+// was handed over already (its preview or its exact render), the buffer heard before it, which
+// this render has not touched, is handed back.
+void song_rerender::refuse(int row) {
+  const int heard = playing_.load();
+  if (heard == target_ || (heard >= 0 && heard == preview_buffer_)) {
+    playing_preview_.store(before_preview_);
+    playing_.store(before_buffer_);
+  }
+  preview_live_ = false;
+  const std::lock_guard lock(mutex_);
+  error_ = "row " + std::to_string(row) + ": a sample is not a finite number (the song before it plays on)";
+}
+
+// Gives the player `buffer`; `counted`: a new song is heard (not the exact render of a preview).
+void song_rerender::hand_over(int buffer, bool preview, bool counted) {
+  playing_preview_.store(preview);
+  playing_.store(buffer);
+  if (counted) songs_played_.fetch_add(1);
+}
+
 // The last valid checkpoint at or before `row`, or -1.
 int song_rerender::checkpoint_before(int row) const {
   int found = -1;
@@ -88,11 +138,11 @@ void song_rerender::wait_unread(int buffer) const {
   while (buffers_[std::size_t(buffer)].readers.load() > 0) std::this_thread::yield();
 }
 
-// Makes `target` hold the rows before `from_row` of the song being rendered and zeros after them.
-void song_rerender::prepare(buffers& target, int from_row, std::size_t sync_floats) {
+// Makes `target` hold the rows before `from_row` copied from buffer `source` (unless it is the
+// target, or -1) and zeros after them.
+void song_rerender::prepare(buffers& target, int from_row, std::size_t sync_floats, int source) {
   const std::size_t sound_floats = std::size_t(from_row) * show::kFramesPerRow * show::kChannels;
-  const int source = playing_.load();
-  if (target.rows_valid < from_row && source >= 0 && &buffers_[std::size_t(source)] != &target) {
+  if (source >= 0 && &buffers_[std::size_t(source)] != &target) {
     const buffers& from = buffers_[std::size_t(source)];
     std::memcpy(target.sound.data(), from.sound.data(), sound_floats * sizeof(float));
     std::memcpy(target.sync.data(), from.sync.data(), sync_floats * sizeof(float));
@@ -102,47 +152,140 @@ void song_rerender::prepare(buffers& target, int from_row, std::size_t sync_floa
   target.rows_valid = from_row;
 }
 
+// The state a preview of `edited` goes on from: the latest kept state of the preview heard, or
+// checkpoint, at or before the play row. None when the edit changes units, or only notes (unless
+// a preview is heard, which would otherwise not be rendered further), or when the exact render
+// goes on from there or later anyway.
+const vx_checkpoint* song_rerender::preview_start(const vx_song& edited, int from, int play) const {
+  if (!reference_ || play >= rows_ || !vx_same_units(reference_view_, edited) ||
+      (!preview_live_ &&
+       std::equal(edited.patch_operands.begin(), edited.patch_operands.end(), reference_view_.patch_operands.begin())))
+    return nullptr;
+  const vx_checkpoint* best = nullptr;
+  const auto consider = [&](const vx_checkpoint& c) {
+    if (c.row >= 0 && c.row <= play && (!best || c.row > best->row)) best = &c;
+  };
+  if (preview_live_)
+    for (const std::unique_ptr<vx_checkpoint>& c : preview_states_) consider(*c);
+  if (const int k = checkpoint_before(play); k >= 0) consider(*checkpoints_[std::size_t(k)]);
+  return best && best->row > from ? best : nullptr;
+}
+
+// Renders the preview, begun into its buffer at row preview_end_, on to kPreviewAhead rows past
+// the play row, keeping the state before each row and at its end, and hands it over once it has
+// passed the play row. False when another song is wanted or a sample is not finite.
+bool song_rerender::extend_preview() {
+  buffers& b = buffers_[std::size_t(preview_buffer_)];
+  const int end = std::min(play_row_.load(std::memory_order_relaxed) + kPreviewAhead, rows_);
+  for (int row = preview_end_; row < end; ++row) {
+    vx_save_checkpoint(*preview_states_[std::size_t(row % kPreviewStates)]);
+    vx_render_rows(1);
+    preview_end_ = row + 1;
+    b.rows_valid = row + 1;
+    if (vx_first_nonfinite_row(b.sound, row, row + 1) >= 0) {
+      refuse(row);
+      return false;
+    }
+    if (playing_.load() != preview_buffer_ && row > play_row_.load(std::memory_order_relaxed)) {
+      hand_over(preview_buffer_, true, true);
+      preview_live_ = true;
+    }
+    if (restart_wanted()) return false;
+  }
+  vx_save_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
+  return true;
+}
+
+// Between two rows of the exact render: its state set aside, the preview rendered further on.
+bool song_rerender::refill_preview() {
+  vx_save_checkpoint(*exact_state_);
+  buffers& p = buffers_[std::size_t(preview_buffer_)];
+  vx_begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
+  vx_restore_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
+  const bool going_on = extend_preview();
+  buffers& e = buffers_[std::size_t(target_)];
+  vx_begin_song(reference_view_, e.sound.data(), e.sync.data(), e.sync.size());
+  vx_restore_checkpoint(*exact_state_);
+  return going_on;
+}
+
 void song_rerender::render(song_text::song_file song, int given) {
   const vx_song edited = song.song();
   const int changed = reference_ ? std::min(vx_first_changed_row(reference_view_, edited), rows_) : 0;
   const int k = checkpoint_before(changed);
-  for (std::size_t later = std::size_t(k + 1); later < checkpoints_.size(); ++later) checkpoints_[later]->row = -1;
+  const int from = k >= 0 ? checkpoints_[std::size_t(k)]->row : 0;
+  const vx_checkpoint* const start = preview_start(edited, from, play_row_.load(std::memory_order_relaxed));
   reference_ = std::move(song);
   reference_view_ = reference_->song();
-  const int from = k >= 0 ? checkpoints_[std::size_t(k)]->row : 0;
 
-  // The buffer the player does not hold: the one an interrupted render was writing, when it holds
-  // the rows before `from`, or else the other one, with those rows copied from the player's.
+  // The buffers the player does not hold: for the exact render, the one the last exact render
+  // wrote into (its rows before `from` are this song's), or another with those rows copied from
+  // it; for a preview, the third.
   const int playing = playing_.load();
-  int t = target_;
-  if (t < 0 || t == playing || buffers_[std::size_t(t)].rows_valid < from) t = playing == 0 ? 1 : 0;
-  wait_unread(t);
-  buffers& target = buffers_[std::size_t(t)];
-  const bool same_rows = t == target_;  // rows before `from` are already this song's
-  if (!same_rows) target.rows_valid = 0;
-  prepare(target, from, k >= 0 ? checkpoints_[std::size_t(k)]->sync_floats : 0);
-  target_ = t;
-  target.song = songs_played_.load() + 1;
-  target.given = given;
+  const auto other = [](int a, int b) {
+    int i = 0;
+    while (i == a || i == b) ++i;
+    return i;
+  };
+  const int last = target_;
+  const int e = last >= 0 && last != playing && buffers_[std::size_t(last)].rows_valid >= from ? last : other(playing, last);
+  const int source = last >= 0 && buffers_[std::size_t(last)].rows_valid >= from ? last : playing;
+  preview_buffer_ = start ? other(playing, e) : -1;
+  before_buffer_ = playing;
+  before_preview_ = playing_preview_.load();
+  preview_live_ = false;
+  const int number = songs_played_.load() + 1;
   from_row_.store(from);
   rows_rendered_.store(from);
+  {
+    const std::lock_guard lock(mutex_);
+    error_.clear();
+  }
 
+  if (start) {
+    buffers& p = buffers_[std::size_t(preview_buffer_)];
+    wait_unread(preview_buffer_);
+    prepare(p, start->row, start->sync_floats, playing);
+    p.song = number;
+    p.given = given;
+    vx_begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
+    vx_restore_checkpoint(*start);
+    for (int v = 0; v < vx::kVoiceSlots; ++v) vx_fast_voice_reset(v);  // rest levels found under the old values
+    preview_end_ = start->row;
+    if (!extend_preview()) return;
+  }
+
+  for (std::size_t later = std::size_t(k + 1); later < checkpoints_.size(); ++later) checkpoints_[later]->row = -1;
+  wait_unread(e);
+  buffers& target = buffers_[std::size_t(e)];
+  prepare(target, from, k >= 0 ? checkpoints_[std::size_t(k)]->sync_floats : 0, e == last ? -1 : source);
+  target_ = e;
+  target.song = number;
+  target.given = given;
   vx_begin_song(reference_view_, target.sound.data(), target.sync.data(), target.sync.size());
   if (k >= 0) vx_restore_checkpoint(*checkpoints_[std::size_t(k)]);
   for (int row = from; row < rows_; ++row) {
+    if (!wait_while_held(row)) return;
     if (row % kCheckpointRows == 0) vx_save_checkpoint(*checkpoints_[std::size_t(row / kCheckpointRows)]);
     vx_render_rows(1);
+    if (vx_first_nonfinite_row(target.sound, row, row + 1) >= 0) {
+      refuse(row);
+      return;
+    }
     target.rows_valid = row + 1;
     rows_rendered_.store(row + 1);
-    if (playing_.load() != t && row > play_row_.load(std::memory_order_relaxed)) {
-      playing_.store(t);
-      songs_played_.fetch_add(1);
+    const int play = play_row_.load(std::memory_order_relaxed);
+    if (playing_.load() != e && row > play) {
+      hand_over(e, false, !preview_live_);
+      preview_live_ = false;
+    } else if (preview_live_ && preview_end_ < rows_ && preview_end_ <= play + kPreviewRefill && !refill_preview()) {
+      return;
     }
     if (restart_wanted()) return;
   }
-  if (playing_.load() != t) {
-    playing_.store(t);
-    songs_played_.fetch_add(1);
+  if (playing_.load() != e) {
+    hand_over(e, false, !preview_live_);
+    preview_live_ = false;
   }
 }
 
@@ -175,3 +318,11 @@ std::size_t song_rerender::reading::sound_floats() const { return r_.sound_float
 std::size_t song_rerender::reading::sync_floats() const { return r_.buffers_[std::size_t(buffer_)].sync.size(); }
 int song_rerender::reading::song() const { return r_.buffers_[std::size_t(buffer_)].song; }
 int song_rerender::reading::given() const { return r_.buffers_[std::size_t(buffer_)].given; }
+
+int vx_first_nonfinite_row(const std::vector<float>& sound, int from_row, int to_row) {
+  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
+  for (int row = from_row; row < to_row; ++row)
+    for (std::size_t i = std::size_t(row) * kRowFloats; i < std::size_t(row + 1) * kRowFloats && i < sound.size(); ++i)
+      if (!std::isfinite(sound[i])) return row;
+  return -1;
+}

@@ -1,15 +1,22 @@
-// Hearing a saved song while the old one plays: checks a song file, renders it on a worker
-// thread into a second pair of sound and sync buffers, going on from the last checkpoint before
-// the first row the edit can change, and hands the new buffers over to the player once the render
-// has passed the row being played. Saving again while a render runs restarts it. The player
-// reads through a `song_rerender::reading`, which keeps the buffers it holds from being reused
-// while it reads; so a read never sees a buffer that is half one song and half another.
+// Hearing a saved or edited song while the old one plays: checks a song file (or takes a song
+// checked in memory), renders it on a worker thread into another pair of sound and sync buffers,
+// going on from the last checkpoint before the first row the edit can change, and hands the new
+// buffers over to the player once the render has passed the row being played. An edit of operand
+// values alone (the same units; a slider drag) is heard at once as a preview: the edited song
+// goes on from the latest state kept at or before the play row, rendered a few rows ahead of the
+// player at a time between rows of the exact render, which takes over once it has passed the
+// play row. Giving a song while a render runs restarts it. A render that gives a sample that is
+// not a finite number is never left playing (if it was handed over already, the song before it
+// is handed back): the old song plays on and the status names the row. The player reads through
+// a `song_rerender::reading`, which keeps the buffers it holds from being reused while it reads;
+// so a read never sees a buffer that is half one song and half another.
 //
 //   song_rerender songs;                        // starts the worker
 //   songs.play(first_song);                     // the first song, rendered from row 0
 //   songs.set_play_row(row);                    // as the player moves
 //   if (!songs.load(path, error)) ...           // on a save: false, and the old song plays on
-//   song_rerender::status s = songs.progress(); // for the status line
+//   songs.play(edited_song);                    // or an edited song in memory, checked
+//   song_rerender::status s = songs.progress(); // for the status line (preview or exact, error)
 //   { song_rerender::reading r(songs);          // in the audio callback
 //     if (r.ready()) sample = r.sound_at(i); }
 #pragma once
@@ -31,8 +38,15 @@
 class song_rerender {
  public:
   // Rows between checkpoints: 64 rows keep 16 checkpoints of the whole song (about 153 MB) and
-  // cost at most 64 rows of rendering (about half a second on the generic fast path).
+  // cost at most 64 rows of rendering (about 0.15 s of CPU time on the generic fast path).
   static constexpr int kCheckpointRows = 64;
+  // A preview is rendered up to this many rows past the play row, again whenever the player has
+  // come within kPreviewRefill rows of its end; the state before each of its last kPreviewStates
+  // rows is kept (one for the row the player is in), so that the next edit's preview goes on
+  // from the row being played.
+  static constexpr int kPreviewAhead = 4;
+  static constexpr int kPreviewRefill = 2;
+  static constexpr int kPreviewStates = kPreviewAhead + 2;
 
   // `rows`: how many rows of each song are rendered (the whole song unless a test asks less).
   explicit song_rerender(int rows = show::kRows);
@@ -40,7 +54,8 @@ class song_rerender {
   song_rerender(const song_rerender&) = delete;
   song_rerender& operator=(const song_rerender&) = delete;
 
-  // Renders `song` (checked) and hands it over like a saved one.
+  // Renders `song` (checked: song_text::parse_song or read_song_file made it) and hands it over
+  // like a saved one: the entry point for a song edited in memory, given again on every edit.
   void play(song_text::song_file song);
   // Reads and checks the song file at `path`; a good song replaces the one being rendered, if
   // any. False with `error` set to one line ("FILE:LINE: what is wrong") leaves all as it was.
@@ -49,12 +64,20 @@ class song_rerender {
   // The row the player is at; the new song takes over once its render has passed it.
   void set_play_row(int row) { play_row_.store(row, std::memory_order_relaxed); }
 
+  // Makes the worker stop before it renders `row` in an exact render, until the hold is moved
+  // (-1: none) or another song is given, which then restarts the render. Lets a test or a
+  // benchmark give a song while a render is known to be under way, whatever the machine's load.
+  void hold_before_row(int row);
+
   struct status {
     bool rendering = false;  // a render runs (or waits to start)
     int from_row = 0;        // the row the latest render went on from
     int rows_rendered = 0;   // its progress
     int rows = 0;            // of how many
-    int songs_played = 0;    // songs handed over to the player so far
+    int songs_played = 0;    // songs handed over to the player so far, as soon as heard
+    bool preview = false;    // the song heard is a preview, which its exact render will replace
+    int held_at = -1;        // the row before which the worker stands held, or -1
+    std::string error;       // why the latest song was not handed over (or was taken back), or empty
   };
   status progress() const;
 
@@ -90,14 +113,29 @@ class song_rerender {
   void run();
   void render(song_text::song_file song, int given);
   bool restart_wanted() const;
+  bool wait_while_held(int row);
+  void refuse(int row);
   int checkpoint_before(int row) const;
-  void prepare(buffers& target, int from_row, std::size_t sync_floats);
+  const vx_checkpoint* preview_start(const vx_song& edited, int from, int play) const;
+  bool extend_preview();
+  bool refill_preview();
+  void hand_over(int buffer, bool preview, bool counted);
+  void prepare(buffers& target, int from_row, std::size_t sync_floats, int source);
   void wait_unread(int buffer) const;
 
   const int rows_;
   const std::size_t sound_floats_;
-  std::array<buffers, 2> buffers_;
+  std::array<buffers, 3> buffers_;  // the song heard, an exact render and a preview
   std::vector<std::unique_ptr<vx_checkpoint>> checkpoints_;  // checkpoint k at row k × kCheckpointRows
+  // The preview's states before its last rows (row r in r % kPreviewStates) and the exact
+  // render's state while the preview renders.
+  std::array<std::unique_ptr<vx_checkpoint>, kPreviewStates> preview_states_;
+  std::unique_ptr<vx_checkpoint> exact_state_;
+  bool preview_live_ = false;  // the song heard is the preview of reference_, its states kept
+  int preview_end_ = 0;        // the row the preview goes on from
+  int preview_buffer_ = -1;    // the buffer the latest render's preview writes into, or -1
+  int before_buffer_ = -1;     // the buffer heard when the latest render began
+  bool before_preview_ = false;  // and whether it was a preview
   std::atomic<int> playing_{-1};                             // the buffer handed over last
   std::atomic<int> play_row_{0};
 
@@ -111,10 +149,16 @@ class song_rerender {
   std::optional<song_text::song_file> pending_;  // under mutex_
   int songs_given_ = 0;                          // under mutex_: pending_'s number
   std::atomic<bool> has_pending_{false};
+  int hold_row_ = -1;                            // under mutex_
+  std::string error_;                            // under mutex_
   std::atomic<bool> stopping_{false};
 
-  std::atomic<bool> rendering_{false};
-  std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0};
+  std::atomic<bool> rendering_{false}, playing_preview_{false};
+  std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0}, held_at_{-1};
 
   std::thread worker_;
 };
+
+// The first row in [from_row, to_row) of `sound` (the whole song's samples, row after row)
+// holding a sample that is not a finite number, or -1.
+int vx_first_nonfinite_row(const std::vector<float>& sound, int from_row, int to_row);

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <optional>
 
+#include "common/printable_text.h"
 #include "common/read_text_file.h"
 #include "common/show_constants.h"
 #include "synth/opcodes.h"
@@ -53,7 +54,9 @@ std::vector<std::string_view> words_of(std::string_view line) {
   return words;
 }
 
+// A decimal number of digits alone (no sign) from low to high.
 std::optional<int> number(std::string_view word, int low, int high) {
+  if (word.empty() || word[0] < '0' || word[0] > '9') return std::nullopt;
   int v = 0;
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
   if (ec != std::errc{} || end != word.data() + word.size() || v < low || v > high) return std::nullopt;
@@ -62,27 +65,30 @@ std::optional<int> number(std::string_view word, int low, int high) {
 
 std::string in_quotes(std::string_view s) { return "'" + std::string(s) + "'"; }
 
-// The bits named in `word` ("a+b"), each from `names`; nullopt names an unknown one.
+// The bits named in `word` ("a+b"), each from `names`; nullopt for an unknown or empty name.
 template <std::size_t N>
 std::optional<int> flag_bits(std::string_view word, const std::array<std::pair<std::string_view, int>, N>& names) {
   int bits = 0;
-  while (!word.empty()) {
-    const std::size_t plus = word.find('+');
-    const std::string_view name = word.substr(0, plus);
+  for (std::size_t start = 0;;) {
+    const std::size_t plus = word.find('+', start);
+    const std::string_view name = word.substr(start, plus == std::string_view::npos ? plus : plus - start);
     bool known = false;
     for (const auto& [n, bit] : names)
       if (n == name) bits |= bit, known = true;
     if (!known) return std::nullopt;
-    word = plus == std::string_view::npos ? std::string_view{} : word.substr(plus + 1);
+    if (plus == std::string_view::npos) return bits;
+    start = plus + 1;
   }
-  return bits;
 }
 
 constexpr std::array<std::pair<std::string_view, int>, 4> kWaveNames{
     {{"sine", vx::kSine}, {"trisaw", vx::kTrisaw}, {"pulse", vx::kPulse}, {"lfo", vx::kLfo}}};
 constexpr std::array<std::pair<std::string_view, int>, 3> kFilterNames{
     {{"low", vx::kLowPass}, {"band", vx::kBandPass}, {"high", vx::kHighPass}}};
-constexpr std::array<std::pair<std::string_view, int>, 2> kChannelNames{{{"main", 0}, {"aux", 2}}};
+constexpr std::array<std::pair<std::string_view, int>, 2> kChannelNames{{{"main", vx::kMainPair}, {"aux", vx::kAuxPair}}};
+
+// What a parameter may be, said alike by the parser and the song check.
+std::string parameter_range() { return "a parameter is 0 to " + std::to_string(vx::kParamMax); }
 
 std::optional<written_target> target_of(std::string_view word) {
   written_target t;
@@ -129,6 +135,7 @@ std::optional<std::string> read_unit(const std::vector<std::string_view>& words,
   for (++w; w < words.size(); ++w) {
     const std::string_view word = words[w];
     if (u.op == vx::kSend && word == "consume") {
+      if (u.target.consume) return "consume given twice";
       u.target.consume = true;
       continue;
     }
@@ -142,8 +149,8 @@ std::optional<std::string> read_unit(const std::vector<std::string_view>& words,
     const int raw = info.transformed;  // the first raw byte
     const auto bad_value = [&] { return "bad " + std::string(key) + " " + in_quotes(value); };
     if (param >= 0) {
-      const auto v = number(value, 0, 255);
-      if (!v) return bad_value() + " (a parameter is 0 to 128)";
+      const auto v = number(value, 0, vx::kParamMax);
+      if (!v) return bad_value() + " (" + parameter_range() + ")";
       fault = set(param, *v);
     } else {
       bool known = true;
@@ -180,8 +187,8 @@ std::optional<std::string> read_unit(const std::vector<std::string_view>& words,
             if (!v) return bad_value() + " (an index into the delay lengths)";
             fault = set(raw, *v);
           } else if (key == "lines") {
-            const auto v = number(value, 1, 64);
-            if (!v) return bad_value() + " (1 to 64 lines a channel)";
+            const auto v = number(value, 1, vx::kDelayLinesMax);
+            if (!v) return bad_value() + " (1 to " + std::to_string(vx::kDelayLinesMax) + " lines a channel)";
             fault = set(raw + 1, vx::delay_count_byte(*v));
           } else {
             known = false;
@@ -228,35 +235,35 @@ std::string unit_text(const std::vector<std::vector<written_unit>>& programs, in
 }
 
 // What a fault of the song check means, for the musician.
-std::string fault_text(song_check::Fault f) {
-  using song_check::Fault;
+std::string fault_text(song_check::fault_kind f) {
+  using song_check::fault_kind;
   switch (f) {
-    case Fault::none: return "no fault";
-    case Fault::too_many_voices: return "more instruments than the synthesizer has voices";
-    case Fault::missing_programs: return "an instrument is missing";
-    case Fault::extra_opcode_bytes: return "units after the last instrument";
-    case Fault::operands_short: return "the unit's operands are cut short";
-    case Fault::extra_operand_bytes: return "operands after the last unit";
-    case Fault::unknown_opcode: return "unknown unit";
-    case Fault::stereo_flag: return "stereo flag on a unit that works on one value";
-    case Fault::too_many_units: return "more units than an instrument may have";
-    case Fault::stack_underflow: return "the unit takes more values than the signal stack holds";
-    case Fault::stack_overflow: return "the signal stack would hold more than " + std::to_string(vx::kStackSize) + " values";
-    case Fault::stack_not_empty: return "the instrument ends with values left on the signal stack";
-    case Fault::parameter_above_one: return "a parameter above 128";
-    case Fault::send_not_to_a_port: return "the send reaches no unit's port";
-    case Fault::send_port_not_consumed: return "the send reaches a port the unit does not read";
-    case Fault::send_to_waveform: return "a send may not modulate that parameter";
-    case Fault::oscillator_waveform: return "wave= names other than exactly one of sine, trisaw and pulse";
-    case Fault::waveform_color: return "a sine or trisaw needs a color above 0";
-    case Fault::waveshaper_shape: return "shape must be 1 to 127";
-    case Fault::filter_output: return "the filter has no outputs";
-    case Fault::delay_lengths: return "the delay's lines run past the delay lengths";
-    case Fault::delay_line_records:
+    case fault_kind::none: return "no fault";
+    case fault_kind::too_many_voices: return "more instruments than the synthesizer has voices";
+    case fault_kind::missing_programs: return "an instrument is missing";
+    case fault_kind::extra_opcode_bytes: return "units after the last instrument";
+    case fault_kind::operands_short: return "the unit's operands are cut short";
+    case fault_kind::extra_operand_bytes: return "operands after the last unit";
+    case fault_kind::unknown_opcode: return "unknown unit";
+    case fault_kind::stereo_flag: return "stereo flag on a unit that works on one value";
+    case fault_kind::too_many_units: return "more units than an instrument may have";
+    case fault_kind::stack_underflow: return "the unit takes more values than the signal stack holds";
+    case fault_kind::stack_overflow: return "the signal stack would hold more than " + std::to_string(vx::kStackSize) + " values";
+    case fault_kind::stack_not_empty: return "the instrument ends with values left on the signal stack";
+    case fault_kind::parameter_above_one: return parameter_range();
+    case fault_kind::send_not_to_a_port: return "the send reaches no unit's port";
+    case fault_kind::send_port_not_consumed: return "the send reaches a port the unit does not read";
+    case fault_kind::send_to_waveform: return "a send may not modulate that parameter";
+    case fault_kind::oscillator_waveform: return "wave= names other than exactly one of sine, trisaw and pulse";
+    case fault_kind::waveform_color: return "a sine or trisaw needs a color above 0";
+    case fault_kind::waveshaper_shape: return "shape must be 1 to 127";
+    case fault_kind::filter_output: return "the filter has no outputs";
+    case fault_kind::delay_lengths: return "the delay's lines run past the delay lengths";
+    case fault_kind::delay_line_records:
       return "the delays use other than the synthesizer's " + std::to_string(vx::kLineRecords) + " delay lines";
-    case Fault::in_channel: return "in reads main or aux only";
-    case Fault::sync_units: return "the song needs exactly " + std::to_string(show::kSyncUnits) + " sync units";
-    case Fault::order_entry: return "the order names a pattern that does not exist";
+    case fault_kind::in_channel: return "in reads main or aux only";
+    case fault_kind::sync_units: return "the song needs exactly " + std::to_string(show::kSyncUnits) + " sync units";
+    case fault_kind::order_entry: return "the order names a pattern that does not exist";
   }
   return "unknown fault";
 }
@@ -412,10 +419,10 @@ struct parser {
 
   // The song check's first finding, at its line.
   std::optional<parse_failure> check() {
-    const song_check::Finding f = song_check::check_song(out.song());
-    if (f.fault == song_check::Fault::none) return std::nullopt;
+    const song_check::finding f = song_check::check_song(out.song());
+    if (f.fault == song_check::fault_kind::none) return std::nullopt;
     const std::string what(fault_text(f.fault));
-    if (f.fault == song_check::Fault::order_entry)
+    if (f.fault == song_check::fault_kind::order_entry)
       return parse_failure{out.order_lines[std::size_t(f.unit)], "order position " + std::to_string(f.unit) + ", track " +
                                                                       track_names[std::size_t(f.instrument)] + ": " + what};
     const int v = f.instrument < 0 ? int(programs.size()) - 1 : f.instrument;
@@ -447,7 +454,9 @@ bool parse_song(std::string_view text, std::string_view file, song_file& song, s
   if (!failure) failure = p.write_streams();
   if (!failure) failure = p.check();
   if (failure) {
-    error = std::string(file) + ":" + std::to_string(failure->line) + ": " + failure->what;
+    // The line may quote the file's bytes: shown printable, whatever they are.
+    error.clear();
+    append_printable(error, std::string(file) + ":" + std::to_string(failure->line) + ": " + failure->what);
     song = {};
     return false;
   }

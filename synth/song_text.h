@@ -11,7 +11,7 @@
 //     send amount=V to=[N:]LABEL.PARAM [consume]   a port of a unit of this instrument, or of
 //                              instrument N; to=output.I (0..3) an output word
 //     oscillator ... wave=sine|trisaw|pulse[+lfo]   filter ... outputs=low[+band][+high]
-//     delay ... length=I lines=L   (L lines a channel from delay length I on)   in channel=main|aux
+//     delay ... length=I lines=L   (L lines a channel, 1..64, from delay length I on)   in channel=main|aux
 //   delays                     then the delay lengths in frames, any number a line
 //   pattern N C0 .. C15        16 cells: a note code (2..255), '|' holds the note, '-' releases it
 //   order NAME0 .. NAME13      the music tracks' names; then one line per order position:

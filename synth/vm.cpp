@@ -3,6 +3,7 @@
 #include "synth/vm.h"
 
 #include <array>
+#include <cmath>
 
 #include "synth/units.h"
 
@@ -56,9 +57,9 @@ void skip_operands(vx::machine& m, int opcode) {
     m.operand_pos += vx::operand_bytes(opcode);
 }
 
-}  // namespace
-
-vx::machine vx_run_vm() {
+// The interpreter's loop; after_unit(m, voice, unit) is called after each unit has run.
+template <class after_unit>
+vx::machine run_programs(after_unit after) {
   vx_render_state& rs = render_state;
   const vx_song& song = *rs.song;
   vx::machine m;
@@ -90,7 +91,27 @@ vx::machine vx_run_vm() {
     m.stereo = byte & 1;
     transform(m, vx::kOpcodeTable[opcode].transformed);
     kJumpTable[opcode](m);
+    after(m, rs.voice, unit);
     ++unit;
   }
   return m;
+}
+
+}  // namespace
+
+vx::machine vx_run_vm() {
+  return run_programs([](const vx::machine&, int, int) {});
+}
+
+vx_unit_place vx_run_vm_watched() {
+  vx_unit_place first;
+  const float* const outputs = synth_object + vx::kOutputsFloat;
+  run_programs([&](const vx::machine& m, int voice, int unit) {
+    if (first.voice >= 0) return;
+    bool finite = true;
+    for (int i = 0; i < m.depth; ++i) finite = finite && std::isfinite(float(m.stack[i]));
+    for (int i = 0; i < 4; ++i) finite = finite && std::isfinite(outputs[i]);
+    if (!finite) first = {voice, unit};
+  });
+  return first;
 }

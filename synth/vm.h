@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "synth/opcodes.h"
+#include "synth/render.h"
 #include "synth/render_state.h"
 #include "synth/unit_constants.h"
 #include "synth/synth_object.h"
@@ -46,3 +47,8 @@ using vx_unit_routine = void (*)(vx::machine&);
 // Runs all voice programs for one frame; the frame's mix is left in outputs[0..1]. Returns the
 // machine as the last program left it (cursors at the ends of the streams for a sound patch).
 vx::machine vx_run_vm();
+
+// vx_run_vm, looking after each unit at the values on the signal stack and in outputs[0..3]:
+// returns the first unit after which one of them is not finite (as the float it becomes when
+// stored), or none. For finding where a song goes wrong; the frame is the same as vx_run_vm's.
+vx_unit_place vx_run_vm_watched();

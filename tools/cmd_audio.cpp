@@ -125,11 +125,17 @@ bool write_flac(output_file& out, std::string& error) {
   info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
   SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &encoded);
   bool ok = file != nullptr;
+  sf_count_t written = 0;
   if (ok) {
     sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    ok = sf_writef_float(file, soundbuf, show::kSongFrames) == sf_count_t(show::kSongFrames);
+    written = sf_writef_float(file, soundbuf, show::kSongFrames);
+    ok = written == sf_count_t(show::kSongFrames);
   }
-  const std::string reason = sf_strerror(file);
+  // libsndfile sets no error of its own when the encoder refuses frames: say how far it got.
+  const std::string reason = !file || sf_error(file) != SF_ERR_NO_ERROR
+                                 ? sf_strerror(file)
+                                 : "the encoder took " + std::to_string(written) + " of " +
+                                       std::to_string(show::kSongFrames) + " frames";
   if (file && sf_close(file) != 0) ok = false;
   if (!ok) {
     error = "cannot encode " + cli_quoted(out.path) + " as FLAC: " + reason;
@@ -160,6 +166,10 @@ int run_audio(const audio_fields& fields, const std::vector<std::string>& operan
   output_file out;
   if (!output_open(out, path, error)) return cli_failure(error);
   render(song.song());
+  if (const int code = check_authored_render(song, format == sound_format::wav ? "written as it is" : "clipped in the FLAC")) {
+    output_discard(out);
+    return code;
+  }
   if (!(format == sound_format::wav ? write_wav(out, error) : write_flac(out, error))) {
     output_discard(out);
     return cli_failure(error);
@@ -176,7 +186,7 @@ const cli_description<audio_fields>& audio_description() {
       .about = "Renders the built-in song (" + std::to_string(show::kRows) + " rows, " + seconds +
                " s) and writes it to OUT, which appears only when complete: a .wav name gives IEEE float32, 2 "
                "channels, " + rate + " Hz, the sound buffer's bytes unchanged; a .flac name gives 24-bit FLAC, 2 "
-               "channels, " + rate + " Hz, for sharing (samples beyond +-1 clipped).",
+               "channels, " + rate + " Hz, for sharing (samples beyond +-1 clipped)." + kRenderCheckHelp,
       .options = {{&audio_fields::song,
                    {"--song", "FILE", kSongOptionHelp}}},
       .run = run_audio};

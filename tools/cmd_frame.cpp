@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/show_constants.h"
+#include "tracks/slot_names.h"
 #include "tools/authored_files.h"
 #include "cli/cli_command.h"
 #include "cli/cli_report.h"

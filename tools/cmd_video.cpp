@@ -315,6 +315,10 @@ int run_video(const video_fields& fields, const std::vector<std::string>& operan
   if (const int code = open_authored_frames(options.width, options.height, files)) return code;
   frame_cursor cursor = authored_cursor(files);
   render_song(cursor);
+  if (const int code = check_authored_render(files.song, "clipped in the video's FLAC sound")) {
+    frame_close();
+    return code;
+  }
   const int code =
       options.frames_dir.empty() ? capture_video(options, plan, cursor) : capture_frames(options, plan, cursor);
   frame_close();
@@ -327,7 +331,7 @@ const cli_description<video_fields>& video_description() {
       .about = "Captures the show offline as it would look at a perfect frame rate: frame i shows play position "
                "floor(i x " + std::to_string(show::kSampleRate) + " / fps) x " + std::to_string(show::kChannels * sizeof(float)) +
                " bytes, drawn with the show's own passes. The video is H.264 (yuv420p) with the song as lossless "
-               "FLAC audio (24-bit), encoded by ffmpeg.",
+               "FLAC audio (24-bit), encoded by ffmpeg." + std::string(kRenderCheckHelp),
       .options =
           {{&video_fields::fps,
             {"--fps", "N",
@@ -352,7 +356,7 @@ const cli_description<video_fields>& video_description() {
            {&video_fields::song,
             {"--song", "FILE", kSongOptionHelp}}},
       .notes = "Parts captured with --part (or --from/--to) join into the whole capture with\n"
-               "ffmpeg's concat (see the README).\n",
+               "ffmpeg's concat (see docs/tools.md in the sources).\n",
       .run = run_video};
   return d;
 }

@@ -125,11 +125,3 @@ bool encoder_finish(encoder_process& encoder, std::string& error) {
                             : "the encoder was stopped by a signal";
   return false;
 }
-
-void encoder_abort(encoder_process& encoder) {
-  if (encoder.pid < 0) return;
-  close_input(encoder);
-  kill(encoder.pid, SIGTERM);
-  wait_for(encoder.pid);
-  encoder.pid = -1;
-}

@@ -27,5 +27,3 @@ bool encoder_start(encoder_process& encoder, const std::vector<std::string>& arg
 bool encoder_write(encoder_process& encoder, const void* data, std::size_t bytes);
 // Closes the input and waits for the child; false with `error` set unless it exited with 0.
 bool encoder_finish(encoder_process& encoder, std::string& error);
-// Stops the child at once and waits for it.
-void encoder_abort(encoder_process& encoder);

@@ -32,12 +32,12 @@ double shaped_fraction(std::uint8_t type, double t) {
 
 // The evaluator on a keyframe block `kt` (cursors advanced in place) whose tracks start at
 // `starts`, and its row bases.
-void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbases, float row, float* block) {
+void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbases, float row, track_slots block) {
   const int key_count = starts[show::kKeyframeTracks];
   const std::uint8_t* const types = kt + types_offset(key_count);
   const std::uint8_t* const values = kt + values_offset(key_count);
   const double r = row;
-  block[show::kRowSlot] = row;
+  block[std::size_t(show::kRowSlot)] = row;
   for (int i = 0; i < show::kKeyframeTracks; ++i) {
     std::uint8_t* const cursor = kt + kCursorsOffset + 2 * i;
     const int end = starts[std::size_t(i) + 1];
@@ -58,7 +58,7 @@ void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbas
     const double s = shaped_fraction(types[k], t);
     const double a = load_i16(values + 2 * k) / kValueScale;
     const double b = load_i16(values + 2 * (k + 1)) / kValueScale;
-    block[show::kFirstTrackSlot + i] = float(a + s * (b - a));
+    block[std::size_t(show::kFirstTrackSlot + i)] = float(a + s * (b - a));
   }
 }
 
@@ -67,7 +67,7 @@ void evaluate(std::uint8_t* kt, const track_starts& starts, std::int32_t* rowbas
 const keytracks_block& keytracks = show_keytracks;
 const std::int32_t (&rowbases)[show::kKeyframeTracks] = show_rowbases;
 
-void eval_tracks(float row, float* block) {
+void eval_tracks(float row, track_slots block) {
   evaluate(show_keytracks.data(), kBuiltinStarts, show_rowbases, row, block);
 }
 
@@ -77,7 +77,7 @@ track_cursor::track_cursor(std::span<const std::uint8_t> block)
     : keytracks(block.begin(), block.end()),
       track_starts(starts_of(block.data(), block_key_count(int(block.size())))) {}
 
-void eval_tracks_at(track_cursor& cursor, float row, float* block) {
+void eval_tracks_at(track_cursor& cursor, float row, track_slots block) {
   if (!(row >= cursor.last_row)) {  // a decreasing row (or a NaN on either side)
     for (int i = 0; i < show::kKeyframeTracks; ++i)
       store_u16(cursor.keytracks.data() + kCursorsOffset + 2 * i, std::uint16_t(cursor.track_starts[std::size_t(i)]));

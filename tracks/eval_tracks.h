@@ -1,5 +1,5 @@
-// The keyframe tracks at run time: the evaluator that fills uniform slots 0..28 once per frame,
-// and the state it advances (key cursors inside keytracks, row bases).
+// The keyframe tracks at run time: the evaluator that fills the uniform block's row and track
+// slots once per frame, and the state it advances (key cursors inside keytracks, row bases).
 //
 // Two ways to evaluate, one algorithm:
 //   - the show's: eval_tracks(row, block), once per frame-loop iteration, on the show's own
@@ -16,6 +16,7 @@
 
 #include "common/show_constants.h"
 #include "tracks/keytracks_data.h"
+#include "tracks/slot_names.h"
 
 // The row position of a play position (bytes): position / 38344 in double precision, rounded
 // to float. The show's clock and the tools' frames both take their rows from here.
@@ -36,12 +37,18 @@ inline double position_seconds(std::uint32_t play_position) {
   return double(play_position) / show::kBytesPerFrame / show::kSampleRate;
 }
 
-// The show's keyframe block; its first 56 bytes are the key cursors, which eval_tracks advances.
+// The show's keyframe block; it starts with the key cursors, which eval_tracks advances.
 // Starts as tracks::keytracks_initial.
 extern const tracks::keytracks_block& keytracks;
 
 // The show's start row of each track's current key.
 extern const std::int32_t (&rowbases)[show::kKeyframeTracks];
+
+// The slots the evaluator writes, the start of the uniform block: the row position and the
+// tracks (slot_names.h lays them out). A uniform block gives them as
+// std::span(block).first<kTrackSlots>().
+inline constexpr std::size_t kTrackSlots = show::kSyncSlot;
+using track_slots = std::span<float, kTrackSlots>;
 
 // Writes row into block[show::kRowSlot] and track i at row into block[show::kFirstTrackSlot + i],
 // for every track, advancing the show's state. Each track's cursor only moves forward, past
@@ -51,7 +58,7 @@ extern const std::int32_t (&rowbases)[show::kKeyframeTracks];
 // evaluated on each track's current key as it stands: the evaluator neither steps back nor
 // re-bases, so a row before that key's start gives t below 0, the key's curve extended
 // backwards. Evaluating rows in any order is the tools' path, eval_tracks_at.
-void eval_tracks(float row, float* block);
+void eval_tracks(float row, track_slots block);
 
 // An evaluation state owned by its caller: a keyframe block of its own (cursors first, then
 // the track data, which a caller may change), where each track's keys start, and its row bases.
@@ -69,4 +76,4 @@ struct track_cursor {
 // As eval_tracks, on `cursor`, at any row in any order: a row below the previous call's row
 // first puts the cursor back to its start (keeping the block's track data), and the evaluation
 // goes forward from there. The result is what the show gives at that row, played from row 0.
-void eval_tracks_at(track_cursor& cursor, float row, float* block);
+void eval_tracks_at(track_cursor& cursor, float row, track_slots block);

@@ -1,8 +1,10 @@
-// Parses keys text line by line into per-track keys, and packs them into a keyframe block.
+// Parses keys text line by line into per-track keys, packs them into a keyframe block, and
+// writes values and bookmarks as the parser reads them.
 #include "tracks/keys_text.h"
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "common/read_text_file.h"
@@ -79,6 +81,40 @@ int curve_of(std::string_view word) {
   for (int i = 0; i < int(kCurveNames.size()); ++i)
     if (kCurveNames[std::size_t(i)] == word) return i;
   return -1;
+}
+
+std::string key_value_text(int steps) {
+  // The nearest decimal of d digits to a step reads back to it whenever any decimal of d digits
+  // does, so the first d that reads back gives the shortest; 8 digits always do.
+  char text[32] = "";
+  for (int digits = 0; digits <= 8; ++digits) {
+    std::snprintf(text, sizeof text, "%.*f", digits, steps / kValueScale);
+    int back = 0;
+    if (key_value_steps(text, back).empty() && back == steps) break;
+  }
+  return text;
+}
+
+bool parse_bookmark(std::string_view line, int& row, std::string& text) {
+  if (line.rfind("#@", 0) != 0) return false;
+  std::size_t i = 2;
+  while (i < line.size() && is_blank(line[i])) ++i;
+  const std::size_t start = i;
+  while (i < line.size() && !is_blank(line[i])) ++i;
+  int read_row = 0;
+  if (!parse_row(line.substr(start, i - start), read_row)) return false;
+  while (i < line.size() && is_blank(line[i])) ++i;
+  std::size_t end = line.size();
+  while (end > i && is_blank(line[end - 1])) --end;
+  row = read_row;
+  text = line.substr(i, end - i);
+  return true;
+}
+
+std::string bookmark_line(int row, std::string_view text) {
+  std::string line = "#@ " + std::to_string(row);
+  if (!text.empty()) line.append(" ").append(text);
+  return line;
 }
 
 bool parse_keys(std::string_view text, std::string_view file, key_table& keys, std::string& error) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "common/show_constants.h"
+#include "tracks/slot_names.h"
 
 namespace tracks {
 
@@ -12,7 +12,7 @@ namespace tracks {
 //   uint16 key cursor per track | int16 row delta per key | uint8 type per key |
 //   int16 value per key (1/256 steps) plus one trailing value read only by the very last key.
 inline constexpr int kCursorsOffset = 0;
-inline constexpr int kDeltasOffset = kCursorsOffset + 2 * show::kKeyframeTracks;  // 56
+inline constexpr int kDeltasOffset = kCursorsOffset + 2 * show::kKeyframeTracks;
 constexpr int types_offset(int key_count) { return kDeltasOffset + 2 * key_count; }
 constexpr int values_offset(int key_count) { return types_offset(key_count) + key_count; }
 constexpr int block_bytes(int key_count) { return values_offset(key_count) + 2 * (key_count + 1); }

@@ -1,6 +1,6 @@
 // The uniform block a frame is drawn with, composed in one place for the show, the tools, the
-// web page and the studio: slot 0 the row position, slots 1-28 the keyframe tracks at that row,
-// slots 29-32 the music's sync record under the play position.
+// web page and the studio: the row position, the keyframe tracks at that row, and the music's
+// sync record under the play position (tracks/slot_names.h lays them out).
 #pragma once
 #include <array>
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "common/show_constants.h"
+#include "tracks/slot_names.h"
 #include "visuals/credit.h"
 #include "visuals/passes_source.h"
 #include "visuals/shader.h"
@@ -21,7 +21,7 @@ constexpr GLint kBlockLocation = 2;
 constexpr GLenum kCreditUnit = GL_TEXTURE0;
 constexpr GLenum kSceneUnit = GL_TEXTURE1;
 
-// Everything a set-up makes; all zero without one. `pid` reads `program`.
+// Everything a set-up makes; all zero without one. passes_program() reads `program`.
 struct {
   GLuint framebuffer;
   GLuint colour;
@@ -139,8 +139,6 @@ void bind_for_draw() {
 
 }  // namespace
 
-const unsigned& pid = made.program;
-
 bool passes_setup_source(int width, int height, const char* source, std::string& error) {
   passes_release();
   const bool ok = [&] {
@@ -225,3 +223,4 @@ void passes_read_pixels(std::uint8_t* rgba) {
 }
 
 unsigned passes_framebuffer() { return made.framebuffer; }
+unsigned passes_program() { return made.program; }

@@ -6,7 +6,7 @@
 // How a frame is drawn
 // ====================
 //
-//   passes_setup(width, height, error);   framebuffer, credit texture, textures, program `pid`
+//   passes_setup(width, height, error);   framebuffer, credit texture, textures, the program
 //   for each frame:
 //     passes_draw_scene(block);           scene pass; readies the depth-of-field pass
 //     passes_draw_depth_of_field();       copy into the scene texture, depth-of-field pass
@@ -23,7 +23,7 @@
 // no block uploaded since set-up fills the framebuffer with opaque white, the show's first
 // presented frame.
 //
-// The uniform block: show::kUniformSlots floats (common/show_constants.h lays them out)
+// The uniform block: show::kUniformSlots floats (tracks/slot_names.h lays them out)
 // uploaded to uniform location 2 before each draw. Slot 0 is the row position and selects the
 // pass: not below zero, the scene pass (colour, with the blur amount in alpha); below zero, the
 // depth-of-field pass. passes_draw_scene uploads the block as given, draws, and uploads it again
@@ -47,23 +47,19 @@
 
 #include "visuals/frame_steps.h"
 
-// The program built from the shader source; 0 until passes_setup succeeds and after
-// passes_release. Only the passes write it.
-extern const unsigned& pid;
-
 // Releases what an earlier set-up made, then creates the width×height RGBA8 framebuffer (bound
 // for drawing and reading), clears it to black, draws the credit text into it in white (cell
 // height scaled by height / 1080), copies that into the credit texture, creates the scene
-// texture and compiles the shader with its resolution constant set to width×height into `pid`.
+// texture and compiles the shader with its resolution constant set to width×height into the passes' program.
 // The framebuffer keeps the credit text until the first draw. On failure releases what it made,
 // returns false and sets `error` to one line (with the driver's info log for the shader).
 bool passes_setup(int width, int height, std::string& error);
 
-// Deletes the framebuffer, the textures and the program, and sets `pid` to 0. Does nothing
+// Deletes the framebuffer, the textures and the program, and so the program (passes_program() is 0 again). Does nothing
 // without a set-up. Needs the context of the set-up current.
 void passes_release();
 
-// Uses `pid`, binds the textures, uploads `block` (show::kUniformSlots floats) and draws the scene pass over the
+// Uses the program, binds the textures, uploads `block` (show::kUniformSlots floats) and draws the scene pass over the
 // whole framebuffer. Then readies the depth-of-field pass of the same block
 // (passes_ready_depth_of_field).
 void passes_draw_scene(const float* block);
@@ -73,7 +69,7 @@ void passes_draw_scene(const float* block);
 void passes_ready_depth_of_field(const float* block);
 
 // Copies the framebuffer into the scene texture and draws one rectangle over the whole
-// framebuffer with `pid`, the textures bound and the block last uploaded: the depth-of-field
+// framebuffer with the program, the textures bound and the block last uploaded: the depth-of-field
 // pass of what the framebuffer held, after passes_draw_scene. With no block uploaded since
 // set-up it fills the framebuffer with opaque white instead.
 void passes_draw_depth_of_field();
@@ -87,3 +83,6 @@ void passes_draw_frame(const float* block, frame_pass pass);
 void passes_read_pixels(std::uint8_t* rgba);
 // The framebuffer object's name, for presenting it (a blit to the window); 0 without a set-up.
 unsigned passes_framebuffer();
+// The GL program built from the shader source; 0 until passes_setup succeeds and after
+// passes_release.
+unsigned passes_program();

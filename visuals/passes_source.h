@@ -4,11 +4,11 @@
 #pragma once
 #include <string>
 
-// As passes_setup, but compiles `source` (null-terminated GLSL) into `pid`; with a null source,
-// sets up everything but the program, leaving `pid` 0 (passes_replace_program gives it one).
+// As passes_setup, but compiles `source` (null-terminated GLSL) into the program; with a null source,
+// sets up everything but the program, leaving passes_program() 0 (passes_replace_program gives it one).
 bool passes_setup_source(int width, int height, const char* source, std::string& error);
 
-// Builds `source` into a new program that becomes `pid`, deleting the previous one. On failure
-// `pid` stays as it was and `log` holds the driver's info log. Uses no program: the next draw
+// Builds `source` into a new program that becomes the passes' program, deleting the previous one. On failure
+// the program stays as it was and `log` holds the driver's info log. Uses no program: the next draw
 // does.
 bool passes_replace_program(const char* source, std::string& log);

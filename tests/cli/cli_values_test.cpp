@@ -166,6 +166,7 @@ TEST(CliReport, OutsideTextsAreQuotedOnOneLine) {
       {"back\\slash", "'back\\\\slash'"},
       {std::string("\x1b[2J\r\x7f", 6), "'\\x1b[2J\\x0d\\x7f'"},
       {"größe", "'größe'"},
+      {"\xff a\xc3 \xed\xa0\x80 \xf0\x9f\x8e\xb5", "'\\xff a\\xc3 \\xed\\xa0\\x80 \xf0\x9f\x8e\xb5'"},  // not UTF-8, and UTF-8
   };
   for (const auto& [text, shown] : cases) EXPECT_EQ(cli_quoted(text), shown);
   // A whole message (a library's text in it, say) keeps its quotes but loses its line breaks.

@@ -1,20 +1,59 @@
 // The output-file helper on its own, for each thing an output's name can hold: what it opens,
-// where the bytes end up, what becomes of the name, and the temporary name it uses.
+// where the bytes end up, what becomes of the name, and the temporary name it uses; a FIFO never
+// waited on; the temporary file on disk before its rename.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/output_file.h"
+#include "tests/tools/flipping_link.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// The file system calls the safe writer makes to put a file in place, in order, as
+// "fsync INODE" and "rename FROM TO" (seen by the definitions below, which stand in for the C
+// library's and call it).
+struct {
+  std::mutex lock;
+  std::vector<std::string> calls;
+} seen;
+
+void note(const std::string& call) {
+  std::lock_guard<std::mutex> hold(seen.lock);
+  seen.calls.push_back(call);
+}
+
+}  // namespace
+
+extern "C" int fsync(int fd) {
+  struct stat st {};
+  fstat(fd, &st);
+  note("fsync " + std::to_string(st.st_ino));
+  static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+  return real(fd);
+}
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) {
+  note(std::string("rename ") + from + " " + to);
+  static const auto real =
+      reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned)>(dlsym(RTLD_NEXT, "renameat2"));
+  return real(from_dir, from, to_dir, to, flags);
+}
 
 namespace {
 
@@ -175,6 +214,116 @@ TEST_F(OutputFile, ChecksBeforeAnyWork) {
   }
   close(read_only);
   close(written);
+}
+
+// The temporary file is flushed to disk before it is renamed over OUT: a crash right after the
+// rename finds the whole file under OUT, never an empty or partial one.
+TEST_F(OutputFile, TemporaryFileIsOnDiskBeforeItsRename) {
+  const std::string out = path("out");
+  std::ofstream(out) << "old";
+  output_file f;
+  std::string error;
+  ASSERT_TRUE(output_open(f, out, error)) << error;
+  ASSERT_TRUE(output_write(f, "new", 3, error)) << error;
+  struct stat st {};
+  ASSERT_EQ(fstat(f.fd, &st), 0);
+  const std::string temp = f.temp;
+  seen.calls.clear();
+  ASSERT_TRUE(output_commit(f, error)) << error;
+  EXPECT_EQ(seen.calls, (std::vector<std::string>{"fsync " + std::to_string(st.st_ino), "rename " + temp + " " + out}));
+  EXPECT_EQ(file_text(out), "new");
+}
+
+// With output_existing::kept the file goes in place only where the name is free by then; a name
+// taken meanwhile (a file, a dangling link) is left as it is, and so is nothing of the copy.
+TEST_F(OutputFile, KeptExistingNameIsNeverReplaced) {
+  const struct {
+    const char* what;
+    holds taken_by;
+    bool placed;
+  } cases[] = {
+      {"a free name", holds::nothing, true},
+      {"a file", holds::file, false},
+      {"a link", holds::link_to_file, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string out = path("out");
+    output_file f;
+    std::string error;
+    ASSERT_TRUE(output_open(f, out, error)) << error;
+    ASSERT_TRUE(output_write(f, "new", 3, error)) << error;
+    if (c.taken_by == holds::file) std::ofstream(out) << "theirs";
+    if (c.taken_by == holds::link_to_file) fs::create_symlink(path("nowhere"), out);
+    EXPECT_EQ(output_commit(f, error, output_existing::kept), c.placed);
+    if (c.placed) {
+      EXPECT_EQ(file_text(out), "new");
+    } else {
+      EXPECT_EQ(error, "cannot write '" + out + "': File exists");
+      EXPECT_EQ(fs::is_symlink(out), c.taken_by == holds::link_to_file);
+      EXPECT_EQ(file_text(out), c.taken_by == holds::file ? "theirs" : "");
+    }
+    fs::remove(out);
+    EXPECT_TRUE(fs::is_empty(dir_)) << "a temporary file was left";
+  }
+}
+
+// A FIFO is opened without waiting: with no program reading it the open fails at once in one
+// line; with a reader the bytes go to it; a regular file only (a studio's save) refuses it.
+TEST_F(OutputFile, FifoIsNeverWaitedOn) {
+  const std::string fifo = path("fifo"), link = path("link");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink(fifo, link);
+  const struct {
+    const char* what;
+    std::string out;
+    bool reader;
+    output_kind kind;
+    std::string error;  // empty: written in place
+  } cases[] = {
+      {"no reader", fifo, false, output_kind::any, "cannot write '" + fifo + "': no program is reading the FIFO"},
+      {"no reader, through a link", link, false, output_kind::any,
+       "cannot write '" + link + "': no program is reading the FIFO"},
+      {"a reader", fifo, true, output_kind::any, ""},
+      {"a reader, a regular file wanted", fifo, true, output_kind::regular_file, "'" + fifo + "' is not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int reader = c.reader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+    output_file f;
+    std::string error;
+    ASSERT_EQ(output_open(f, c.out, error, c.kind), c.error.empty()) << error;
+    EXPECT_EQ(error, c.error);
+    if (c.error.empty()) {
+      EXPECT_TRUE(f.temp.empty()) << "written in place";
+      ASSERT_TRUE(output_write(f, "new", 3, error)) << error;
+      ASSERT_TRUE(output_commit(f, error)) << error;
+      char got[4] = {};
+      EXPECT_EQ(read(reader, got, sizeof got), 3);
+      EXPECT_STREQ(got, "new");
+    }
+    if (reader >= 0) close(reader);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+  }
+}
+
+// A name flipped between a regular file and a FIFO (that no program reads): each open takes the
+// file's way or refuses the FIFO, and none waits on it.
+TEST_F(OutputFile, NameFlippedToAFifoIsNeverWaitedOn) {
+  flipping_link link(dir_, "old");
+  long opened = 0;
+  EXPECT_TRUE(link.all_return(2000, [&] {
+    output_file f;
+    std::string error;
+    if (output_open(f, link.path(), error)) {
+      ++opened;
+      EXPECT_FALSE(f.temp.empty());
+      output_discard(f);
+    } else {
+      EXPECT_EQ(error, "cannot write '" + link.path() + "': no program is reading the FIFO");
+    }
+  })) << "an open waited on the FIFO";
+  EXPECT_GT(opened, 0);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/show_constants.h"
+#include "tracks/slot_names.h"
 #include "driver/audio.h"
 #include "driver/display.h"
 #include "driver/frame_loop.h"

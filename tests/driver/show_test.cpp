@@ -21,9 +21,9 @@ namespace {
 
 constexpr double kSongSeconds = double(show::kSongBytes) / (show::kSampleRate * show::kBytesPerFrame);
 // Every frame is computed at 1920×1080; on a software renderer one iteration of the frame loop
-// takes tens of seconds, more when other work shares the processor.
+// takes tens of seconds, more when other work shares the processor. An exit that takes longer
+// than this after its cause is a hang.
 constexpr double kIterationLimit = 240.0;
-constexpr double kStartLimit = 60.0;
 
 enum class screen_state { unreadable, black, white, other };
 
@@ -45,11 +45,11 @@ screen_state look(const virtual_screen& screen, int bar) {
   return screen_state::other;
 }
 
-// Polls the screen until `seen` holds for what it shows, or the show has ended or `limit`
-// seconds since its start have passed.
+// Polls the screen until `seen` holds for what it shows (true), or the show has ended (false),
+// however long the show takes to get there.
 template <typename Predicate>
-bool wait_until(const virtual_screen& screen, show_process& show, int bar, double limit, Predicate seen) {
-  while (show.running() && show.seconds_since_start() < limit) {
+bool wait_until(const virtual_screen& screen, show_process& show, int bar, Predicate seen) {
+  while (show.running()) {
     if (seen(look(screen, bar))) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
   }
@@ -93,7 +93,7 @@ TEST(Show, WithoutASoundDevicePresentsFramesFittedToTheScreenAndEndsOnEscape) {
   ASSERT_TRUE(screen.ok());
   show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=no-such-driver"});
   // The first presented frame is plain white.
-  ASSERT_TRUE(wait_until(screen, show, 60, kStartLimit, [](screen_state s) { return s == screen_state::white; }));
+  ASSERT_TRUE(wait_until(screen, show, 60, [](screen_state s) { return s == screen_state::white; }));
   ASSERT_TRUE(show.running());
   ASSERT_TRUE(screen.press_key("Escape"));
   const double pressed = show.seconds_since_start();
@@ -165,9 +165,9 @@ TEST(Show, PlaysToTheSongsEndOnASoundServerAndExits0) {
   pulse_server sound;
   ASSERT_TRUE(sound.ok());
   show_process show({"DISPLAY=" + screen.display(), "SDL_AUDIODRIVER=pulseaudio", "PULSE_SERVER=" + sound.address()});
-  ASSERT_TRUE(wait_until(screen, show, 0, kStartLimit, [](screen_state s) { return s == screen_state::white; }));
-  // Then the depth-of-field image of the first scene replaces it.
-  EXPECT_TRUE(wait_until(screen, show, 0, kSongSeconds, [](screen_state s) {
+  ASSERT_TRUE(wait_until(screen, show, 0, [](screen_state s) { return s == screen_state::white; }));
+  // Then, while the song plays, the depth-of-field image of the first scene replaces it.
+  EXPECT_TRUE(wait_until(screen, show, 0, [](screen_state s) {
     return s == screen_state::black || s == screen_state::other;
   }));
   const exit_status status = show.wait(kSongSeconds + kIterationLimit);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/release.sh refuses, with one line and exit 2 and before any work, a tree with
 # uncommitted changes (unless --dirty), bad arguments, an output folder that holds something
-# other than exactly the files its SHA256SUMS lists, and an output that is a link. Without
+# other than exactly the regular files its (non-empty) SHA256SUMS lists, an output that is a
+# link (with a trailing slash or not), and one below a file or a dangling link. Without
 # --dirty it runs from HEAD exported into build-release-tree/, not from the working tree. A
 # failure halfway (a bad ROW, after the soundtrack is made) leaves the previous release exactly
 # as it was, with no temporary folder beside it; so does a swap whose second move fails.
@@ -22,6 +23,12 @@ echo "someone's file" >"$tmp/foreign/keep.txt"
 echo "someone's file" >"$tmp/sums_beside/keep.txt"
 echo "$(printf '%064d' 0)  intro-0.9-screenshot.png" >"$tmp/sums_beside/SHA256SUMS"
 ln -s "$tmp/nowhere" "$tmp/dangling"
+ln -s "$tmp/foreign" "$tmp/to_folder"
+echo "a file" >"$tmp/afile"
+mkdir -p "$tmp/sums_folder/photos" "$tmp/sums_empty"
+echo "someone's photo" >"$tmp/sums_folder/photos/1.jpg"
+echo "$(printf '%064d' 0)  photos" >"$tmp/sums_folder/SHA256SUMS"
+: >"$tmp/sums_empty/SHA256SUMS"
 git -C "$repo" init -q && git -C "$repo" add -A &&
   git -C "$repo" -c user.name=test -c user.email=test@localhost commit -q -m tree || { echo "FAIL: git"; exit 1; }
 echo changed >>"$repo/notes.txt"
@@ -33,6 +40,12 @@ cases=(
   "foreign folder    |--dirty --out $tmp/foreign       |holds something other than a release"
   "SHA256SUMS beside |--dirty --out $tmp/sums_beside   |holds something other than a release"
   "dangling link     |--dirty --out $tmp/dangling      |is a symbolic link"
+  "dangling link/    |--dirty --out $tmp/dangling/     |is a symbolic link"
+  "link to a folder/ |--dirty --out $tmp/to_folder//   |is a symbolic link"
+  "parent is a file  |--dirty --out $tmp/afile/x       |$tmp/afile is not a folder"
+  "below a dangling  |--dirty --out $tmp/dangling/a/b  |$tmp/dangling is not a folder"
+  "lists a folder    |--dirty --out $tmp/sums_folder   |holds something other than a release"
+  "empty SHA256SUMS  |--dirty --out $tmp/sums_empty    |holds something other than a release"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r case arguments expected <<<"$entry"
@@ -51,6 +64,10 @@ done
   fail "the foreign folder was changed"
 [ "$(ls -A "$tmp/sums_beside")" = "$(printf 'SHA256SUMS\nkeep.txt')" ] || fail "the folder with SHA256SUMS was changed"
 [ -L "$tmp/dangling" ] && ! [ -e "$tmp/dangling" ] || fail "the dangling link was changed"
+[ "$(cat "$tmp/sums_folder/photos/1.jpg")" = "someone's photo" ] || fail "the listed folder was changed"
+[ "$(ls -A "$tmp/sums_empty")" = SHA256SUMS ] && ! [ -s "$tmp/sums_empty/SHA256SUMS" ] ||
+  fail "the folder with an empty SHA256SUMS was changed"
+[ "$(cat "$tmp/afile")" = "a file" ] || fail "the file in the path was changed"
 
 # Without --dirty: HEAD is exported into build-release-tree/ (stale files gone, its builds kept)
 # and the script goes on from there, where this small tree has no scripts/deps.sh to run.

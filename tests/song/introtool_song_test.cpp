@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -140,6 +141,49 @@ TEST(IntrotoolSong, ABrokenSongStopsEveryCommandWithOneLineAndNothingWritten) {
     EXPECT_EQ(r.out, "");
     if (!c.written.empty()) {
       EXPECT_FALSE(fs::exists(c.written));
+    }
+  }
+}
+
+// A song whose render goes non-finite is refused with one line naming the row, the instrument and
+// the unit, and nothing is written; one that only goes beyond full scale is written as it is, with
+// one warning line (render_check_test has the songs' cases in detail).
+TEST(IntrotoolSong, ARenderThatOverflowsIsRefusedAndOneBeyondFullScaleIsWarnedAbout) {
+  scratch_dir dir;
+  std::string swept = file_text(FIXTURE_SONG);  // the hats' note also sweeps their filter
+  swept.replace(swept.find("  send amount=32 to=amp.attack consume\n"), 39,
+                "  send amount=32 to=amp.attack\n  send amount=80 to=sweep.frequency consume\n");
+  swept.replace(swept.find("  filter frequency=104"), 9, "  sweep: filter ");
+  std::string overflowing = swept, loud = swept;
+  overflowing.replace(overflowing.find("64 ", overflowing.find("\npattern 4 ")), 3, "255");
+  loud.replace(loud.find("frequency=104 resonance=72"), 26, "frequency=128 resonance=0");
+  const fs::path nan_song = dir.path / "nan.txt", loud_song = dir.path / "loud.txt";
+  write_file(nan_song, overflowing);
+  write_file(loud_song, loud);
+  const std::string refused = nan_song.string() + ": the song's sound is not finite (NaN or infinite) from row 34 (3.70 s) on; "
+                              "the first value that is not finite comes from instrument 2 (hats), unit 6 (filter)";
+  struct {
+    fs::path song;
+    const char* out;
+    int exit_code;
+    std::string line;  // what stderr's one line holds
+  } const cases[] = {
+      {nan_song, "n.wav", 1, refused},
+      {nan_song, "n.flac", 1, refused},
+      {loud_song, "l.wav", 0, "warning: " + loud_song.string() + ": the song's sound goes beyond full scale: its peak is 1.107"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.out);
+    const fs::path out = dir.path / c.out;
+    const run_result r = run_program({INTROTOOL_PATH, "audio", "--song", c.song.string(), out.string()});
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(fs::exists(out), c.exit_code == 0);
+    if (c.exit_code == 0) {
+      const std::vector<float> samples = wav_samples(out);
+      EXPECT_TRUE(std::any_of(samples.begin(), samples.end(), [](float v) { return std::fabs(v) > 1.0f; }))
+          << "the samples beyond full scale are written as they are";
     }
   }
 }

@@ -1,16 +1,20 @@
 // The song re-renderer: a saved song is rendered beside the playing one and handed over once
 // its render has passed the play row; every read sees one song's samples whole, while a reader
-// thread reads all along (run under ThreadSanitizer too); a second save restarts the render; a
-// broken song changes nothing.
+// thread reads all along (run under ThreadSanitizer too); a second save restarts the render
+// (the worker held at a row, so that the first render is known to be under way); a broken song
+// changes nothing; after a restart only the checkpoints the restarted render made are used.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <string>
@@ -31,14 +35,43 @@ using song_test::song_file_text;
 
 constexpr int kRows = 96;  // rows of each song rendered here (checkpoints at rows 0 and 64)
 
-// The first kRows rows of a song, rendered from row 0.
-std::vector<float> rendered(const song_text::song_file& s) {
-  std::vector<float> sound(std::size_t(kRows) * show::kFramesPerRow * show::kChannels);
+// The first `rows` rows of a song, rendered from row 0.
+std::vector<float> rendered(const song_text::song_file& s, int rows = kRows) {
+  std::vector<float> sound(std::size_t(rows) * show::kFramesPerRow * show::kChannels);
   std::vector<float> sync(std::size_t(show::kSyncRecords) * show::kSyncUnits);
   const vx_song song = s.song();
   vx_begin_song(song, sound.data(), sync.data(), sync.size());
-  vx_render_rows(kRows);
+  vx_render_rows(rows);
   return sound;
+}
+
+// Sets `done` and joins the thread when it goes, so that a failed assertion cannot leave a
+// joinable thread behind (which would end the program).
+struct joined {
+  std::atomic<bool>& done;
+  std::thread& thread;
+  ~joined() {
+    done.store(true);
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// Waits (with a generous deadline) until the worker stands held before `row`.
+bool held_at(const song_rerender& r, int row) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline)
+    if (r.progress().held_at == row) return true;
+    else std::this_thread::yield();
+  return false;
+}
+
+// The whole handed-over song equals `expected`.
+bool plays(song_rerender& r, const std::vector<float>& expected) {
+  const song_rerender::reading read(r);
+  if (!read.ready() || read.sound_floats() != expected.size()) return false;
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    if (read.sound_at(i) != expected[i]) return false;
+  return true;
 }
 
 // Waits (with a generous deadline) until the re-renderer has played `songs` and is idle.
@@ -80,7 +113,9 @@ TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
   std::atomic<int> reads{0}, wrong{0};
   {
     song_rerender r(kRows);
-    std::thread reader([&] {
+    std::thread reader;
+    const joined join{done, reader};
+    reader = std::thread([&] {
       std::size_t at = 0;
       while (!done.load()) {
         song_rerender::reading read(r);
@@ -122,16 +157,21 @@ TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
     EXPECT_NE(error.find("broken.txt:"), std::string::npos);
     EXPECT_EQ(r.progress().songs_played, 2);
 
-    // Two saves at once: the second restarts the render of the first, and only it is handed over
-    // (at the song's end: the play row lies past it).
+    // Two saves in a row: the second restarts the render of the first, held at row 70, and only
+    // it is handed over (at the song's end: the play row lies past it).
     r.set_play_row(kRows);
     {
       const std::lock_guard lock(song_of_mutex);
       song_of[3] = 2;
     }
+    r.hold_before_row(70);
     EXPECT_TRUE(r.load(saved("a.txt", songs[0]), error));
+    ASSERT_TRUE(held_at(r, 70));
+    EXPECT_EQ(r.progress().songs_played, 2);
     EXPECT_TRUE(r.load(saved("b.txt", lead_edit), error));
+    r.hold_before_row(-1);
     ASSERT_TRUE(settled(r, 3));
+    EXPECT_EQ(r.progress().from_row, 0) << "the lead edit changes row 32 of the first song";
 
     done.store(true);
     reader.join();
@@ -145,4 +185,153 @@ TEST(SongRerender, HandsOverWholeSongsFromCheckpointsWhileAReaderReads) {
   EXPECT_GT(reads.load(), 0);
   EXPECT_EQ(wrong.load(), 0);
   fs::remove_all(dir);
+}
+
+// Songs given in memory, one after another, each edited from the one before; each goes on from
+// the checkpoint before the first row it changes (the smaller of a note's and an instrument's
+// first note, when both change) and ends as its render from row 0. The fourth is held at row 100
+// and restarted by the fifth: its checkpoints at rows 0 and 64 are the fifth's to use, the third
+// song's at 128 and 192 are stale.
+TEST(SongRerender, GoesOnFromTheCheckpointBeforeTheFirstChangedRowAfterARestart) {
+  constexpr int kLong = 200;  // checkpoints at rows 0, 64, 128 and 192
+  const std::string text = song_file_text(FIXTURE_SONG);
+  // The lead's pattern at order position 9: notes from row 144.
+  const auto late_note = [](const std::string& t) { return edited(t, "\n9 ", "9     -", "9     1"); };
+  // A hats note at row 34 (pattern 4 is first played at position 2).
+  const auto early_note = [](const std::string& t) { return edited(t, "\npattern 4 ", "64", "65"); };
+  // Instruments whose first notes are at row 32 (the lead) and row 64 (tone 5).
+  const auto lead = [](const std::string& t) { return edited(t, "instrument 0 lead", "decay=60", "decay=66"); };
+  const auto tone = [](const std::string& t) { return edited(t, "instrument 5 ", "transpose=64", "transpose=65"); };
+
+  struct step {
+    const char* what;
+    std::string song;
+    int from_row;  // the checkpoint the render goes on from
+    bool held;     // restarted at row 100 by the next step
+  };
+  const std::vector<step> steps = {
+      {"the first song", text, 0, false},
+      {"a note at row 144 and tone 5 (row 64)", tone(late_note(text)), 64, false},
+      {"a note at row 34 and tone 5 (row 64) as it was", early_note(late_note(text)), 0, false},
+      {"the lead (row 32), held at row 100", lead(early_note(late_note(text))), 0, true},
+      {"the note at row 144 removed after the restart", lead(early_note(text)), 64, false},
+  };
+  song_rerender r(kLong);
+  r.set_play_row(kLong);
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.what);
+    const int played = r.progress().songs_played;
+    if (s.held) r.hold_before_row(100);
+    r.play(parsed(s.song));
+    if (s.held) {
+      ASSERT_TRUE(held_at(r, 100));
+      r.hold_before_row(-1);
+      continue;
+    }
+    ASSERT_TRUE(settled(r, played + 1));
+    EXPECT_EQ(r.progress().from_row, s.from_row);
+    EXPECT_TRUE(plays(r, rendered(parsed(s.song), kLong)));
+  }
+}
+
+// Waits (with a generous deadline) until the re-renderer's status satisfies `wanted`.
+template <class Wanted>
+bool until(const song_rerender& r, Wanted wanted) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline)
+    if (wanted(r.progress())) return true;
+    else std::this_thread::yield();
+  return false;
+}
+
+// The handed-over song's sound, as the player reads it.
+std::vector<float> heard(song_rerender& r) {
+  const song_rerender::reading read(r);
+  std::vector<float> sound(read.ready() ? read.sound_floats() : 0);
+  for (std::size_t i = 0; i < sound.size(); ++i) sound[i] = read.sound_at(i);
+  return sound;
+}
+
+bool same_rows(const std::vector<float>& a, const std::vector<float>& b, int from, int to) {
+  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
+  return std::equal(a.begin() + std::ptrdiff_t(from * kRowFloats), a.begin() + std::ptrdiff_t(to * kRowFloats),
+                    b.begin() + std::ptrdiff_t(from * kRowFloats));
+}
+
+// Parameter edits (the lead's oscillator gain, twice, as a slider drags) while the player stands at row
+// 100: each is heard at once as a preview, counted as a song, while its exact render (from row
+// 0, before the lead's first note at row 32) stands held at row 50; the second goes on from the
+// first preview's state near the play row, not from the checkpoint at row 64; once released, the
+// exact render takes over and what is heard is the render from row 0, bit for bit. A reader
+// reads all along (ThreadSanitizer).
+TEST(SongRerender, APreviewIsHeardAtOnceAndTheExactRenderTakesOver) {
+  constexpr int kLong = 128;  // checkpoints at rows 0 and 64
+  const std::string text = song_file_text(FIXTURE_SONG);
+  const std::string first = edited(text, "instrument 0 lead", "gain=120", "gain=110");
+  const std::string second = edited(text, "instrument 0 lead", "gain=120", "gain=100");
+  const std::vector<float> original = rendered(parsed(text), kLong);
+  song_rerender r(kLong);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0};
+  std::thread reader;
+  const joined join{done, reader};
+  reader = std::thread([&] {
+    std::size_t at = 0;
+    while (!done.load()) {
+      const song_rerender::reading read(r);
+      if (!read.ready()) continue;
+      at = (at + 7919) % read.sound_floats();
+      if (std::isfinite(read.sound_at(at))) reads.fetch_add(1);
+    }
+  });
+
+  r.set_play_row(kLong);
+  r.play(parsed(text));
+  ASSERT_TRUE(settled(r, 1));
+  r.set_play_row(100);
+  r.hold_before_row(50);
+
+  r.play(parsed(first));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.songs_played == 2 && s.held_at == 50; }));
+  EXPECT_TRUE(r.progress().preview);
+  const std::vector<float> preview = heard(r);
+  EXPECT_TRUE(same_rows(preview, original, 0, 64)) << "rows before the preview's start are the song heard before";
+  EXPECT_FALSE(same_rows(preview, original, 64, 101)) << "the new gain is heard up to the play row";
+
+  r.play(parsed(second));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.songs_played == 3 && s.held_at == 50; }));
+  EXPECT_TRUE(r.progress().preview);
+  const std::vector<float> second_preview = heard(r);
+  EXPECT_TRUE(same_rows(second_preview, preview, 0, 99)) << "the second preview goes on from near the play row";
+  EXPECT_FALSE(same_rows(second_preview, preview, 99, 101));
+  r.hold_before_row(-1);
+  ASSERT_TRUE(settled(r, 3)) << "the exact render is the same song: not counted again";
+  EXPECT_FALSE(r.progress().preview);
+  EXPECT_TRUE(plays(r, rendered(parsed(second), kLong)));
+  done.store(true);
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+}
+
+// The check on each rendered row: the first row holding a sample that is not finite.
+TEST(SongRerender, FindsTheFirstRowWithASampleThatIsNotFinite) {
+  constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
+  struct bad_case {
+    std::size_t at;
+    float value;
+    int from, to, row;
+  };
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const bad_case cases[] = {
+      {0, 1.0f, 0, 4, -1},                         // all finite
+      {2 * kRowFloats + 5, nan, 0, 4, 2},          // a NaN in row 2
+      {3 * kRowFloats - 1, -inf, 0, 4, 2},         // the last sample of row 2
+      {3 * kRowFloats, inf, 0, 3, -1},             // past the rows looked at
+      {kRowFloats - 1, nan, 1, 4, -1},             // before them
+  };
+  for (const bad_case& c : cases) {
+    std::vector<float> sound(4 * kRowFloats, 0.25f);
+    sound[c.at] = c.value;
+    EXPECT_EQ(vx_first_nonfinite_row(sound, c.from, c.to), c.row) << c.at;
+  }
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-using studio::cell_block;
-using studio::key_editor;
-using studio::row_key;
 using tracks::kLinear;
 using tracks::kRamp;
 using tracks::kSmooth;
@@ -24,9 +21,9 @@ using tracks::kStep;
 constexpr int kZoom = tracks::track_index("zoom");
 constexpr int kJuliaX = tracks::track_index("julia#cx");  // zoom's neighbour to the right, one key at row 0
 
-studio::key_state fixture_keys() {
+key_state fixture_keys() {
   std::string text, error;
-  studio::key_document document;
+  key_document document;
   EXPECT_TRUE(read_text_file(FIXTURE_KEYS, text, error)) << error;
   EXPECT_TRUE(document.read(text, FIXTURE_KEYS, error)) << error;
   return document.keys();
@@ -106,8 +103,8 @@ TEST(KeyEditor, Edits) {
       {"no row inserted after the last key", [](key_editor& e, std::string& m) { return e.insert_row({kZoom, kZoom, 40, 40}, m); },
        false, kZoomKeys, "no keys from row 40 on to move"},
       {"no row inserted that pushes a key off the grid", [](key_editor& e, std::string& m) {
-         return e.set_value(kZoom, studio::kLastKeyRow, 1, m) && e.insert_row({kZoom, kZoom, 20, 20}, m);
-       }, false, {{0, 256, kLinear}, {16, 640, kSmooth}, {32, 40, kStep}, {studio::kLastKeyRow, 1, kStep}},
+         return e.set_value(kZoom, kLastKeyRow, 1, m) && e.insert_row({kZoom, kZoom, 20, 20}, m);
+       }, false, {{0, 256, kLinear}, {16, 640, kSmooth}, {32, 40, kStep}, {kLastKeyRow, 1, kStep}},
        "zoom row 1008 would leave the grid: no row inserted"},
       {"a row deleted with its key", [](key_editor& e, std::string& m) { return e.delete_row({kZoom, kZoom, 16, 16}, m); },
        true, {{0, 256, kLinear}, {31, 40, kStep}}, "row 16 deleted in zoom"},
@@ -129,8 +126,8 @@ TEST(KeyEditor, Edits) {
       {"the key at row 0 stays", [](key_editor& e, std::string& m) { return e.move_keys({kZoom, kZoom, 0, 16}, 1, m); },
        false, kZoomKeys, "the key at row 0 of zoom stays"},
       {"no key off the grid's end", [](key_editor& e, std::string& m) {
-         return e.set_value(kZoom, studio::kLastKeyRow, 1, m) && e.move_keys({kZoom, kZoom, 1000, 1008}, 1, m);
-       }, false, {{0, 256, kLinear}, {16, 640, kSmooth}, {32, 40, kStep}, {studio::kLastKeyRow, 1, kStep}},
+         return e.set_value(kZoom, kLastKeyRow, 1, m) && e.move_keys({kZoom, kZoom, 1000, 1008}, 1, m);
+       }, false, {{0, 256, kLinear}, {16, 640, kSmooth}, {32, 40, kStep}, {kLastKeyRow, 1, kStep}},
        "would leave the grid: nothing moved"},
       {"values scaled", [](key_editor& e, std::string& m) { return e.scale_values({kZoom, kZoom, 0, 32}, "-1.5", m); }, true,
        {{0, -384, kLinear}, {16, -960, kSmooth}, {32, -60, kStep}}, "3 keys scaled by -1.5"},
@@ -154,10 +151,10 @@ TEST(KeyEditor, Edits) {
 
 // Every edit is one step back, for the whole session; a refused edit is none.
 TEST(KeyEditor, UndoesEveryStepBackToTheStart) {
-  const studio::key_state start = fixture_keys();
+  const key_state start = fixture_keys();
   key_editor editor(start);
   std::string m;
-  std::vector<studio::key_state> states = {editor.state()};
+  std::vector<key_state> states = {editor.state()};
   ASSERT_TRUE(editor.set_value(kZoom, 4, 3, m));
   states.push_back(editor.state());
   ASSERT_FALSE(editor.remove(kZoom, 0, m));
@@ -177,7 +174,7 @@ TEST(KeyEditor, UndoesEveryStepBackToTheStart) {
 // then cam#x.
 TEST(KeyEditor, BlocksFollowTheFilesColumns) {
   std::string text, error;
-  studio::key_document document;
+  key_document document;
   ASSERT_TRUE(read_text_file(FIXTURE_KEYS, text, error) && document.read(text, FIXTURE_KEYS, error)) << error;
   constexpr int kCamX = tracks::track_index("cam#x");
   ASSERT_EQ(document.columns()[0], kZoom);
@@ -197,7 +194,7 @@ TEST(KeyEditor, BlocksFollowTheFilesColumns) {
 // Time edits in the selection's tracks, counted in the file's columns (not the tracks' own order).
 TEST(KeyEditor, TimeEditsInTheSelectionsTracks) {
   std::string text, error;
-  studio::key_document document;
+  key_document document;
   ASSERT_TRUE(read_text_file(FIXTURE_KEYS, text, error) && document.read(text, FIXTURE_KEYS, error)) << error;
   constexpr int kCamX = tracks::track_index("cam#x");
   key_editor editor(document.keys());
@@ -217,25 +214,25 @@ TEST(KeyEditor, TimeEditsInTheSelectionsTracks) {
 
 TEST(KeyEditor, Bookmarks) {
   key_editor editor(fixture_keys());
-  ASSERT_EQ(editor.state().bookmarks, (std::vector<studio::bookmark>{{4, "an early mark"}, {16, "the beat"}}));
+  ASSERT_EQ(editor.state().bookmarks, (std::vector<bookmark>{{4, "an early mark"}, {16, "the beat"}}));
   std::string m;
   EXPECT_TRUE(editor.toggle_bookmark(10, m));
   EXPECT_EQ(m, "bookmark at row 10");
   EXPECT_TRUE(editor.toggle_bookmark(16, m));
   EXPECT_EQ(m, "bookmark at row 16 removed");
-  EXPECT_EQ(editor.state().bookmarks, (std::vector<studio::bookmark>{{4, "an early mark"}, {10, ""}}));
+  EXPECT_EQ(editor.state().bookmarks, (std::vector<bookmark>{{4, "an early mark"}, {10, ""}}));
   EXPECT_TRUE(editor.set_bookmark(10, "  the drop\t", m));
   EXPECT_EQ(m, "bookmark at row 10: the drop");
   EXPECT_TRUE(editor.set_bookmark(4, "", m));
   EXPECT_EQ(m, "bookmark at row 4");
   EXPECT_FALSE(editor.set_bookmark(20, "two\nlines", m));
   EXPECT_EQ(m, "a bookmark's text is one line of text");
-  EXPECT_EQ(editor.state().bookmarks, (std::vector<studio::bookmark>{{4, ""}, {10, "the drop"}}));
+  EXPECT_EQ(editor.state().bookmarks, (std::vector<bookmark>{{4, ""}, {10, "the drop"}}));
 }
 
 // A jump goes to the next bookmark after the row, also from a bookmarked row; a track's keys the same.
 TEST(KeyState, TheNearestBookmarkAndKeyBesideARow) {
-  const studio::key_state keys = fixture_keys();
+  const key_state keys = fixture_keys();
   const struct {
     int row;
     bool after;
@@ -243,9 +240,9 @@ TEST(KeyState, TheNearestBookmarkAndKeyBesideARow) {
   } cases[] = {{4, true, 16, 16}, {16, true, -1, 32}, {16, false, 4, 0}, {4, false, -1, 0},
                {0, false, -1, -1}, {10, true, 16, 16}, {32, true, -1, -1}, {1008, false, 16, 32}};
   for (const auto& c : cases) {
-    const studio::bookmark* mark = studio::bookmark_beside(keys, c.row, c.after);
+    const bookmark* mark = bookmark_beside(keys, c.row, c.after);
     EXPECT_EQ(mark ? mark->row : -1, c.bookmark) << c.row << (c.after ? " after" : " before");
-    const row_key* key = studio::key_beside(keys, kZoom, c.row, c.after);
+    const row_key* key = key_beside(keys, kZoom, c.row, c.after);
     EXPECT_EQ(key ? key->row : -1, c.zoom_key) << c.row << (c.after ? " after" : " before");
   }
 }

@@ -28,7 +28,8 @@ TEST(WatchedFile, ASameSizeSaveWithItsTimePutBack) {
   const fs::path keys = dir / "keys.txt", probe = dir / "probe";
   std::ofstream(keys) << "zoom 0 1 step\n";
   std::ofstream(probe) << "";
-  watched_file watched{keys.string()};
+  watched_file watched;
+  watched.path = keys.string();
   EXPECT_TRUE(watched_file_changed(watched));  // the first look
   EXPECT_FALSE(watched_file_changed(watched));
   const struct stat before = stat_of(keys);

@@ -19,7 +19,7 @@
 #include "synth/render.h"
 #include "synth/send_target.h"
 #include "synth/song.h"
-#include "synth/song_build.h"
+#include "tests/synth/song_build.h"
 
 namespace synth_test {
 
@@ -37,7 +37,7 @@ class random_song {
     for (int v = 0; v < voices; ++v) programs_.push_back(voice_program());
     if (master) programs_.push_back({song_build::in(song_build::kAuxPair), delay_unit(), song_build::out(int(below(129)))});
     aim_sends();
-    song_build::StreamVectors streams = song_build::stream_vectors(programs_);
+    song_build::patch_streams streams = song_build::stream_vectors(programs_);
     opcodes = std::move(streams.opcodes);
     operands = std::move(streams.operands);
     const int positions = long_song ? 2 : 1 + int(below(3));
@@ -63,7 +63,7 @@ class random_song {
     int voice, unit;
   };
   std::uint64_t state_;
-  std::vector<std::vector<song_build::Unit>> programs_;
+  std::vector<std::vector<song_build::patch_unit>> programs_;
   std::vector<send_slot> sends_;
   int line_records_ = 0;
 
@@ -78,7 +78,7 @@ class random_song {
   int param() { return int(below(129)); }
   int fast_rate() { return int(below(56)); }  // envelope stages of at most a few thousand frames
 
-  song_build::Unit generator() {
+  song_build::patch_unit generator() {
     switch (below(5)) {
       case 0: case 1:
         return song_build::envelope(fast_rate(), fast_rate(), chance(2) ? 0 : param(), fast_rate(), param());
@@ -94,14 +94,14 @@ class random_song {
 
   // At most 3 lines per channel; voice programs leave 6 line records for the master voice.
   static constexpr int kVoiceLineRecords = vx::kLineRecords - 6;
-  song_build::Unit delay_unit() {
+  song_build::patch_unit delay_unit() {
     const int lines = 1 + int(below(3));
     line_records_ += 2 * lines;
     return song_build::delay(param(), param(), int(below(121)), param(), int(below(16 - 2 * lines + 1)), lines);
   }
 
   // Appends u to p and follows its effect on the stack depth, as the opcode table gives it.
-  static void append(std::vector<song_build::Unit>& p, int& depth, const song_build::Unit& u) {
+  static void append(std::vector<song_build::patch_unit>& p, int& depth, const song_build::patch_unit& u) {
     const int op = u.opcode >> 1;
     const vx::opcode_info& info = vx::kOpcodeTable[op];
     const bool consumes = op == vx::kSend && (u.operands[1] & vx::kSendConsume);
@@ -110,15 +110,15 @@ class random_song {
   }
 
   // A program that leaves the stack as it found it, with at most 24 units.
-  std::vector<song_build::Unit> voice_program() {
-    std::vector<song_build::Unit> p;
+  std::vector<song_build::patch_unit> voice_program() {
+    std::vector<song_build::patch_unit> p;
     int depth = 0;
     const int length = 4 + int(below(20));
     while (int(p.size()) < length || depth > 0) {
       const bool closing = int(p.size()) >= length;
       const std::uint32_t pick = below(12);
       if (!closing && depth < vx::kStackSize - 1 && (depth == 0 || pick < 4)) {
-        append(p, depth, depth < vx::kStackSize - 2 && chance(8) ? song_build::in(chance(2) ? 0 : song_build::kAuxPair)
+        append(p, depth, depth < vx::kStackSize - 2 && chance(8) ? song_build::in(chance(2) ? song_build::kMainPair : song_build::kAuxPair)
                                                                   : generator());
       } else if (depth >= 2 && pick < 6) {
         const int which = int(below(4));
@@ -156,7 +156,7 @@ class random_song {
           if (vx::send_may_reach(op, i)) ports.push_back({v, k, i});
       }
     for (const send_slot& s : sends_) {
-      song_build::Unit& u = programs_[s.voice][s.unit];
+      song_build::patch_unit& u = programs_[s.voice][s.unit];
       const int consume = u.operands[1] & vx::kSendConsume;
       std::uint16_t word;
       if (chance(8)) {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "synth/render.h"
-#include "synth/song_build.h"
+#include "tests/synth/song_build.h"
 #include "synth/song.h"
 #include "synth/synth_object.h"
 
 namespace synth_test {
 
 // The song's own unit builders, target words and flags bytes.
-using unit = song_build::Unit;
+using unit = song_build::patch_unit;
 using song_build::addp;
 using song_build::envelope;
 using song_build::filter;
@@ -53,7 +53,7 @@ struct tiny_song {
   tiny_song(const std::vector<std::vector<unit>>& voices, std::vector<std::vector<std::uint8_t>> codes = {},
             int frames_per_row = 1, int rows = -1, std::vector<std::uint16_t> times = std::vector<std::uint16_t>(32, 100))
       : delay_times(std::move(times)) {
-    song_build::StreamVectors streams = song_build::stream_vectors(voices);
+    song_build::patch_streams streams = song_build::stream_vectors(voices);
     opcodes = std::move(streams.opcodes);
     operands = std::move(streams.operands);
     std::size_t longest = 1;

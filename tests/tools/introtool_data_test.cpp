@@ -1,5 +1,6 @@
 // introtool data, run as a program: its output is a JSON object holding the keyframe block as
-// built; its help and argument errors; and the reader that checks the output.
+// built; its help and argument errors; a song named through a link flipped to a FIFO; and the
+// reader that checks the output.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,9 +9,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/tools/flipping_link.h"
 #include "tests/tools/int_tables_json.h"
 #include "tests/tools/run_program.h"
 #include "tracks/keytracks_data.h"
@@ -72,6 +76,31 @@ TEST(IntrotoolData, HelpBadArgumentsAndUnwritableOutput) {
     } else {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
+  }
+  fs::remove_all(dir);
+}
+
+// --song through a symbolic link flipped between a song and a FIFO that no program writes:
+// each run prints the song's tables or refuses the FIFO in one line, and none waits on it.
+TEST(IntrotoolData, SongFlippedToAFifoIsNeverWaitedOn) {
+  const fs::path dir = testing::TempDir() + "introtool_data_flip_" + std::to_string(getpid());
+  fs::create_directories(dir);
+  std::ifstream song(FIXTURE_SONG, std::ios::binary);
+  const std::string song_text{std::istreambuf_iterator<char>(song), std::istreambuf_iterator<char>()};
+  {
+    flipping_link link(dir, song_text);
+    int printed = 0;
+    EXPECT_TRUE(link.all_return(100, [&] {
+      const run_result r = run_introtool({"data", "--song", link.path()});
+      if (r.exit_code == 0) {
+        ++printed;
+        EXPECT_NE(r.out.find("\"vx_patterns\""), std::string::npos);
+      } else {
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err, "introtool data: cannot read " + link.path() + ": not a regular file\n");
+      }
+    })) << "a run waited on the FIFO";
+    EXPECT_GT(printed, 0);
   }
   fs::remove_all(dir);
 }

@@ -1,9 +1,11 @@
 // The limits of every author's text file (keys, shader, song): only a regular file, at most
 // kMaxTextFileBytes, no NUL byte; a UTF-8 byte order mark and CRLF line ends are read as plain
-// text. Each refusal is one line naming the file.
+// text. Each refusal is one line naming the file. A name switched to a FIFO is never waited on.
 #include "common/read_text_file.h"
 
 #include <gtest/gtest.h>
+
+#include "tests/tools/flipping_link.h"
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +73,25 @@ TEST_F(ReadTextFile, RefusesWhatIsNotABoundedTextFile) {
     EXPECT_FALSE(read_text_file(c.path, text, error));
     EXPECT_EQ(error, c.error);
   }
+}
+
+// A symbolic link flipped between a regular file and a FIFO: each read gets the file or refuses
+// the FIFO, and none waits on it (a look at the name, then an open, would now and then).
+TEST_F(ReadTextFile, NeverWaitsOnANameFlippedToAFifo) {
+  const std::string text = "zoom 0 1 linear\n";
+  flipping_link link(dir_, text);
+  long read = 0, refused = 0;
+  EXPECT_TRUE(link.all_return(5000, [&] {
+    std::string got, error;
+    if (read_text_file(link.path(), got, error)) {
+      EXPECT_EQ(got, text);
+      ++read;
+    } else {
+      EXPECT_EQ(error, "cannot read " + link.path() + ": not a regular file");
+      ++refused;
+    }
+  })) << "a read waited on the FIFO";
+  EXPECT_GT(read, 0);
 }
 
 }  // namespace

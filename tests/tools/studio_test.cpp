@@ -1,10 +1,13 @@
 // introtool studio under its own Xvfb, driven by xdotool as an author would, on a small keys
 // file of its own and a shader whose colour follows one track (zoom above 2: red, else green;
 // its blue a marker that each test can change): editing and saving keys, undo, the prompt
-// before quitting with unsaved edits, an outside save while modified, SIGTERM, reloads of the
-// shader and the keys, a saved song heard (and a broken one not), the loop and the song's end.
+// before quitting with unsaved edits, an outside save while modified or just before a save, a
+// FIFO in the keys file's place, the unsaved edits kept on every end, reloads of the shader and
+// the keys, a saved song heard (and a broken one not), the loop and the song's end; and no
+// display.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -274,6 +277,136 @@ TEST_F(Studio, SigtermKeepsUnsavedEdits) {
   EXPECT_EQ(changed_lines(original, read_file(unsaved)), std::vector<std::string>{"> zoom      4      3  linear"});
 }
 
+// An outside save just before Ctrl+S, whether the studio has looked at the file since or not and
+// whether it reads or not, is never overwritten by that Ctrl+S: the studio compares the file
+// with the one it loaded right before replacing it. The next Ctrl+S overwrites it.
+TEST_F(Studio, OutsideSaveJustBeforeCtrlSIsKept) {
+  const struct {
+    const char* what;
+    std::string edit_before, line, edit_after;
+  } cases[] = {
+      {"an outside line appended while modified, then Ctrl+S at once", "7 7 Return", "# outside save\n", ""},
+      {"a broken outside save while unmodified, then an edit and Ctrl+S", "", "cam#x 300 oops linear\n", "8 8 Return"},
+  };
+  const std::string original = read_file(keys_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    start({"--row", "4", "--paused"});
+    if (!c.edit_before.empty()) {
+      keys(c.edit_before);
+      EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
+    }
+    std::ofstream(keys_, std::ios::app) << c.line;  // in place, as `echo LINE >> keys.txt`
+    if (!c.edit_after.empty()) {
+      const std::string broken_line = ":" + std::to_string(std::count(original.begin(), original.end(), '\n') + 1) + ": ";
+      EXPECT_NE(wait_for_title([](const std::string& t) { return t.find(" error: ") != std::string::npos; })
+                    .find(keys_.string() + broken_line),
+                std::string::npos)
+          << "the broken line is shown";
+      keys(c.edit_after);
+    }
+    keys("ctrl+s Down");
+    EXPECT_EQ(wait_for_title([](const std::string& t) { return t.rfind("studio: row 5.00 paused modified", 0) == 0; })
+                  .rfind("studio: row 5.00 paused modified", 0),
+              0u)
+        << "still modified: not saved";
+    EXPECT_EQ(read_file(keys_), original + c.line) << "the outside line is kept";
+    keys("ctrl+s");
+    EXPECT_EQ(wait_for_title("studio: row 5.00 paused"), "studio: row 5.00 paused");
+    EXPECT_EQ(read_file(keys_).find(c.line), std::string::npos) << "the second Ctrl+S overwrites it";
+    keys("Escape");
+    EXPECT_EQ(stopped().exit_code, 0);
+    save(keys_, original);
+  }
+}
+
+// A FIFO put in the keys file's place is never waited on: the studio shows that it cannot read
+// it, refuses to save into it, and goes on.
+TEST_F(Studio, FifoInPlaceOfTheKeysFileIsNeverWaitedOn) {
+  start({"--row", "4", "--paused"});
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::rename(fifo, keys_);
+  const std::string refused = "cannot read " + keys_.string() + ": not a regular file";
+  EXPECT_EQ(wait_for_title("studio: row 4.00 paused error: " + refused), "studio: row 4.00 paused error: " + refused);
+  keys("3 Return ctrl+s ctrl+s Down");
+  EXPECT_EQ(wait_for_title("studio: row 5.00 paused modified error: " + refused),
+            "studio: row 5.00 paused modified error: " + refused);
+  EXPECT_TRUE(fs::is_fifo(keys_));
+  keys("Escape Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// Every way the studio ends with unsaved edits writes them into a new file beside the keys file
+// and names it in its one line: never over an earlier such file, a planted link or a FIFO (then
+// KEYS.unsaved.1), and never when nothing is unsaved (right after a save).
+TEST_F(Studio, UnsavedEditsOnEveryEnd) {
+  enum class ending { sigterm, sigint, window_closed, connection_lost };
+  const fs::path unsaved = keys_.string() + ".unsaved", other = dir_ / "other.txt";
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    bool saved;
+    ending how;
+    std::string line;           // after the prefix
+    std::string written;        // empty: none
+  } cases[] = {
+      {"SIGTERM right after a save", [] {}, true, ending::sigterm, "interrupted by SIGTERM", ""},
+      {"SIGTERM, an earlier copy there", [&] { std::ofstream(unsaved) << "earlier\n"; }, false, ending::sigterm,
+       "interrupted by SIGTERM; unsaved edits written to " + unsaved.string() + ".1", unsaved.string() + ".1"},
+      {"SIGTERM, a link planted", [&] { fs::create_symlink(other, unsaved); }, false, ending::sigterm,
+       "interrupted by SIGTERM; unsaved edits written to " + unsaved.string() + ".1", unsaved.string() + ".1"},
+      {"SIGINT, a FIFO planted", [&] { ASSERT_EQ(mkfifo(unsaved.c_str(), 0600), 0); }, false, ending::sigint,
+       "interrupted by SIGINT; unsaved edits written to " + unsaved.string() + ".1", unsaved.string() + ".1"},
+      {"the window closed by another program", [] {}, false, ending::window_closed,
+       "the window was closed by another program; unsaved edits written to " + unsaved.string(), unsaved.string()},
+      {"the X connection lost", [] {}, false, ending::connection_lost,
+       "the connection to the X server was lost; unsaved edits written to " + unsaved.string(), unsaved.string()},
+  };
+  const std::string original = read_file(keys_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(other) << "other\n";
+    c.plant();
+    const fs::file_type planted = fs::symlink_status(unsaved).type();
+    // Read only as a regular file: the test would wait on a FIFO itself.
+    const auto text_of = [](const fs::path& p) { return fs::is_regular_file(fs::symlink_status(p)) ? read_file(p) : ""; };
+    const std::string planted_text = text_of(unsaved);
+    start({"--row", "4", "--paused"});
+    keys("3 Return");
+    EXPECT_EQ(wait_for_title("studio: row 4.00 paused modified"), "studio: row 4.00 paused modified");
+    if (c.saved) {
+      keys("ctrl+s");
+      EXPECT_EQ(wait_for_title("studio: row 4.00 paused"), "studio: row 4.00 paused");
+    }
+    const std::string kept = read_file(keys_);
+    switch (c.how) {
+      case ending::sigterm: kill(program_.pid, SIGTERM); break;
+      case ending::sigint: kill(program_.pid, SIGINT); break;
+      case ending::window_closed: xdotool(std::string(kWindow) + " windowclose %1"); break;
+      case ending::connection_lost: xdotool("xkill -id " + xdotool(kWindow)); break;
+    }
+    const run_result result = stopped();
+    const bool by_signal = c.how == ending::sigterm || c.how == ending::sigint;
+    EXPECT_EQ(result.signal, c.how == ending::sigterm ? SIGTERM : c.how == ending::sigint ? SIGINT : 0);
+    EXPECT_EQ(result.exit_code, by_signal ? -1 : 1);
+    EXPECT_EQ(result.err, (c.how == ending::connection_lost ? "introtool: " : "introtool studio: ") + c.line + "\n");
+    EXPECT_EQ(read_file(keys_), kept) << "the keys file is left alone";
+    EXPECT_EQ(fs::symlink_status(unsaved).type(), c.written == unsaved.string() ? fs::file_type::regular : planted);
+    if (c.written != unsaved.string()) {
+      EXPECT_EQ(text_of(unsaved), planted_text) << "what was there is kept";
+    }
+    EXPECT_EQ(read_file(other), "other\n") << "a link's target is never written";
+    if (c.written.empty()) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(unsaved))) << "nothing unsaved, nothing written";
+    } else {
+      EXPECT_EQ(changed_lines(original, read_file(c.written)), std::vector<std::string>{"> zoom      4      3  linear"});
+    }
+    for (const fs::path& p : {unsaved, fs::path(unsaved.string() + ".1"), other}) fs::remove(p);
+    save(keys_, original);
+  }
+}
+
 // Outside saves without edits here: the keys file's values reach the picture, also from a copy
 // of the same size and time renamed over it; a broken shader shows its error while the last
 // good one draws, and the error goes once mended.
@@ -430,6 +563,16 @@ TEST_F(Studio, AFolderIsAShow) {
   EXPECT_EQ(title(), "studio: row 5.00 paused");
   keys("Escape");
   EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// Without a display: one line and exit code 1, as intro (never a studio running unseen on a
+// display-less video driver).
+TEST(StudioWithoutDisplay, IsOneLine) {
+  const run_result result =
+      run_program({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", INTROTOOL_PATH, "studio", "--keys", FIXTURE_KEYS,
+                   "--shader", SOURCE_DIR "/visuals/shader.glsl", "--song", FIXTURE_SONG});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.err, "introtool studio: no display available\n");
 }
 
 // Arguments and files that cannot work: one line, exit code 2, before any window opens (the

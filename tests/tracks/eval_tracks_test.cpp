@@ -29,7 +29,7 @@ const int kColorFade = track_index("color#fade");
 const int kCamX = track_index("cam#x");
 const int kFog = track_index("fog");
 
-using slots = std::array<float, 1 + show::kKeyframeTracks>;
+using slots = std::array<float, kTrackSlots>;
 using track_keys = std::span<const tracks::key>;
 
 // The test's keys, parsed once, and their block.
@@ -56,7 +56,7 @@ class EvalTracks : public ::testing::Test {
   slots eval(float row) {
     slots s;
     s.fill(std::numeric_limits<float>::quiet_NaN());
-    eval_tracks_at(state_, row, s.data());
+    eval_tracks_at(state_, row, s);
     return s;
   }
   int cursor(int track) const { return state_.keytracks[2 * track] | state_.keytracks[2 * track + 1] << 8; }
@@ -237,7 +237,7 @@ TEST_F(EvalTracks, AnyOrderGivesWhatAFreshEvaluationGives) {
     const slots s = eval(row);
     track_cursor fresh{fixture_block()};
     slots expected;
-    eval_tracks_at(fresh, row, expected.data());
+    eval_tracks_at(fresh, row, expected);
     EXPECT_EQ(std::memcmp(s.data(), expected.data(), sizeof s), 0);
     EXPECT_EQ(state_.keytracks, fresh.keytracks);
   }
@@ -269,8 +269,8 @@ TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) 
   track_cursor tools;
   slots show, expected;
   for (float row : {0.0f, back / 2, back, forward}) {
-    eval_tracks(row, show.data());
-    eval_tracks_at(tools, row, expected.data());
+    eval_tracks(row, show);
+    eval_tracks_at(tools, row, expected);
     ASSERT_EQ(std::memcmp(show.data(), expected.data(), sizeof show), 0) << row;
   }
   ASSERT_TRUE(std::ranges::equal(keytracks, tools.keytracks));
@@ -278,7 +278,7 @@ TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) 
   // Back to just before that key: every track stays on the key it holds ahead, whatever row
   // that key starts at, and the one starting there is extended backwards.
   const tracks::keytracks_block before = keytracks;
-  eval_tracks(back, show.data());
+  eval_tracks(back, show);
   EXPECT_EQ(keytracks, before);
   EXPECT_EQ(show[0], back);
   int before_their_key = 0;

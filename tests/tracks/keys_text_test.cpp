@@ -1,5 +1,6 @@
 // The keys file's parser: what good lines give, one case per error class with the line it
-// names, and the source tree's keys.txt packing into exactly the built-in block.
+// names, values and bookmarks written as they read back, and the source tree's keys.txt packing
+// into exactly the built-in block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +18,7 @@ namespace {
 
 using tracks::key_table;
 
-// Every track but `skip` with one holding key at row 0: lines 1 to 27 or 28.
+// Every track but `skip` with one holding key at row 0, one line each.
 std::string one_key_per_track(std::string_view skip = "") {
   std::string text;
   for (std::string_view name : tracks::kTrackNames)
@@ -64,7 +65,7 @@ TEST(KeysText, GoodLines) {
     const parsed p = parse(one_key_per_track("zoom") + c.lines);
     if (c.zoom.empty()) {  // the case must fail on the curve word
       EXPECT_FALSE(p.ok);
-      EXPECT_EQ(p.error, "k.txt:28: curve 'step#x' is not step, linear, smooth or ramp");
+      EXPECT_EQ(p.error, "k.txt:" + std::to_string(show::kKeyframeTracks) + ": curve 'step#x' is not step, linear, smooth or ramp");
       continue;
     }
     ASSERT_TRUE(p.ok) << p.error;
@@ -87,36 +88,36 @@ TEST(KeysText, TracksMayInterleave) {
 }
 
 TEST(KeysText, EachErrorNamesItsLine) {
-  const std::string head = one_key_per_track("zoom");  // lines 1 to 27
+  const std::string head = one_key_per_track("zoom");  // after the lines that show the fault
   struct bad_case {
     std::string text;
     const char* error;
   } cases[] = {
-      {head + "zoom 0 1\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 3 words"},
-      {head + "zoom 0 1 step extra\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 5 words"},
-      {head + "zoom 0 1 step# no space before the '#'\n", "k.txt:28: expected TRACK ROW VALUE CURVE, found 9 words"},
-      {head + "\n# c\nzom 0 1 step\n", "k.txt:30: unknown track 'zom'"},
-      {head + "Zoom 0 1 step\n", "k.txt:28: unknown track 'Zoom'"},
-      {head + "zoom 1009 1 step\n", "k.txt:28: row '1009' is not a whole number from 0 to 1008"},
-      {head + "zoom -1 1 step\n", "k.txt:28: row '-1' is not a whole number from 0 to 1008"},
-      {head + "zoom 1.5 1 step\n", "k.txt:28: row '1.5' is not a whole number from 0 to 1008"},
-      {head + "zoom 00000 1 step\n", "k.txt:28: row '00000' is not a whole number from 0 to 1008"},
-      {head + "zoom 0 1e3 step\n", "k.txt:28: value '1e3' is not a plain decimal"},
-      {head + "zoom 0 +1 step\n", "k.txt:28: value '+1' is not a plain decimal"},
-      {head + "zoom 0 1.2.3 step\n", "k.txt:28: value '1.2.3' is not a plain decimal"},
-      {head + "zoom 0 - step\n", "k.txt:28: value '-' is not a plain decimal"},
-      {head + "zoom 0 nan step\n", "k.txt:28: value 'nan' is not a plain decimal"},
-      {head + "zoom 0 127.999 step\n", "k.txt:28: value 127.999 is outside -128 to 127.99609375"},
-      {head + "zoom 0 -128.002 step\n", "k.txt:28: value -128.002 is outside -128 to 127.99609375"},
+      {"zoom 0 1\n" + head, "k.txt:1: expected TRACK ROW VALUE CURVE, found 3 words"},
+      {"zoom 0 1 step extra\n" + head, "k.txt:1: expected TRACK ROW VALUE CURVE, found 5 words"},
+      {"zoom 0 1 step# no space before the '#'\n" + head, "k.txt:1: expected TRACK ROW VALUE CURVE, found 9 words"},
+      {"\n# c\nzom 0 1 step\n" + head, "k.txt:3: unknown track 'zom'"},
+      {"Zoom 0 1 step\n" + head, "k.txt:1: unknown track 'Zoom'"},
+      {"zoom 1009 1 step\n" + head, "k.txt:1: row '1009' is not a whole number from 0 to 1008"},
+      {"zoom -1 1 step\n" + head, "k.txt:1: row '-1' is not a whole number from 0 to 1008"},
+      {"zoom 1.5 1 step\n" + head, "k.txt:1: row '1.5' is not a whole number from 0 to 1008"},
+      {"zoom 00000 1 step\n" + head, "k.txt:1: row '00000' is not a whole number from 0 to 1008"},
+      {"zoom 0 1e3 step\n" + head, "k.txt:1: value '1e3' is not a plain decimal"},
+      {"zoom 0 +1 step\n" + head, "k.txt:1: value '+1' is not a plain decimal"},
+      {"zoom 0 1.2.3 step\n" + head, "k.txt:1: value '1.2.3' is not a plain decimal"},
+      {"zoom 0 - step\n" + head, "k.txt:1: value '-' is not a plain decimal"},
+      {"zoom 0 nan step\n" + head, "k.txt:1: value 'nan' is not a plain decimal"},
+      {"zoom 0 127.999 step\n" + head, "k.txt:1: value 127.999 is outside -128 to 127.99609375"},
+      {"zoom 0 -128.002 step\n" + head, "k.txt:1: value -128.002 is outside -128 to 127.99609375"},
       // Checked as written, not after rounding to -128 or 127.99609375.
-      {head + "zoom 0 -128.0019 step\n", "k.txt:28: value -128.0019 is outside -128 to 127.99609375"},
-      {head + "zoom 0 127.9961 step\n", "k.txt:28: value 127.9961 is outside -128 to 127.99609375"},
-      {head + "zoom 0 99999999999999999999999 step\n", "k.txt:28: value 99999999999999999999999 is outside -128 to 127.99609375"},
-      {head + "zoom 0 1 Step\n", "k.txt:28: curve 'Step' is not step, linear, smooth or ramp"},
-      {head + "zoom 4 1 step\n", "k.txt:28: the first key of zoom must be at row 0"},
-      {head + "zoom 0 1 linear\nzoom 8 1 linear\nzoom 8 1 step\n", "k.txt:30: row 8 of zoom is not after its previous key's row 8"},
-      {head + "zoom 0 1 linear\nzoom 8 1 linear\nzoom 7 1 step\n", "k.txt:30: row 7 of zoom is not after its previous key's row 8"},
-      {head + "zoom 0 1 linear\nzoom 8 1 ramp\n# end\n", "k.txt:29: the last key of zoom must be a step: it holds to the end"},
+      {"zoom 0 -128.0019 step\n" + head, "k.txt:1: value -128.0019 is outside -128 to 127.99609375"},
+      {"zoom 0 127.9961 step\n" + head, "k.txt:1: value 127.9961 is outside -128 to 127.99609375"},
+      {"zoom 0 99999999999999999999999 step\n" + head, "k.txt:1: value 99999999999999999999999 is outside -128 to 127.99609375"},
+      {"zoom 0 1 Step\n" + head, "k.txt:1: curve 'Step' is not step, linear, smooth or ramp"},
+      {"zoom 4 1 step\n" + head, "k.txt:1: the first key of zoom must be at row 0"},
+      {"zoom 0 1 linear\nzoom 8 1 linear\nzoom 8 1 step\n" + head, "k.txt:3: row 8 of zoom is not after its previous key's row 8"},
+      {"zoom 0 1 linear\nzoom 8 1 linear\nzoom 7 1 step\n" + head, "k.txt:3: row 7 of zoom is not after its previous key's row 8"},
+      {"zoom 0 1 linear\nzoom 8 1 ramp\n# end\n" + head, "k.txt:2: the last key of zoom must be a step: it holds to the end"},
       {head, "k.txt: track zoom has no keys"},
       {"", "k.txt: track cam#x has no keys"},
   };
@@ -126,6 +127,65 @@ TEST(KeysText, EachErrorNamesItsLine) {
     EXPECT_FALSE(p.ok);
     EXPECT_EQ(p.error, c.error);
   }
+}
+
+// Values are written as the shortest plain decimal that reads back to the same step.
+TEST(KeysText, ValuesWrittenShortest) {
+  const struct {
+    int steps;
+    const char* text;
+  } cases[] = {{0, "0"}, {128, "0.5"}, {-1, "-0.004"}, {40, "0.156"}, {4, "0.016"}, {32767, "127.996"},
+               {-32768, "-128"}, {656, "2.562"}, {3, "0.01"}};
+  for (const auto& c : cases) EXPECT_EQ(tracks::key_value_text(c.steps), c.text) << c.steps;
+  for (int steps = tracks::kLowestValue; steps <= tracks::kHighestValue; ++steps) {  // every value reads back
+    int back = 0;
+    ASSERT_EQ(tracks::key_value_steps(tracks::key_value_text(steps), back), "") << steps;
+    ASSERT_EQ(back, steps);
+  }
+  int steps = 0;
+  EXPECT_EQ(tracks::key_value_steps("1e3", steps), "'1e3' is not a plain decimal");
+  EXPECT_EQ(tracks::key_value_steps("128", steps), "128 is outside -128 to 127.99609375");
+}
+
+// Bookmark lines read and written; any other line, `#@` ones included, is no bookmark, and to
+// the parser every bookmark is a comment.
+TEST(KeysText, Bookmarks) {
+  const struct {
+    const char* line;
+    bool is_bookmark;
+    int row;
+    const char* text;
+  } cases[] = {
+      {"#@ 16 the beat", true, 16, "the beat"},
+      {"#@ 0", true, 0, ""},
+      {"#@1008 end  ", true, 1008, "end"},
+      {"#@\t4\t a mark \r", true, 4, "a mark"},
+      {"#@ 0012 leading zeros", true, 12, "leading zeros"},
+      {"#@ 1009 past the end", false, 0, ""},
+      {"#@ 12345", false, 0, ""},
+      {"#@ 12a", false, 0, ""},
+      {"#@ -1", false, 0, ""},
+      {"#@", false, 0, ""},
+      {"#@ text without a row", false, 0, ""},
+      {" #@ 4 not at the line's start", false, 0, ""},
+      {"# 4 a plain comment", false, 0, ""},
+  };
+  for (const auto& c : cases) {
+    int row = -1;
+    std::string text = "unchanged";
+    EXPECT_EQ(tracks::parse_bookmark(c.line, row, text), c.is_bookmark) << c.line;
+    if (!c.is_bookmark) continue;
+    EXPECT_EQ(row, c.row) << c.line;
+    EXPECT_EQ(text, c.text) << c.line;
+    int back_row = -1;
+    std::string back_text;
+    ASSERT_TRUE(tracks::parse_bookmark(tracks::bookmark_line(row, text), back_row, back_text)) << c.line;
+    EXPECT_EQ(back_row, row);
+    EXPECT_EQ(back_text, text);
+    EXPECT_TRUE(parse(one_key_per_track() + c.line + "\n").ok) << c.line;
+  }
+  EXPECT_EQ(tracks::bookmark_line(16, "the beat"), "#@ 16 the beat");
+  EXPECT_EQ(tracks::bookmark_line(9, ""), "#@ 9");
 }
 
 TEST(KeysText, FilesThatCannotBeRead) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/show_constants.h"
+#include "tracks/slot_names.h"
 #include "tests/driver/offscreen_gl.h"
 #include "visuals/passes.h"
 #include "visuals/passes_source.h"
@@ -217,7 +218,7 @@ made_objects current_objects() {
   passes_draw_scene(stand_in_block(0.0f).data());
   made_objects m{};
   m.framebuffer = passes_framebuffer();
-  m.program = pid;
+  m.program = passes_program();
   GLint name = 0;
   glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
   glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
@@ -260,7 +261,7 @@ TEST_F(Passes, ASecondSetUpOrAReleaseDeletesWhatTheSetUpMade) {
   expect_released(first, second);
 
   passes_release();
-  EXPECT_EQ(pid, 0u);
+  EXPECT_EQ(passes_program(), 0u);
   EXPECT_EQ(passes_framebuffer(), 0u);
   expect_released(second, made_objects{});
   passes_release();  // nothing left to release
@@ -280,7 +281,7 @@ TEST_F(Passes, AFailedSetUpLeavesNothingBehind) {
     const made_objects before = current_objects();
     EXPECT_FALSE(fail(error));
     EXPECT_FALSE(error.empty());
-    EXPECT_EQ(pid, 0u) << error;
+    EXPECT_EQ(passes_program(), 0u) << error;
     EXPECT_EQ(passes_framebuffer(), 0u) << error;
     expect_released(before, made_objects{});
     while (glGetError() != GL_NO_ERROR) {
@@ -292,7 +293,7 @@ TEST_F(Passes, ABrokenShaderFailsWithTheDriversLogOnOneLine) {
   std::string error;
   const char* broken = "#version 430\nout vec4 c;\nvoid main() {\n  c = undefined_name;\n}\n";
   EXPECT_FALSE(passes_setup_source(32, 18, broken, error));
-  EXPECT_EQ(pid, 0u);
+  EXPECT_EQ(passes_program(), 0u);
   EXPECT_EQ(error.find('\n'), std::string::npos) << error;
   EXPECT_NE(error.find("undefined_name"), std::string::npos) << error;
 }
@@ -300,7 +301,7 @@ TEST_F(Passes, ABrokenShaderFailsWithTheDriversLogOnOneLine) {
 TEST_F(Passes, TheShowsShaderBuilds) {
   std::string error;
   EXPECT_TRUE(passes_setup(96, 54, error)) << error;
-  EXPECT_NE(pid, 0u);
+  EXPECT_NE(passes_program(), 0u);
 }
 
 }  // namespace
