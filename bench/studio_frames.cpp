@@ -1,6 +1,7 @@
-// Frames per second of introtool studio's window at 480×270, with the track grid shown and
-// hidden: the show's two passes, the grid and the status line drawn with ImGui, the buffer
-// swap. Needs a display (bench/studio_frames.sh runs it under its own Xvfb).
+// Frames of introtool studio's window at 480×270: the interface alone over an unchanged
+// picture (a cursor move across tracks, a status change), and a frame whose picture is computed
+// again (the row changed), with the track grid shown and hidden. Needs a display
+// (bench/studio_frames.sh runs it under its own Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,12 +15,19 @@ namespace {
 
 studio_session* session;
 
-void frames(benchmark::State& state, bool grid) {
+// Each frame at the row `row`, or, with `new_picture`, at that row and the next by turns.
+void frames(benchmark::State& state, bool grid, bool new_picture) {
   session->show_grid = grid;
   studio_frame_rate rate;
   std::string error;
-  for (auto _ : state)
-    if (!studio_frame_draw(*session, rate, error)) state.SkipWithError(error.c_str());
+  const int row = play_whole_row(session->play);
+  int turn = 0;
+  for (auto _ : state) {
+    if (new_picture) play_seek_row(session->play, row + (turn ^= 1));
+    grid_asks asked;
+    if (!studio_frame_draw(*session, rate, asked, error)) state.SkipWithError(error.c_str());
+  }
+  play_seek_row(session->play, row);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -48,8 +56,9 @@ int main(int argc, char** argv) {
   }
   s.play = studio_play_from(options, kStudioAudioDevice);
   session = &s;
-  benchmark::RegisterBenchmark("studio_frame/grid_shown", frames, true)->UseRealTime()->MinTime(3);
-  benchmark::RegisterBenchmark("studio_frame/grid_hidden", frames, false)->UseRealTime()->MinTime(3);
+  benchmark::RegisterBenchmark("studio_frame/interface_over_the_last_picture", frames, true, false)->UseRealTime()->MinTime(3);
+  benchmark::RegisterBenchmark("studio_frame/new_picture_grid_shown", frames, true, true)->UseRealTime()->MinTime(3);
+  benchmark::RegisterBenchmark("studio_frame/new_picture_grid_hidden", frames, false, true)->UseRealTime()->MinTime(3);
   benchmark::RunSpecifiedBenchmarks();
   studio_frame_close(true);
   return 0;

@@ -28,14 +28,19 @@ int run(studio_session& s) {
   rate.since = SDL_GetTicks64();
   Uint64 next_check = 0;
   bool redraw = true;
+  // ImGui takes one change of a mouse button per frame: after a button's press or release,
+  // frames follow until it has been seen.
+  int settling = 0;
+  constexpr int kSettlingFrames = 3;
   for (;;) {
     // Waits for input while nothing moves; every pending event is taken before the next draw.
     SDL_Event event;
     const Uint64 now = SDL_GetTicks64();
-    const int wait = s.play.playing || redraw ? 0 : int(next_check > now ? next_check - now : 0);
+    const int wait = s.play.playing || redraw || settling > 0 ? 0 : int(next_check > now ? next_check - now : 0);
     for (bool got = SDL_WaitEventTimeout(&event, wait); got; got = SDL_PollEvent(&event)) {
       studio_window_event(event);
       redraw = true;
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) settling = kSettlingFrames;
       window_request request = window_request::redraw;
       if (event.type == SDL_QUIT) request = session_apply(s, {studio_action::close});
       if (event.type == SDL_KEYDOWN) request = session_press(s, studio_input_press(event.key.keysym));
@@ -51,9 +56,19 @@ int run(studio_session& s) {
     }
     redraw |= play_stop_at_end(s.play);
     redraw |= studio_song_follow(s.song, play_whole_row(s.play));
+    if (settling > 0) {
+      --settling;
+      redraw = true;
+    }
     if (s.play.playing || redraw) {
       redraw = false;
-      if (!studio_frame_draw(s, rate, error)) return cli_failure(with_unsaved(s, error));
+      grid_asks asked;
+      if (!studio_frame_draw(s, rate, asked, error)) return cli_failure(with_unsaved(s, error));
+      for (int i = 0; i < asked.count; ++i) {
+        window_request request = session_apply(s, asked.actions[std::size_t(i)]);
+        if (!studio_input_carry_out(s, request, error)) return cli_input_error(with_unsaved(s, error));
+        redraw = true;
+      }
     }
     if (std::string now_title = session_title(s); now_title != title) {
       title = std::move(now_title);

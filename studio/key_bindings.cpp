@@ -37,16 +37,23 @@ constexpr key_binding kTable[] = {
     {"Shift+End", any, select_to_row, kLastRow, nullptr},
     {"Shift+Left", any, select_columns, -1, nullptr},
     {"Shift+Right", any, select_columns, 1, nullptr},
+    {"Ctrl+G", any, entry_open, int(entry_kind::row), "go to a row: type its number, then Enter"},
+    {"Ctrl+PageUp", any, jump_key, -1, "the previous, next key of the cursor's track"},
+    {"Ctrl+PageDown", any, jump_key, 1, nullptr},
     {"0-9, -, Keypad 0-9, Keypad -", grid, entry_start, kKeyChar,
      "start typing a value into the cursor's cell (while the grid is shown)"},
     {"0-9, -, ., Keypad 0-9, Keypad -, Keypad .", typing, entry_type, kKeyChar,
      "while typing: the value's digits, sign and decimal point"},
+    {"A-Z, Shift+A-Z, Shift+-", naming, entry_type, kKeyChar,
+     "while typing a bookmark's text: letters and spaces too"},
+    {"Space", naming, entry_type, ' ', nullptr},
     {"Backspace", typing, entry_erase, 0, "while typing: take a character back"},
     {"Return, Keypad Enter", typing, entry_set, 0,
      "while typing: set the key (a new key takes the curve of the key before it; an existing key "
-     "keeps its curve)"},
+     "keeps its curve), or go to the row, scale, offset, pick the bookmark"},
     {"Escape", typing, entry_cancel, 0,
-     "while typing: cancel (so does any other key without Ctrl or Alt, which then does its own)"},
+     "while typing: cancel. A value typed is set before any other key does its own (a move too); "
+     "with a value that cannot be set, the other key waits"},
     {"i", any, next_curve, 0,
      "the key's curve: step, linear, smooth, ramp (a track's last key stays a step)"},
     {"Delete", any, remove_key, 0, "remove the key (not a track's key at row 0)"},
@@ -58,11 +65,23 @@ constexpr key_binding kTable[] = {
     {"Ctrl+X", any, cut, 0, "cut them (but those at row 0)"},
     {"Ctrl+V", any, paste, 0,
      "paste the keys copied at the cursor (rows and tracks from the block's top left)"},
+    {"Insert", any, insert_row, 0,
+     "insert a row at the cursor in its track (or the selection's tracks): later keys one row later"},
+    {"Shift+Delete", any, delete_row, 0, "delete the row there: its keys go, later keys one row earlier"},
+    {"Alt+Up", any, move_keys, -1,
+     "the key (or the selection's keys) a row earlier, later; refused onto another key"},
+    {"Alt+Down", any, move_keys, 1, nullptr},
+    {"Ctrl+M, Keypad *", any, entry_open, int(entry_kind::scale),
+     "scale the selection's values (or the key's) by a typed factor"},
+    {"Ctrl+=, Keypad +", any, entry_open, int(entry_kind::offset), "offset them by a typed value"},
     {"Ctrl+Z", any, undo, 0, "undo; every edit is one step, for the whole session"},
     {"Ctrl+Y, Ctrl+Shift+Z", any, redo, 0, "redo"},
     {"Ctrl+S", any, save, 0, "save the keys, and the song file when the song has edits (when a file changed on disk meanwhile, a second Ctrl+S overwrites it)"},
     {"Ctrl+R", any, reload, 0, "load the keys file from disk, dropping unsaved edits"},
-    {"b", any, toggle_bookmark, 0, "a bookmark at the row (#@ ROW in the keys file), or none"},
+    {"b", any, entry_open, int(entry_kind::bookmark),
+     "a bookmark at the row (#@ ROW TEXT in the keys file): type its text, Enter (with none: unnamed)"},
+    {"Shift+B", any, toggle_bookmark, 0, "a bookmark at the row, or none"},
+    {"Ctrl+B", any, entry_open, int(entry_kind::bookmark_pick), "the list of bookmarks: type a number, Enter goes there"},
     {",", any, previous_bookmark, 0, "the previous, next bookmark"},
     {".", any, next_bookmark, 0, nullptr},
     {"Space", any, play_pause, 0, "play or pause"},
@@ -70,6 +89,7 @@ constexpr key_binding kTable[] = {
     {"]", any, loop_end, 0, nullptr},
     {"Backspace", any, clear_loop, 0, "no loop"},
     {"Tab", any, toggle_grid, 0, "hide or show the grid (the picture then fills the window)"},
+    {"Ctrl+T", any, toggle_compact, 0, "compact grid: every track in a narrow column (the cursor's value above the grid)"},
     {"Alt+1", any, scale, 1, "the picture at 1/1, 1/2, 1/4, 1/8 of --size"},
     {"Alt+2", any, scale, 2, nullptr},
     {"Alt+3", any, scale, 4, nullptr},
@@ -130,9 +150,17 @@ void add_presses(std::string_view chord, std::vector<key_press>& presses) {
   }
 }
 
-// `when`: the session's state (typing, grid or no_grid).
+// `when`: the session's state (typing, naming, grid or no_grid). A bookmark's text takes the
+// keys of any entry too.
 bool holds(key_context binding, key_context when) {
-  return binding == when || (binding == any && when != typing);
+  return binding == when || (binding == typing && when == naming) || (binding == any && when != typing && when != naming);
+}
+
+// The character a key types: its own, a letter in upper case with Shift.
+int key_char(const key_press& press) {
+  const char c = press.key.back();
+  if (!std::isalpha(static_cast<unsigned char>(c))) return press.modifiers & kShift && c == '-' ? '_' : c;
+  return press.modifiers & kShift ? std::toupper(c) : std::tolower(c);
 }
 
 std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
@@ -178,13 +206,20 @@ std::vector<key_press> key_binding_presses(const key_binding& binding) {
   return presses;
 }
 
+bool key_press_is_modifier(const key_press& press) {
+  for (const char* side : {"Left ", "Right "})
+    for (const char* name : {"Shift", "Ctrl", "Alt", "GUI"})
+      if (press.key == std::string(side) + name) return true;
+  return false;
+}
+
 const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action) {
   for (const bool own : {true, false})
     for (const key_binding& b : kTable) {
       if (own ? b.when != when : !holds(b.when, when)) continue;
       for (const key_press& p : key_binding_presses(b))
         if (p.modifiers == press.modifiers && strcasecmp(p.key.c_str(), press.key.c_str()) == 0) {
-          action = {b.action, b.arg == kKeyChar ? press.key.back() : b.arg};
+          action = {b.action, b.arg == kKeyChar ? key_char(press) : b.arg};
           return &b;
         }
     }

@@ -19,13 +19,16 @@
 // When a binding holds.
 enum class key_context : std::uint8_t {
   any,      // whenever no value is being typed (and then too, with Ctrl or Alt)
-  typing,   // while a value is being typed
+  typing,   // while a value (or a row, a factor, a number) is being typed
+  naming,   // while a bookmark's text is being typed (the typing bindings hold too)
   grid,     // while the grid is shown and no value is being typed
   no_grid,  // while the grid is hidden
   song,     // while the song grid is shown and no value is being typed (before `any`)
 };
 
-// The binding's argument is the key's own character ('0'-'9', '-', '.').
+// The binding's argument is the key's own character ('0'-'9', '-', '.'; a letter in lower case,
+// in upper case with Shift).
+// (No action's own argument: -1 is a move up.)
 constexpr int kKeyChar = std::numeric_limits<int>::min();
 
 struct key_binding {
@@ -50,6 +53,8 @@ struct key_press {
 key_press key_press_of(std::string_view chord);
 // The key presses a binding's keys stand for, ranges spelled out.
 std::vector<key_press> key_binding_presses(const key_binding& binding);
+// Whether the key is a modifier itself ("Left Shift", "Right Ctrl", ...): no binding, no effect.
+bool key_press_is_modifier(const key_press& press);
 // The binding of `press` among those that hold in `when` (those for `when` itself before those
 // for any), or null; `action` gets its argument.
 const key_binding* key_binding_find(const key_press& press, key_context when, session_action& action);

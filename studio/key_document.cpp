@@ -56,6 +56,8 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
     key_line where;
     where.line = int(i);
     where.key = keys.tracks[t][keys_seen[t]++];
+    where.name_end = at(0) + words[0].size();
+    where.row_at = at(1);
     where.row_end = at(1) + words[1].size();
     where.value_at = at(2);
     where.value_end = where.value_at + words[2].size();
@@ -86,11 +88,17 @@ std::string key_document::key_text(int track, const row_key& key, const key_line
   if (in_place) {
     const key_line& w = *in_place;
     const std::string& line = lines_[std::size_t(w.line)];
+    const std::string_view row_gap = std::string_view(line).substr(w.name_end, w.row_at - w.name_end);
     const std::string_view gap = std::string_view(line).substr(w.row_end, w.value_at - w.row_end);
-    // The value keeps its right edge, the curve its left edge, the comment its column.
-    std::string text = line.substr(0, w.row_end);
-    text += all_spaces(gap) ? spaces(w.value_end, w.row_end + value.size()) : std::string(gap);
-    text += key.value == w.key.value ? line.substr(w.value_at, w.value_end - w.value_at) : value;
+    // The row and the value keep their right edges (and their own text when they did not
+    // change), the curve its left edge, the comment its column.
+    const std::string row_word = key.row == w.key.row ? line.substr(w.row_at, w.row_end - w.row_at) : std::to_string(key.row);
+    const std::string value_word = key.value == w.key.value ? line.substr(w.value_at, w.value_end - w.value_at) : value;
+    std::string text = line.substr(0, w.name_end);
+    text += all_spaces(row_gap) ? spaces(w.row_end, text.size() + row_word.size()) : std::string(row_gap);
+    text += row_word;
+    text += all_spaces(gap) ? spaces(w.value_end, text.size() + value_word.size()) : std::string(gap);
+    text += value_word;
     text += line.substr(w.value_end, w.curve_at - w.value_end);
     text += key.curve == w.key.curve ? std::string_view(line).substr(w.curve_at, w.curve_end - w.curve_at) : curve;
     if (w.comment_at == std::string::npos) return text + line.substr(w.curve_end);
@@ -108,6 +116,31 @@ std::string key_document::key_text(int track, const row_key& key, const key_line
   return text + std::string(curve);
 }
 
+std::map<int, const key_document::key_line*> key_document::moved_keys(int track, const key_state& state) const {
+  const std::map<int, key_line>& read = key_lines_[std::size_t(track)];
+  std::vector<const key_line*> gone;
+  for (const auto& [row, where] : read)
+    if (!key_at(state, track, row)) gone.push_back(&where);
+  const auto kept_between = [&](int a, int b) {
+    for (auto it = read.upper_bound(std::min(a, b)); it != read.end() && it->first < std::max(a, b); ++it)
+      if (key_at(state, track, it->first)) return true;
+    return false;
+  };
+  std::map<int, const key_line*> moved;
+  std::size_t next_gone = 0;
+  for (const row_key& key : state.tracks[std::size_t(track)]) {
+    if (read.count(key.row)) continue;
+    for (std::size_t i = next_gone; i < gone.size(); ++i) {
+      const row_key& was = gone[i]->key;
+      if (was.value != key.value || was.curve != key.curve || kept_between(was.row, key.row)) continue;
+      moved[key.row] = gone[i];
+      next_gone = i + 1;
+      break;
+    }
+  }
+  return moved;
+}
+
 std::string key_document::text_with(const key_state& state) const {
   const std::size_t n = lines_.size();
   std::vector<std::string> lines = lines_;
@@ -118,18 +151,22 @@ std::string key_document::text_with(const key_state& state) const {
 
   for (std::size_t t = 0; t < state.tracks.size(); ++t) {
     const std::map<int, key_line>& read = key_lines_[t];
+    const std::map<int, const key_line*> moved = moved_keys(int(t), state);
+    std::vector<bool> kept(n, false);
     const key_line* previous = nullptr;
     for (const row_key& key : state.tracks[t]) {
       const auto it = read.find(key.row);
-      if (it != read.end()) {
-        previous = &it->second;
-        if (it->second.key != key) lines[std::size_t(previous->line)] = key_text(int(t), key, previous, nullptr);
+      const auto move = moved.find(key.row);
+      if (it != read.end() || move != moved.end()) {
+        previous = it != read.end() ? &it->second : move->second;
+        kept[std::size_t(previous->line)] = true;
+        if (previous->key != key) lines[std::size_t(previous->line)] = key_text(int(t), key, previous, nullptr);
       } else {
         added[previous ? std::size_t(previous->line) + 1 : at_end].push_back(key_text(int(t), key, nullptr, previous));
       }
     }
     for (const auto& [row, where] : read)
-      if (!key_at(state, int(t), row)) gone[std::size_t(where.line)] = true;
+      if (!kept[std::size_t(where.line)]) gone[std::size_t(where.line)] = true;
   }
 
   std::vector<std::string> leading;  // new bookmarks before the first one kept

@@ -6,7 +6,9 @@
 //   std::string text = document.text_with(state); // what saving `state` writes
 //   document.read(text, path, error);             // once it is saved: the new baseline
 //
-// In the text written: a changed key's line keeps its columns and its trailing comment; a new
+// In the text written: a changed key's line keeps its columns and its trailing comment, and so
+// does a key moved in time (a key gone and one added with its value and curve, no key kept
+// between them, in row order: the line takes the new row); a new
 // key's line follows the line of its track's previous key (a line this session has read for
 // that key comes back as it was); a removed key's line goes, comment and all. The same goes
 // for bookmarks, which follow the previous bookmark's line (or come first). `text_with(keys())`
@@ -40,7 +42,7 @@ class key_document {
   struct key_line {
     int line = 0;
     row_key key;
-    std::size_t row_end = 0, value_at = 0, value_end = 0, curve_at = 0, curve_end = 0;
+    std::size_t name_end = 0, row_at = 0, row_end = 0, value_at = 0, value_end = 0, curve_at = 0, curve_end = 0;
     std::size_t comment_at = std::string::npos;
   };
   std::vector<std::string> lines_;
@@ -54,4 +56,6 @@ class key_document {
   std::map<std::pair<int, std::string>, std::string> seen_bookmarks_;
 
   std::string key_text(int track, const row_key& key, const key_line* in_place, const key_line* like) const;
+  // The track's keys of `state` that moved in time: new row -> the line read for them.
+  std::map<int, const key_line*> moved_keys(int track, const key_state& state) const;
 };

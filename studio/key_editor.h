@@ -1,5 +1,6 @@
 // The studio's edits of the choreography: keys set, replaced, re-curved, nudged, removed,
-// blocks of them copied, cut and pasted, bookmarks added and removed; every edit one step of
+// blocks of them copied, cut, pasted, moved in time, scaled and offset, rows inserted and
+// deleted, bookmarks named, added and removed; every edit one step of
 // an undo history that lasts the session. Each call answers with one line for the status line;
 // a refused edit (false) changes nothing.
 //
@@ -9,7 +10,9 @@
 //   editor.undo(message); editor.redo(message);
 //   editor.replace(document.keys());                // a reload, itself a step that undo takes back
 #pragma once
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "studio/key_state.h"
@@ -44,6 +47,9 @@ class key_editor {
   bool remove(int track, int row, std::string& message);
   // Adds a bookmark at the row, or removes the one there.
   bool toggle_bookmark(int row, std::string& message);
+  // A bookmark at the row with `text` (blanks around it dropped; empty: unnamed), in place of
+  // the one there. Not a text of more than one line.
+  bool set_bookmark(int row, std::string_view text, std::string& message);
 
   // The keys in the block, kept for paste (rows and columns from the block's top left).
   bool copy(const cell_block& block, std::string& message);
@@ -52,6 +58,19 @@ class key_editor {
   // Sets the copied keys from the cell at `column` and `row` on, values and curves; those that
   // fall outside the grid are left out.
   bool paste(int column, int row, std::string& message);
+
+  // Time edits in the block's columns, from its first row (row 0 stays where every track starts).
+  // A row inserted there: every key from that row on one row later.
+  bool insert_row(const cell_block& block, std::string& message);
+  // That row deleted: its keys go, every later key one row earlier.
+  bool delete_row(const cell_block& block, std::string& message);
+  // The block's keys one row later (`rows` 1) or earlier (-1); refused where one would land on
+  // a key outside the block or leave the grid.
+  bool move_keys(const cell_block& block, int rows, std::string& message);
+  // The block's values times a typed factor, or plus a typed value (both plain decimals);
+  // refused when a value would leave the stored range.
+  bool scale_values(const cell_block& block, std::string_view factor, std::string& message);
+  bool offset_values(const cell_block& block, std::string_view amount, std::string& message);
 
   bool undo(std::string& message);
   bool redo(std::string& message);
@@ -71,4 +90,9 @@ class key_editor {
 
   // Makes `next` the state, as one step, unless it is the same.
   void commit(key_state next);
+  // The track in each of the block's columns.
+  std::vector<int> tracks_of(const cell_block& block) const;
+  // Every key of the block's values through `change`; false (with the message) when one leaves the range.
+  bool change_values(const cell_block& block, const std::function<long long(int)>& change, std::string_view what,
+                     std::string& message);
 };

@@ -21,6 +21,25 @@ const bookmark* bookmark_at(const key_state& state, int row) {
   return nullptr;
 }
 
+const row_key* key_beside(const key_state& state, int track, int row, bool after) {
+  const std::vector<row_key>& keys = state.tracks[std::size_t(track)];
+  if (after) {
+    const auto it = std::upper_bound(keys.begin(), keys.end(), row, [](int r, const row_key& k) { return r < k.row; });
+    return it == keys.end() ? nullptr : &*it;
+  }
+  const auto it = std::lower_bound(keys.begin(), keys.end(), row, [](const row_key& k, int r) { return k.row < r; });
+  return it == keys.begin() ? nullptr : &*std::prev(it);
+}
+
+const bookmark* bookmark_beside(const key_state& state, int row, bool after) {
+  const bookmark* found = nullptr;
+  for (const bookmark& b : state.bookmarks) {
+    if (after && b.row > row) return &b;
+    if (!after && b.row < row) found = &b;
+  }
+  return found;
+}
+
 tracks::key_table key_table_of(const key_state& state) {
   tracks::key_table table;
   for (std::size_t t = 0; t < state.tracks.size(); ++t) {

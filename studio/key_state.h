@@ -37,6 +37,10 @@ const row_key* key_at(const key_state& state, int track, int row);
 const row_key& key_from(const key_state& state, int track, int row);
 // The bookmark at `row`, or null.
 const bookmark* bookmark_at(const key_state& state, int row);
+// The nearest key of `track` after `row` (`after`) or before it, never the one at it; or null.
+const row_key* key_beside(const key_state& state, int track, int row, bool after);
+// The nearest bookmark after `row` (`after`) or before it, never the one at it; or null.
+const bookmark* bookmark_beside(const key_state& state, int row, bool after);
 
 // The state's keys as the parser gives them, and packed into a keyframe block for the picture.
 tracks::key_table key_table_of(const key_state& state);

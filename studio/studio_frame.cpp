@@ -12,7 +12,6 @@
 #include "studio/song_grid.h"
 #include "studio/song_panel.h"
 #include "studio/studio_audio.h"
-#include "studio/studio_grid.h"
 #include "studio/studio_picture.h"
 #include "studio/studio_window.h"
 #include "visuals/passes.h"
@@ -52,7 +51,7 @@ void studio_frame_close(bool with_picture) {
   SDL_Quit();
 }
 
-bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& error) {
+bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& asked, std::string& error) {
   session_sync(s);
   const std::uint32_t position = play_position(s.play);
   float sync[show::kSyncUnits];
@@ -75,8 +74,9 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.column = s.song_column;
     view.octave = s.octave;
     view.selection = s.selection ? &*s.selection : nullptr;
-    view.entry = s.entry ? &*s.entry : nullptr;
-    view.entry_order = s.entry_order;
+    const bool order = s.entry && s.entry->kind == entry_kind::order;
+    view.entry = order ? &s.entry->text : session_cell_entry(s);
+    view.entry_order = order;
     view.muted = s.muted;
     view.soloed = s.soloed;
     song_grid_draw(view, float(picture_area), float(height - picture_area) - status);
@@ -95,12 +95,17 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, std::string& 
     view.column = s.column;
     view.first_column_shown = &s.grid_first_column;
     view.selection = s.selection ? &*s.selection : nullptr;
-    view.entry = s.entry ? &*s.entry : nullptr;
-    grid_draw(view, float(picture_area), float(height - picture_area) - status);
+    view.entry = session_cell_entry(s);
+    std::array<bool, show::kKeyframeTracks> shown{};
+    for (int c = 0; c < show::kKeyframeTracks; ++c) shown[std::size_t(c)] = session_column_shown(s, c);
+    view.shown = &shown;
+    view.compact = s.compact;
+    grid_draw(view, float(picture_area), float(height - picture_area) - status, asked);
   }
   status_draw(session_status(s, rate.fps), !session_error(s).empty());
   window_picture_opaque();
   if (!studio_window_frame_end(error)) return false;
+  play_presented(s.play, position);
   glBindFramebuffer(GL_FRAMEBUFFER, passes_framebuffer());
   rate.count(SDL_GetTicks64());
   return true;

@@ -4,6 +4,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "tracks/keys_text.h"
@@ -13,6 +14,8 @@ namespace {
 
 // Widths in characters of the font's cell.
 constexpr int kRowChars = 5, kBookmarkChars = 9, kLevelChars = 6, kSyncChars = 7, kTrackChars = 10;
+// The compact grid: the bookmark's mark alone, no sync columns, a track's curve mark alone.
+constexpr int kCompactBookmarkChars = 2, kCompactTrackChars = 3, kCursorHeadChars = 13;
 constexpr int kHeaderLines = 3;
 
 constexpr ImU32 kText = IM_COL32(230, 230, 230, 255), kDim = IM_COL32(120, 120, 130, 255),
@@ -21,7 +24,7 @@ constexpr ImU32 kText = IM_COL32(230, 230, 230, 255), kDim = IM_COL32(120, 120, 
                 kCursorRow = IM_COL32(70, 55, 20, 255), kCursorCell = IM_COL32(110, 80, 15, 255),
                 kSelected = IM_COL32(40, 70, 120, 255), kLevel = IM_COL32(80, 200, 120, 255),
                 kBookmark = IM_COL32(255, 200, 90, 255), kEntry = IM_COL32(255, 240, 120, 255),
-                kError = IM_COL32(255, 110, 100, 255);
+                kError = IM_COL32(255, 110, 100, 255), kClipping = IM_COL32(255, 60, 50, 255);
 // Curve marks: step, linear, smooth, ramp.
 constexpr const char* kCurveMarks[] = {"=", "/", "~", "^"};
 constexpr ImU32 kCurveColours[] = {IM_COL32(200, 200, 200, 255), IM_COL32(120, 220, 255, 255),
@@ -72,7 +75,7 @@ float status_draw(const std::string& line, bool error) {
   return height;
 }
 
-void grid_draw(const grid_view& v, float top, float height) {
+void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
   const ImVec2 display = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos({0, top});
   ImGui::SetNextWindowSize({display.x, height});
@@ -86,32 +89,54 @@ void grid_draw(const grid_view& v, float top, float height) {
   };
 
   // The fixed columns' left edges, then the tracks'.
-  const float x_row = 4, x_mark = x_row + kRowChars * cw, x_level = x_mark + kBookmarkChars * cw,
-              x_sync = x_level + kLevelChars * cw, x_tracks = x_sync + show::kSyncUnits * kSyncChars * cw;
-  const float track_w = kTrackChars * cw;
-  const int shown = std::max(1, int((display.x - x_tracks) / track_w));
-  int& first_column_shown = *v.first_column_shown;
-  first_column_shown = std::clamp(first_column_shown, std::max(0, v.column - shown + 1), v.column);
-  const int last_shown = std::min(show::kKeyframeTracks, first_column_shown + shown) - 1;
-  const auto column_x = [&](int c) { return x_tracks + float(c - first_column_shown) * track_w; };
+  const int sync_units = v.compact ? 0 : show::kSyncUnits;
+  const float x_row = 4, x_mark = x_row + kRowChars * cw,
+              x_level = x_mark + float(v.compact ? kCompactBookmarkChars : kBookmarkChars) * cw,
+              x_sync = x_level + kLevelChars * cw, x_tracks = x_sync + float(sync_units * kSyncChars) * cw;
+  const int track_chars = v.compact ? kCompactTrackChars : kTrackChars;
+  const float track_w = float(track_chars) * cw;
+  // The columns not folded away, and where the cursor's is among them.
+  std::array<int, show::kKeyframeTracks> shown_columns{};
+  int shown_count = 0, cursor_at = 0;
+  for (int c = 0; c < show::kKeyframeTracks; ++c) {
+    if (v.shown && !(*v.shown)[std::size_t(c)]) continue;
+    if (c == v.column) cursor_at = shown_count;
+    shown_columns[std::size_t(shown_count++)] = c;
+  }
+  const int fit = std::max(1, int((display.x - x_tracks) / track_w));
+  int& first_shown = *v.first_column_shown;
+  first_shown = std::clamp(first_shown, std::max(0, cursor_at - fit + 1), cursor_at);
+  first_shown = std::min(first_shown, std::max(0, shown_count - fit));
+  const int last_shown = std::min(shown_count, first_shown + fit) - 1;
+  const auto column_x = [&](int i) { return x_tracks + float(i - first_shown) * track_w; };
   const auto track_in = [&](int c) { return (*v.columns)[std::size_t(c)]; };
   const auto name_in = [&](int c) { return tracks::kTrackNames[std::size_t(track_in(c))]; };
 
-  // Headers: the group, the track's own name, its value at the play position.
+  // Headers: the group, the track's own name, its value at the play position (compact: the
+  // cursor's track and value on the left instead).
   const float y0 = top + 2;
-  for (int c = first_column_shown; c <= last_shown; ++c) {
+  for (int i = first_shown; i <= last_shown; ++i) {
+    const int c = shown_columns[std::size_t(i)];
     const std::string_view name = name_in(c);
     const std::string_view group = group_of(name);
-    const float x = column_x(c) + 1.5f * cw;
-    if (!group.empty() && (c == first_column_shown || group_of(name_in(c - 1)) != group)) text(x, y0, kHeader, group);
-    text(x, y0 + lh, c == v.column ? kEntry : kHeader, own_name(name).substr(0, kTrackChars - 1));
-    text(x, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(c)))], 3));
+    const bool folded = !group.empty() && c + 1 < show::kKeyframeTracks && v.shown && !(*v.shown)[std::size_t(c + 1)] &&
+                        group_of(name_in(c + 1)) == group;
+    const float x = column_x(i) + (v.compact ? 0.5f : 1.5f) * cw;
+    if (!group.empty() && (i == first_shown || group_of(name_in(shown_columns[std::size_t(i - 1)])) != group))
+      text(x, y0, kHeader, std::string(v.compact ? group.substr(0, 1) : group) + (folded ? "+" : ""));
+    text(x, y0 + lh, c == v.column ? kEntry : kHeader, own_name(name).substr(0, std::size_t(track_chars - 1)));
+    if (!v.compact) text(x, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(c)))], 3));
+  }
+  if (v.compact) {
+    const std::string cursor = std::string(name_in(v.column)) + " " +
+                               fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(v.column)))], 3);
+    text(x_row, y0, kEntry, std::string_view(cursor).substr(0, kCursorHeadChars));
   }
   text(x_row, y0 + lh, kHeader, "row");
-  text(x_mark, y0 + lh, kHeader, "mark");
+  text(x_mark, y0 + lh, kHeader, v.compact ? "#" : "mark");
   text(x_level, y0 + lh, kHeader, "level");
-  text(x_sync, y0, kHeader, "sync");
-  for (int i = 0; i < show::kSyncUnits; ++i) {
+  if (sync_units > 0) text(x_sync, y0, kHeader, "sync");
+  for (int i = 0; i < sync_units; ++i) {
     const float x = x_sync + float(i * kSyncChars) * cw;
     text(x, y0 + lh, kHeader, tracks::kSyncNames[std::size_t(i)].substr(0, kSyncChars - 1));
     text(x, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(show::kSyncSlot + i)], 3));
@@ -133,30 +158,67 @@ void grid_draw(const grid_view& v, float top, float height) {
     if (band) draw->AddRectFilled({0, y}, {display.x, y + lh}, band);
     text(x_row, y, row % 4 == 0 ? kText : kDim, std::to_string(row));
     if (const bookmark* mark = bookmark_at(*v.keys, row))
-      text(x_mark, y, kBookmark, "#" + mark->text.substr(0, kBookmarkChars - 2));
-    const float level = std::clamp(v.levels[std::size_t(row)], 0.0f, 1.0f);
-    draw->AddRectFilled({x_level, y + 3}, {x_level + level * (kLevelChars - 1) * cw, y + lh - 3}, kLevel);
-    float sync[show::kSyncUnits];
-    studio_song_sync_record(*v.song, row_play_position(float(row)), sync);
-    for (int s = 0; s < show::kSyncUnits; ++s) text(x_sync + float(s * kSyncChars) * cw, y, kDim, fixed(sync[s], 3));
+      text(x_mark, y, kBookmark, "#" + mark->text.substr(0, std::size_t(v.compact ? 0 : kBookmarkChars - 2)));
+    const float peak = v.levels[std::size_t(row)];
+    const bool clipping = peak > 1.0f;
+    const float level = std::clamp(peak, 0.0f, 1.0f);
+    draw->AddRectFilled({x_level, y + 3}, {x_level + level * (kLevelChars - 1) * cw, y + lh - 3},
+                        clipping ? kClipping : kLevel);
+    if (clipping) text(x_level + (kLevelChars - 1) * cw, y, kClipping, "!");
+    if (sync_units > 0) {
+      float sync[show::kSyncUnits];
+      studio_song_sync_record(*v.song, row_play_position(float(row)), sync);
+      for (int s = 0; s < show::kSyncUnits; ++s) text(x_sync + float(s * kSyncChars) * cw, y, kDim, fixed(sync[s], 3));
+    }
 
     eval_tracks_at(*v.values, float(row), values);
-    for (int c = first_column_shown; c <= last_shown; ++c) {
+    for (int i_col = first_shown; i_col <= last_shown; ++i_col) {
+      const int c = shown_columns[std::size_t(i_col)];
       const int t = track_in(c);
-      const float x = column_x(c);
+      const float x = column_x(i_col);
       const bool cursor = row == v.row && c == v.column;
       if (cursor || selected(v.selection, c, row))
-        draw->AddRectFilled({x - 2, y}, {x + track_w - cw, y + lh}, cursor ? kCursorCell : kSelected);
-      // A key: its curve's mark, then its value; between keys, the value there, dimmed.
+        draw->AddRectFilled({x - 2, y}, {x + track_w - (v.compact ? 2 : cw), y + lh}, cursor ? kCursorCell : kSelected);
+      // A key: its curve's mark, then its value; between keys, the value there, dimmed (compact:
+      // the mark alone).
       const float value_x = x + 1.5f * cw;
       if (cursor && v.entry) {
-        text(value_x, y, kEntry, *v.entry + "_");
+        text(v.compact ? x : value_x, y, kEntry, *v.entry + "_");
       } else if (const row_key* key = key_at(*v.keys, t, row)) {
         text(x, y, kCurveColours[key->curve], kCurveMarks[key->curve]);
-        text(value_x, y, kText, tracks::key_value_text(key->value).substr(0, kTrackChars - 3));
-      } else {
+        if (!v.compact) text(value_x, y, kText, tracks::key_value_text(key->value).substr(0, kTrackChars - 3));
+      } else if (!v.compact) {
         text(value_x, y, cursor ? kText : kDim, fixed(values[tracks::slot_of_track(t)], 3));
       }
+    }
+  }
+
+  // The mouse: where it is, in rows and columns, and what it asks for.
+  const ImGuiIO& io = ImGui::GetIO();
+  const ImVec2 mouse = io.MousePos;
+  if (mouse.y >= top && mouse.y < top + height && mouse.x >= 0 && mouse.x < display.x) {
+    const int row = std::clamp(first_row + int(std::floor((mouse.y - rows_top) / lh)), 0, show::kRows - 1);
+    const int at = first_shown + int(std::floor((mouse.x - x_tracks) / track_w));
+    const bool on_track = mouse.x >= x_tracks && at <= last_shown;
+    const int column = on_track ? shown_columns[std::size_t(at)] : v.column;
+    const bool on_rows = mouse.y >= rows_top;
+    // A notch of the wheel away from the author is a row (with Shift a track) up.
+    const auto notches = [](float wheel) { return wheel > 0 ? -std::max(1, int(wheel)) : std::max(1, int(-wheel)); };
+    if (io.MouseWheel != 0)
+      asked.add({io.KeyShift ? studio_action::move_columns : studio_action::move_rows, notches(io.MouseWheel)});
+    else if (io.MouseWheelH != 0)
+      asked.add({studio_action::move_columns, notches(io.MouseWheelH)});
+    if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+      if (!on_rows && on_track)
+        asked.add({studio_action::fold_group, 0, column});
+      else if (on_rows && on_track)
+        asked.add({studio_action::move_to_cell, row, column});
+      else if (on_rows && mouse.x >= x_level && mouse.x < x_sync)
+        asked.add({studio_action::move_to_row, row});
+      if (on_rows && on_track && ImGui::IsMouseDoubleClicked(ImGuiMouseButton_Left))
+        asked.add({studio_action::entry_open, int(entry_kind::value)});
+    } else if (on_rows && on_track && ImGui::IsMouseDragging(ImGuiMouseButton_Left) && (row != v.row || column != v.column)) {
+      asked.add({studio_action::select_to_cell, row, column});
     }
   }
   ImGui::End();

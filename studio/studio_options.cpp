@@ -28,24 +28,55 @@ bool parse_rows(std::string_view text, float& first, float& second) {
          parse_number(text.substr(colon + 1), rows, second) && first < second;
 }
 
+// Whether `dir` holds a show: the keys file, the shader and the song under the names --new gives them.
+bool is_show_folder(const std::string& dir) {
+  for (const char* name : kStudioSourceNames)
+    if (access((dir + "/" + name).c_str(), F_OK) != 0) return false;
+  return true;
+}
+
+// The way back into a folder of a show.
+std::string reopen_words(const std::string& dir) { return "introtool studio " + cli_quoted(dir) + " opens it"; }
+
 // Reads the split command line into `options`. Empty when the studio is to run; otherwise the exit
 // code to leave with (2 after a one-line refusal).
 std::optional<int> studio_options_read(const studio_fields& fields, const std::vector<std::string>& operands,
                                        studio_options& options) {
-  if (!operands.empty()) return cli_usage_error("no operands, found " + cli_quoted(operands[0]));
-  // By default the files that the build embeds, from the source tree's root.
+  if (operands.size() > 1) return cli_usage_error("one folder at most, found " + cli_quoted(operands[1]) + " too");
+  const bool named_files = fields.keys || fields.shader || fields.song;
+  // A folder named, or the current one when it holds a show; otherwise the files that the build
+  // embeds, from the source tree's root.
+  std::string folder;
+  if (!operands.empty()) {
+    folder = operands[0];
+    if (named_files || fields.new_dir) return cli_usage_error("a folder excludes --keys, --shader, --song and --new");
+    if (!is_show_folder(folder))
+      return cli_usage_error(cli_quoted(folder) + " is not a show's folder: it needs " + kStudioKeysName + ", " +
+                             kStudioShaderName + " and " + kStudioSongName + " (--new makes one)");
+  } else if (!fields.new_dir && is_show_folder(".")) {
+    folder = ".";
+  }
   const struct {
     const char* given;
     std::string& path;
     const char* in_source_tree;
-  } files[] = {{fields.keys, options.keys_path, "tracks/keys.txt"},
-               {fields.shader, options.shader_path, "visuals/shader.glsl"},
-               {fields.song, options.song_path, "synth/song.txt"}};
+    const char* in_folder;
+  } files[] = {{fields.keys, options.keys_path, "tracks/keys.txt", kStudioKeysName},
+               {fields.shader, options.shader_path, "visuals/shader.glsl", kStudioShaderName},
+               {fields.song, options.song_path, "synth/song.txt", kStudioSongName}};
   for (const auto& f : files) {
-    f.path = f.given ? f.given : f.in_source_tree;
-    if (!f.given && !fields.new_dir && access(f.in_source_tree, F_OK) != 0)
+    if (f.given)
+      f.path = f.given;
+    else if (folder == ".")
+      f.path = f.in_folder;
+    else if (!folder.empty())
+      f.path = folder + "/" + f.in_folder;
+    else
+      f.path = f.in_source_tree;
+    if (!f.given && folder.empty() && !fields.new_dir && access(f.in_source_tree, F_OK) != 0)
       return cli_usage_error(std::string("no ") + f.in_source_tree +
-                             " here: run the studio from the source tree's root, or name the files with --keys, --shader and --song");
+                             " here: run the studio in a show's folder or the source tree's root, name a show's "
+                             "folder, or name the files with --keys, --shader and --song");
   }
   if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
@@ -62,7 +93,8 @@ std::optional<int> studio_options_read(const studio_fields& fields, const std::v
   }
   options.paused = fields.paused != nullptr;
   if (const char* dir = fields.new_dir) {
-    if (fields.keys || fields.shader || fields.song) return cli_usage_error("--new excludes --keys, --shader and --song");
+    if (named_files) return cli_usage_error("--new excludes --keys, --shader and --song");
+    if (is_show_folder(dir)) return cli_input_error(cli_quoted(dir) + " already holds a show: " + reopen_words(dir));
     std::string error;
     if (!studio_new_folder(studio_sources_folder(), dir, error)) return cli_input_error(error);
     options.keys_path = std::string(dir) + "/" + kStudioKeysName;
@@ -75,20 +107,25 @@ std::optional<int> studio_options_read(const studio_fields& fields, const std::v
 int run_studio(const studio_fields& fields, const std::vector<std::string>& operands) {
   studio_options options;
   if (const std::optional<int> code = studio_options_read(fields, operands, options)) return *code;
-  return studio_run(options);
+  const int code = studio_run(options);
+  if (fields.new_dir) std::printf("%s: the show is in %s: %s again\n", cli_report_prefix().c_str(),
+                                  cli_quoted(fields.new_dir).c_str(), reopen_words(fields.new_dir).c_str());
+  return code;
 }
 
 const cli_description<studio_fields>& studio_description() {
   const studio_options defaults;
   static const cli_description<studio_fields> d = {
-      .usage = {"[--keys FILE] [--shader FILE] [--song FILE] [--new DIR] [--size WxH] [--row R] [--paused] [--loop A:B]"},
+      .usage = {"[DIR | --keys FILE --shader FILE --song FILE | --new DIR] [--size WxH] [--row R] [--paused] [--loop A:B]"},
       .about = "The choreography's editor: plays the show in a window with its music beside a grid of the keyframe "
                "tracks by row, where keys are set, changed and removed while the music plays, and saved into the "
                "keys file with every other line kept. Reloads the keys file (unless it has unsaved edits) and the "
                "shader within a second of each outside save. A file with an error leaves the last good version in "
                "use and shows the error in the title and the status line. A saved song is rendered while the old one "
                "plays on (the status line shows how far), from the checkpoint before the first row the edit changes, "
-               "and takes over at the row being played. This command needs a display.",
+               "and takes over at the row being played. A show's folder DIR (as --new makes it) holds keys.txt, "
+               "shader.glsl and song.txt: naming it opens them, and so does running the studio inside it with no "
+               "files named. This command needs a display.",
       .options =
           {{&studio_fields::keys,
             {"--keys", "FILE", "the keyframe tracks (default: tracks/keys.txt, from the source tree's root)"}},
@@ -98,7 +135,7 @@ const cli_description<studio_fields>& studio_description() {
             {"--new", "DIR",
              "copy the show's keys.txt, shader.glsl and song.txt into DIR (made if missing, never over a file) and open "
              "those copies, in place of --keys, --shader and --song; introtool keeps them in ../share/games/intro beside its own folder "
-             "(/usr/share/games/intro when installed)"}},
+             "(/usr/share/games/intro when installed). Ends by saying how to open the folder again: introtool studio DIR"}},
            {&studio_fields::size,
             {"--size", "WxH",
              "the picture's size (default " + std::to_string(defaults.width) + "x" + std::to_string(defaults.height) +

@@ -14,6 +14,8 @@ bool picture_setup(int width, int height, const std::string& shader_text, const 
 // visuals/shader_file.h words it) keeps the program in use.
 bool picture_rebuild(const std::string& shader_text, std::string_view shader_name, int width, int height,
                      std::string& error);
-// Draws the frame of `block` and blits it into the window's top `area_height` rows.
-void picture_draw(const uniform_block& block, int width, int height, int window_width, int window_height,
+// Draws the frame of `block` and blits it into the window's top `area_height` rows; the
+// passes are run only when what the picture shows changed since the last call (the block, the
+// sizes, the program built), otherwise the last picture is blitted again. True when they ran.
+bool picture_draw(const uniform_block& block, int width, int height, int window_width, int window_height,
                   int area_height);

@@ -19,7 +19,7 @@ void play_from(studio_play& play, std::uint32_t position) {
 
 // The sound goes on from where it is, under the new loop.
 void loop_changed(studio_play& play) {
-  if (play.playing) play_from(play, play.device->position());
+  if (play.started) play_from(play, play.device->position());
 }
 
 std::string row_text(float row) {
@@ -38,15 +38,26 @@ studio_play studio_play_from(const studio_options& options, const play_device& d
   play.loop_start = options.loop_start;
   play.loop_end = options.loop_end;
   play.playing = !options.paused;
-  if (play.playing) play_from(play, play.held);
   return play;
 }
 
-std::uint32_t play_position(const studio_play& play) { return play.playing ? play.device->position() : play.held; }
+std::uint32_t play_position(const studio_play& play) { return play.started ? play.device->position() : play.held; }
 
 float play_row(const studio_play& play) { return row_position(play_position(play)); }
 
-int play_whole_row(const studio_play& play) { return std::min(int(std::floor(play_row(play))), show::kRows - 1); }
+int play_whole_row(const studio_play& play) {
+  const std::uint32_t position = play.started && play.has_shown ? play.shown : play_position(play);
+  return std::min(int(std::floor(row_position(position))), show::kRows - 1);
+}
+
+void play_presented(studio_play& play, std::uint32_t position) {
+  play.shown = position;
+  play.has_shown = true;
+  if (play.playing && !play.started) {
+    play.started = true;
+    play_from(play, play.held);
+  }
+}
 
 bool play_looping(const studio_play& play) {
   return play.has_loop_start && play.has_loop_end && play.loop_start < play.loop_end;
@@ -54,20 +65,25 @@ bool play_looping(const studio_play& play) {
 
 void play_seek_row(studio_play& play, int row) {
   const std::uint32_t position = row_play_position(float(std::clamp(row, 0, show::kRows - 1)));
-  if (play.playing)
+  play.shown = position;
+  if (play.started)
     play_from(play, position);
   else
     play.held = position;
 }
 
 void play_toggle(studio_play& play) {
-  if (play.playing) {
+  if (play.started) {  // paused at the frame on screen
     play.device->pause();
-    play.held = play.device->position();
+    play.held = play.has_shown ? play.shown : play.device->position();
+    play.started = play.playing = false;
+  } else if (play.playing) {  // not started yet: stays where it is
     play.playing = false;
   } else {
-    play.playing = true;
-    play_from(play, play.held >= show::kSongBytes ? 0 : play.held);
+    play.playing = play.started = true;
+    if (play.held >= show::kSongBytes) play.held = 0;
+    play.shown = play.held;
+    play_from(play, play.held);
   }
 }
 
@@ -104,7 +120,9 @@ std::string play_clear_loop(studio_play& play) {
 }
 
 bool play_stop_at_end(studio_play& play) {
-  if (!play.playing || play.device->position() < show::kSongBytes) return false;
-  play_toggle(play);
+  if (!play.started || play.device->position() < show::kSongBytes) return false;
+  play.device->pause();
+  play.held = play.device->position();
+  play.started = play.playing = false;
   return true;
 }

@@ -3,7 +3,11 @@
 //
 //   studio_play play = studio_play_from(options, device);   after the device is open
 //   play_position(play); play_seek_row(play, row); play_toggle(play); ...
-//   each frame: play_stop_at_end(play);
+//   each frame: play_stop_at_end(play); once presented, play_presented(play, position drawn)
+//
+// The clock starts with the first frame presented, so that the first frame shows the row asked
+// for; and while playing, what a key does (a move, a pause, an entry) acts at the row of the
+// frame on screen when it was pressed, not at the sound's position a frame later.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,7 +29,10 @@ struct play_device {
 struct studio_play {
   const play_device* device = nullptr;
   bool playing = true;
-  std::uint32_t held = 0;  // the position while paused
+  bool started = false;     // the sound runs (playing waits for the first frame presented)
+  std::uint32_t held = 0;   // the position while paused, or until started
+  std::uint32_t shown = 0;  // the position of the frame on screen (or of the last move since)
+  bool has_shown = false;
   bool has_loop_start = false, has_loop_end = false;
   float loop_start = 0, loop_end = 0;
 };
@@ -36,8 +43,10 @@ studio_play studio_play_from(const studio_options& options, const play_device& d
 // The play position now (bytes), and its row.
 std::uint32_t play_position(const studio_play& play);
 float play_row(const studio_play& play);
-// The whole row the play position is in.
+// The whole row that keys act at: the frame's on screen while playing, else the play position's.
 int play_whole_row(const studio_play& play);
+// A frame drawn at `position` is on screen: the first one starts the sound.
+void play_presented(studio_play& play, std::uint32_t position);
 bool play_looping(const studio_play& play);
 
 // Moves to the whole row (kept within 0 to the last row); while playing, the sound restarts

@@ -12,6 +12,7 @@
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
 #include "synth/song.h"
+#include "tracks/slot_names.h"
 #include "tracks/keys_text.h"
 #include "visuals/shader_file.h"
 
@@ -98,16 +99,37 @@ cell_block cursor_block(const studio_session& s) {
   return s.selection.value_or(cell_block{view_column(s), view_column(s), row, row});
 }
 
-// Moves the cursor; with `selecting` the selection grows from where it began.
+std::string_view group_of_column(const studio_session& s, int column) {
+  const std::string_view name = tracks::kTrackNames[std::size_t(s.document.columns()[std::size_t(column)])];
+  const std::size_t hash = name.find('#');
+  return hash == std::string_view::npos ? std::string_view() : name.substr(0, hash);
+}
+
+// The first column of the group that `column` is in (itself when it has none).
+int group_start(const studio_session& s, int column) {
+  const std::string_view group = group_of_column(s, column);
+  while (!group.empty() && column > 0 && group_of_column(s, column - 1) == group) --column;
+  return column;
+}
+
+// Moves the cursor; with `selecting` the selection grows from where it began. A column folded
+// away is passed over in the direction of the move.
 void move(studio_session& s, int column, int row, bool selecting) {
   const int from_row = play_whole_row(s.play);
   if (selecting && !s.selection) {
     s.anchor_column = view_column(s);
     s.anchor_row = from_row;
   }
-  (s.show_song ? s.song_column : s.column) =
-      std::clamp(column, 0, (s.show_song ? show::kMusicTracks : show::kKeyframeTracks) - 1);
-  column = view_column(s);
+  if (s.show_song) {
+    s.song_column = std::clamp(column, 0, show::kMusicTracks - 1);
+    column = s.song_column;
+  } else {
+    const int step = column < s.column ? -1 : 1;
+    column = std::clamp(column, 0, show::kKeyframeTracks - 1);
+    while (column >= 0 && column < show::kKeyframeTracks && !session_column_shown(s, column)) column += step;
+    if (column < 0 || column >= show::kKeyframeTracks) column = s.column;
+    s.column = column;
+  }
   row = std::clamp(row, 0, kLastRow);
   if (row != from_row || play_row(s.play) != float(row)) play_seek_row(s.play, row);
   if (selecting)
@@ -117,51 +139,154 @@ void move(studio_session& s, int column, int row, bool selecting) {
     s.selection.reset();
 }
 
+void go_to_bookmark(studio_session& s, const bookmark& to) {
+  move(s, s.column, to.row, false);
+  s.message = "bookmark at row " + std::to_string(to.row) + (to.text.empty() ? "" : ": " + to.text);
+}
+
 void jump_to_bookmark(studio_session& s, bool forward) {
-  const int row = play_whole_row(s.play);
-  const std::vector<bookmark>& marks = s.editor.state().bookmarks;
-  const bookmark* to = nullptr;
-  for (const bookmark& b : marks) {
-    if (forward && b.row > row) {
-      to = &b;
-      break;
-    }
-    if (!forward && b.row < row) to = &b;
-  }
+  const bookmark* to = bookmark_beside(s.editor.state(), play_whole_row(s.play), forward);
   if (!to) {
     s.message = forward ? "no bookmark after this row" : "no bookmark before this row";
     return;
   }
-  move(s, view_column(s), to->row, false);
-  s.message = "bookmark at row " + std::to_string(to->row) + (to->text.empty() ? "" : ": " + to->text);
+  go_to_bookmark(s, *to);
 }
 
-// A whole number typed, or false with the reason in `message`.
-bool typed_number(const std::string& typed, int& number, std::string& message) {
-  const auto [end, ec] = std::from_chars(typed.data(), typed.data() + typed.size(), number);
-  if (typed.empty() || ec != std::errc{} || end != typed.data() + typed.size()) {
-    message = "'" + typed + "' is not a whole number";
-    return false;
+void jump_to_key(studio_session& s, bool forward) {
+  const row_key* to = key_beside(s.editor.state(), session_cursor_track(s), play_whole_row(s.play), forward);
+  const std::string track(tracks::kTrackNames[std::size_t(session_cursor_track(s))]);
+  if (!to) {
+    s.message = "no key of " + track + (forward ? " after this row" : " before this row");
+    return;
   }
+  move(s, s.column, to->row, false);
+  s.message = track + " row " + std::to_string(to->row) + ": " + tracks::key_value_text(to->value) + " " +
+              std::string(tracks::kCurveNames[to->curve]);
+}
+
+// The list of bookmarks, numbered for a pick.
+std::string bookmark_list(const studio_session& s) {
+  const std::vector<bookmark>& marks = s.editor.state().bookmarks;
+  if (marks.empty()) return "no bookmarks";
+  std::string list = "bookmarks:";
+  for (std::size_t i = 0; i < marks.size(); ++i)
+    list += " " + std::to_string(i + 1) + ") " + std::to_string(marks[i].row) +
+            (marks[i].text.empty() ? "" : " " + marks[i].text);
+  return list;
+}
+
+// A whole number typed (a row, a bookmark's number) from `low` to `high`; false with the message.
+bool typed_number(studio_session& s, std::string_view what, int low, int high, int& number) {
+  const std::string& text = s.entry->text;
+  number = 0;
+  const bool digits = !text.empty() && text.size() <= 6 && text.find_first_not_of("0123456789") == std::string::npos;
+  if (digits) number = std::stoi(text);
+  if (digits && number >= low && number <= high) return true;
+  s.message = std::string(what) + " wants a whole number from " + std::to_string(low) + " to " + std::to_string(high) +
+              ", not '" + text + "'";
+  return false;
+}
+
+// Carries the entry out; false (the entry kept, the message saying why) when its text cannot be.
+bool set_entry(studio_session& s) {
+  const int row = play_whole_row(s.play);
+  const std::string& text = s.entry->text;
+  std::string& m = s.message;
+  switch (s.entry->kind) {
+    case entry_kind::value: {
+      if (s.show_song) {
+        int code = 0;
+        if (!typed_number(s, "a note code", 0, 255, code)) return false;
+        s.song_edits->set_code(s.song_column, row, code, m);
+        break;
+      }
+      int steps = 0;
+      if (const std::string error = tracks::key_value_steps(text, steps); !error.empty()) {
+        m = error + ": Enter sets a plain decimal, Escape cancels";
+        return false;
+      }
+      s.editor.set_value(session_cursor_track(s), row, steps, m);
+      break;
+    }
+    case entry_kind::row: {
+      int to = 0;
+      if (!typed_number(s, "go to row", 0, kLastRow, to)) return false;
+      move(s, view_column(s), to, false);
+      m = "row " + std::to_string(to);
+      break;
+    }
+    case entry_kind::bookmark:
+      if (!s.editor.set_bookmark(row, text, m)) return false;
+      break;
+    case entry_kind::bookmark_pick: {
+      const std::vector<bookmark>& marks = s.editor.state().bookmarks;
+      int pick = 0;
+      if (marks.empty()) {
+        m = "no bookmarks";
+        break;
+      }
+      if (!typed_number(s, "a bookmark's number", 1, int(marks.size()), pick)) return false;
+      go_to_bookmark(s, bookmark(marks[std::size_t(pick - 1)]));
+      break;
+    }
+    case entry_kind::order: {
+      int pattern = 0;
+      if (!typed_number(s, "a pattern number", 0, 255, pattern)) return false;
+      s.song_edits->set_order(s.song_column, row / show::kRowsPerPattern, pattern, m);
+      break;
+    }
+    case entry_kind::scale: s.editor.scale_values(cursor_block(s), text, m); break;
+    case entry_kind::offset: s.editor.offset_values(cursor_block(s), text, m); break;
+  }
+  s.entry.reset();
   return true;
 }
 
-void set_entry(studio_session& s) {
-  int steps = 0;
-  const int row = play_whole_row(s.play);
-  std::string error;
-  if (s.show_song) {
-    if (typed_number(*s.entry, steps, s.message)) {
-      if (s.entry_order)
-        s.song_edits->set_order(s.song_column, row / show::kRowsPerPattern, steps, s.message);
-      else
-        s.song_edits->set_code(s.song_column, row, steps, s.message);
-    }
-  } else if ((error = tracks::key_value_steps(*s.entry, steps)).empty())
-    s.editor.set_value(session_cursor_track(s), row, steps, s.message);
-  else
-    s.message = error;
-  s.entry.reset();
+constexpr const char* kEntryWords[] = {"value", "go to row", "bookmark's text", "bookmark number", "scale by",
+                                       "offset by", "pattern number"};
+
+void open_entry(studio_session& s, entry_kind kind) {
+  s.entry = studio_session::typed{kind, {}};
+  if (kind == entry_kind::bookmark)
+    if (const bookmark* mark = bookmark_at(s.editor.state(), play_whole_row(s.play)))
+      s.entry->text = mark->text;
+  if (kind == entry_kind::bookmark_pick) s.message = bookmark_list(s);
+}
+
+// The keys (or the selection's) moved a row, the cursor and the selection with them.
+void move_keys_and_cursor(studio_session& s, int rows) {
+  if (!s.editor.move_keys(cursor_block(s), rows, s.message)) return;
+  const std::optional<cell_block> selection = s.selection;
+  move(s, s.column, play_whole_row(s.play) + rows, false);
+  if (selection) {
+    s.selection = cell_block{selection->first_column, selection->last_column, selection->first_row + rows,
+                                     selection->last_row + rows};
+    s.anchor_row += rows;
+  }
+}
+
+// Folds the column's group into its first column, or unfolds it.
+void fold(studio_session& s, int column) {
+  const int first = group_start(s, column);
+  const std::string group(group_of_column(s, first));
+  if (group.empty()) {
+    s.message = "no group to fold there";
+    return;
+  }
+  s.folded[std::size_t(first)] = !s.folded[std::size_t(first)];
+  if (!session_column_shown(s, s.column)) s.column = first;
+  s.message = group + (s.folded[std::size_t(first)] ? " folded" : " unfolded");
+}
+
+// The context of the keys pressed while nothing is typed: the grid shown, if any.
+key_context grid_context(const studio_session& s) {
+  return !s.show_grid ? key_context::no_grid : s.show_song ? key_context::song : key_context::grid;
+}
+
+// The context of the keys typed into the entry: a bookmark's text takes letters too.
+key_context entry_context(const studio_session& s) {
+  return s.entry->kind == entry_kind::bookmark ? key_context::naming : key_context::typing;
 }
 
 // Counts the editors' new steps into the one history.
@@ -205,6 +330,16 @@ studio_session::studio_session(studio_options given, int song_rows)
 }
 
 int session_cursor_track(const studio_session& s) { return s.document.columns()[std::size_t(s.column)]; }
+
+bool session_column_shown(const studio_session& s, int column) {
+  if (column < 0 || column >= show::kKeyframeTracks) return false;
+  const int first = group_start(s, column);
+  return first == column || !s.folded[std::size_t(first)];
+}
+
+const std::string* session_cell_entry(const studio_session& s) {
+  return s.entry && s.entry->kind == entry_kind::value ? &s.entry->text : nullptr;
+}
 
 int session_picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
 int session_picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
@@ -293,26 +428,35 @@ window_request apply(studio_session& s, session_action action) {
     case move_rows: move(s, view_column(s), row + arg, false); break;
     case move_to_row: move(s, view_column(s), arg, false); break;
     case move_columns: move(s, view_column(s) + arg, row, false); break;
+    case move_to_cell: move(s, action.column, arg, false); break;
+    case jump_key: jump_to_key(s, arg > 0); break;
     case select_rows: move(s, view_column(s), row + arg, true); break;
     case select_to_row: move(s, view_column(s), arg, true); break;
     case select_columns: move(s, view_column(s) + arg, row, true); break;
-    case entry_start:
-      s.entry = std::string(1, char(arg));
-      s.entry_order = false;
-      break;
+    case select_to_cell: move(s, action.column, arg, true); break;
+    case entry_start: s.entry = studio_session::typed{entry_kind::value, std::string(1, char(arg))}; break;
+    case entry_open: open_entry(s, entry_kind(arg)); break;
     case entry_type:
-      if (s.entry) *s.entry += char(arg);
+      if (s.entry) s.entry->text += char(arg);
       break;
     case entry_erase:
-      if (s.entry && !s.entry->empty()) s.entry->pop_back();
+      if (s.entry && !s.entry->text.empty()) s.entry->text.pop_back();
       break;
     case entry_set:
       if (s.entry) set_entry(s);
       break;
     case entry_cancel:
+      if (s.entry) m = std::string(kEntryWords[int(s.entry->kind)]) + " cancelled";
       s.entry.reset();
-      m = "entry cancelled";
       break;
+    case insert_row: s.editor.insert_row(cursor_block(s), m); break;
+    case delete_row: s.editor.delete_row(cursor_block(s), m); break;
+    case move_keys: move_keys_and_cursor(s, arg); break;
+    case toggle_compact:
+      s.compact = !s.compact;
+      m = s.compact ? "compact grid" : "full grid";
+      break;
+    case fold_group: fold(s, std::clamp(action.column, 0, show::kKeyframeTracks - 1)); break;
     case next_curve: s.editor.next_curve(session_cursor_track(s), row, m); break;
     case remove_key: s.editor.remove(session_cursor_track(s), row, m); break;
     case nudge: s.editor.nudge(session_cursor_track(s), row, arg, m); break;
@@ -374,10 +518,7 @@ window_request apply(studio_session& s, session_action action) {
     case song_release: s.song_edits->set_code(s.song_column, row, vx::kNoteRelease, m); break;
     case song_transpose: s.song_edits->transpose(cursor_block(s), arg, m); break;
     case song_unique: s.song_edits->make_unique(s.song_column, row / show::kRowsPerPattern, m); break;
-    case order_start:
-      s.entry = std::string();
-      s.entry_order = true;
-      break;
+    case order_start: open_entry(s, entry_kind::order); break;
     case mute:
     case solo: {
       track_bits& bits = action.kind == mute ? s.muted : s.soloed;
@@ -400,6 +541,7 @@ window_request apply(studio_session& s, session_action action) {
 }  // namespace
 
 window_request session_apply(studio_session& s, session_action action) {
+  note_steps(s);  // an entry carried out by the key before this action counts first
   const window_request request = apply(s, action);
   note_steps(s);
   return request;
@@ -407,18 +549,23 @@ window_request session_apply(studio_session& s, session_action action) {
 
 const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action) {
   if (s.entry)
-    if (const key_binding* b = key_binding_find(press, key_context::typing, action)) return b;
-  const key_context when = !s.show_grid ? key_context::no_grid : s.show_song ? key_context::song : key_context::grid;
-  return key_binding_find(press, when, action);
+    if (const key_binding* b = key_binding_find(press, entry_context(s), action)) return b;
+  return key_binding_find(press, grid_context(s), action);
 }
 
 window_request session_press(studio_session& s, const key_press& press) {
   session_action action{studio_action::close};
-  const key_binding* b = session_binding(s, press, action);
-  const bool ends_entry = s.entry && (!b || b->when != key_context::typing) && !(press.modifiers & (kCtrl | kAlt));
-  if (ends_entry) s.entry.reset();
-  if (b) return session_apply(s, action);
-  return ends_entry ? window_request::redraw : window_request::none;
+  if (key_press_is_modifier(press)) return window_request::none;  // a modifier alone changes nothing
+  bool carried_out = false;
+  if (s.entry) {
+    if (key_binding_find(press, entry_context(s), action)) return session_apply(s, action);
+    // Any other key carries the entry out first (a value is set, never dropped), then does its
+    // own; an entry that cannot be carried out stays, and the key waits.
+    if (!set_entry(s)) return window_request::redraw;
+    carried_out = true;
+  }
+  if (key_binding_find(press, grid_context(s), action)) return session_apply(s, action);
+  return carried_out ? window_request::redraw : window_request::none;
 }
 
 void session_sync(studio_session& s) {
@@ -482,6 +629,9 @@ std::string session_status(const studio_session& s, float fps) {
   if (const std::string render = studio_song_progress(s.song); !render.empty()) line += "  " + render;
   const std::string error = session_error(s);
   if (!error.empty()) return line + "  |  error: " + error;
-  if (!s.message.empty()) line += "  |  " + s.message;
+  if (s.entry && s.entry->kind != entry_kind::value)
+    line += "  |  " + std::string(kEntryWords[int(s.entry->kind)]) + ": " + s.entry->text + "_";
+  // The message, unless the line says it already (a loop set is shown as the loop).
+  if (!s.message.empty() && line.find(s.message) == std::string::npos) line += "  |  " + s.message;
   return line;
 }

@@ -13,6 +13,7 @@
 //              session_check_files(s) now and then (a rebuild_shader request answered with
 //              session_shader_built); session_sync(s) before drawing; s.quit ends
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,9 +54,15 @@ struct studio_session {
   int column = 0;                          // the cursor's column in the grid
   std::optional<cell_block> selection;
   int anchor_column = 0, anchor_row = 0;   // where the selection began
-  std::optional<std::string> entry;        // a value being typed
+  struct typed {
+    entry_kind kind;
+    std::string text;
+  };
+  std::optional<typed> entry;              // a value, a row, a bookmark's text, ... being typed
   bool show_grid = true;
-  int grid_first_column = 0;               // the first track column the grid shows
+  int grid_first_column = 0;               // the first of the columns shown the grid shows
+  bool compact = false;                    // every track's column narrow
+  std::array<bool, show::kKeyframeTracks> folded{};  // by column: its group folded into its first column
   int scale = 1;                           // the picture at 1/scale of --size
   studio_song song;                        // the song file and the song played
   // The song being edited: its file's text kept line by line, the edits, the song grid.
@@ -68,7 +75,6 @@ struct studio_session {
   // Listening only, never saved or exported: the music tracks muted and soloed (bit t: track t).
   track_bits muted = 0, soloed = 0;
   bool listening_changed = false;          // to be heard anew
-  bool entry_order = false;                // the value typed is a pattern number for the order
   bool song_disk_changed = false;          // the song file changed outside while modified
   // The one undo history over both editors: which one each step belongs to ('k' keys, 's' song).
   std::string undo_steps, redo_steps;
@@ -85,6 +91,10 @@ enum class window_request : std::uint8_t {
 
 // The track in the cursor's column.
 int session_cursor_track(const studio_session& s);
+// Whether the grid shows the column (not folded away into its group's first column).
+bool session_column_shown(const studio_session& s, int column);
+// The value being typed into the cursor's cell, or null (other entries show in the status line).
+const std::string* session_cell_entry(const studio_session& s);
 int session_picture_width(const studio_session& s);
 int session_picture_height(const studio_session& s);
 // The shader file's name, for its errors.
@@ -105,8 +115,9 @@ window_request session_apply(studio_session& s, session_action action);
 // The binding a key pressed takes now (null: none), with its action: a value being typed takes
 // its own keys first.
 const key_binding* session_binding(const studio_session& s, const key_press& press, session_action& action);
-// One key pressed, through session_binding; while a value is typed, a key that is not the
-// entry's and has no Ctrl or Alt ends it before doing its own.
+// One key pressed, through session_binding; while something is typed, a key that is not the
+// entry's carries the entry out first (a value is set, never dropped), then does its own; an
+// entry that cannot be carried out stays, and the key does nothing. A modifier alone does nothing.
 window_request session_press(studio_session& s, const key_press& press);
 // After edits: the packed keys and the text kept for a signal.
 void session_sync(studio_session& s);

@@ -84,6 +84,17 @@ TEST(KeyDocument, EditsTouchOnlyTheirLines) {
        replaced("#@ 4 an early mark\n", "#@ 2\n#@ 4 an early mark\n")},
       {"a bookmark removed", [](key_editor& e) { std::string m; e.toggle_bookmark(16, m); },
        replaced("#@ 16 the beat\n", "")},
+      {"a bookmark named in its line", [](key_editor& e) { std::string m; e.set_bookmark(16, "the drop", m); },
+       replaced("#@ 16 the beat\n", "#@ 16 the drop\n")},
+      {"a key moved in time keeps its line, comment and columns",
+       [](key_editor& e) { std::string m; e.move_keys({kZoom, kZoom, 32, 32}, -1, m); },
+       replaced("zoom     32  0.156  step    # held", "zoom     31  0.156  step    # held")},
+      {"a row inserted: the later keys' lines take their new rows",
+       [](key_editor& e) { std::string m; e.insert_row({kZoom, kZoom, 10, 10}, m); },
+       replaced("zoom     16    2.5  smooth\nzoom     32  0.156  step    # held",
+                "zoom     17    2.5  smooth\nzoom     33  0.156  step    # held")},
+      {"a row deleted with its key's line", [](key_editor& e) { std::string m; e.delete_row({kZoom, kZoom, 16, 16}, m); },
+       replaced("zoom     16    2.5  smooth\nzoom     32  0.156  step    # held", "zoom     31  0.156  step    # held")},
   };
   for (const auto& c : cases) EXPECT_EQ(saved_after(fixture, c.edits), c.saved) << c.what;
 }
@@ -164,4 +175,61 @@ TEST(KeyDocument, TheShowsKeysFile) {
   EXPECT_EQ(document.text_with(editor.state()), original);
 }
 
+// The grid's promises on files unlike the fixture: each case reads `text`, edits, and saves.
+TEST(KeyDocument, EditsOnOtherFiles) {
+  const std::string fixture = file_text(FIXTURE_KEYS);
+  const auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return text.replace(at, from.size(), to);
+  };
+  // fog's line first, with a second key: the grid's first column is fog, the second zoom.
+  const std::string fog_first = "fog 0 0 linear\nfog 20 1 step\n" + replaced(fixture, "fog 0 0 step\n", "");
+  const std::string no_bookmarks = replaced(replaced(fixture, "#@ 16 the beat\n", ""), "#@ 4 an early mark\n", "");
+  const std::string padded = replaced(fixture, "zoom     16    2.5  smooth", "zoom     16  2.500  smooth");
+  const struct {
+    const char* what;
+    std::string text;
+    std::function<void(key_editor&)> edits;
+    std::string saved;
+  } cases[] = {
+      {"a block cut in the file's columns", fog_first,
+       [](key_editor& e) { std::string m; e.cut({0, 0, 10, 30}, m); },
+       replaced(fog_first, "fog 0 0 linear\nfog 20 1 step\n", "fog 0 0 step\n")},
+      {"a bookmark added to a file with none", no_bookmarks,
+       [](key_editor& e) { std::string m; e.set_bookmark(8, "start", m); }, no_bookmarks + "#@ 8 start\n"},
+      {"a curve changed keeps the value's own text and columns", padded,
+       [](key_editor& e) { std::string m; e.next_curve(kZoom, 16, m); },
+       replaced(padded, "zoom     16  2.500  smooth", "zoom     16  2.500  ramp")},
+  };
+  for (const auto& c : cases) {
+    const key_document document = read_document(c.text);
+    key_editor editor(document.keys());
+    editor.set_columns(document.columns());
+    c.edits(editor);
+    EXPECT_EQ(document.text_with(editor.state()), c.saved) << c.what;
+  }
+}
+
+// A reload is one step: undone, the keys before it come back, and saved over the reloaded
+// file they write the lines they were read from.
+TEST(KeyDocument, UndoAfterAReload) {
+  const std::string fixture = file_text(FIXTURE_KEYS);
+  key_document document = read_document(fixture);
+  key_editor editor(document.keys());
+  std::string m, error;
+  ASSERT_TRUE(editor.set_value(kZoom, 16, 3, m));
+  const std::string outside = "# saved elsewhere\n" + fixture;
+  ASSERT_TRUE(document.read(outside, "keys", error)) << error;
+  editor.replace(document.keys());
+  EXPECT_EQ(editor.state(), document.keys());
+  ASSERT_TRUE(editor.undo(m));
+  EXPECT_EQ(editor.state().tracks[kZoom][1], (row_key{16, 3, tracks::kSmooth}));
+  const std::size_t at = outside.find("zoom     16    2.5  smooth");
+  EXPECT_EQ(document.text_with(editor.state()), std::string(outside).replace(at, 26, "zoom     16   0.01  smooth"));
+  ASSERT_TRUE(editor.undo(m));
+  EXPECT_EQ(document.text_with(editor.state()), outside);
+}
+
 }  // namespace
+

@@ -1,7 +1,8 @@
 // The studio's session without a window: every binding of the studio's keys pressed on a small
 // fixture keys file, over a sound device of the test's own whose clock moves only when told. Each
 // case presses keys from a row and checks where the cursor is, what the status line says and
-// what else the binding did; a last test checks that every row of the binding table was pressed.
+// what else the binding did (or, for the editing keys and the mouse's actions, zoom's keys and
+// the bookmarks); a last test checks that every row of the binding table was pressed.
 #include "studio/studio_session.h"
 
 #include <gtest/gtest.h>
@@ -173,15 +174,15 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"a character taken back", 16, {"2", "5", "Backspace", "Return"}, 16, 0, "zoom row 16: 2 smooth",
        window_request::redraw, nullptr},
       {"typing shows in the entry", 16, {"4", "."}, 16, 0, "", window_request::redraw,
-       [](const studio_session& s) { return s.entry == "4." && zoom(s) == kZoomKeys; }},
-      {"a value refused", 16, {"-", "Return"}, 16, 0, "", window_request::redraw,
-       [](const studio_session& s) { return !s.entry && zoom(s) == kZoomKeys && !s.message.empty(); }},
-      {"Escape cancels", 16, {"4", "Escape"}, 16, 0, "entry cancelled", window_request::redraw,
+       [](const studio_session& s) { return s.entry && s.entry->text == "4." && zoom(s) == kZoomKeys; }},
+      {"a value refused stays to be mended", 16, {"-", "Return"}, 16, 0, "Escape cancels", window_request::redraw,
+       [](const studio_session& s) { return s.entry && s.entry->text == "-" && zoom(s) == kZoomKeys; }},
+      {"Escape cancels", 16, {"4", "Escape"}, 16, 0, "value cancelled", window_request::redraw,
        [](const studio_session& s) { return !s.entry && !s.quit && zoom(s) == kZoomKeys; }},
-      {"another key ends the entry and does its own", 16, {"4", "Down"}, 17, 0, "", window_request::redraw,
+      {"another key sets the value, then does its own", 16, {"4", "Down"}, 17, 0, "", window_request::redraw,
+       [](const studio_session& s) { return !s.entry && zoom(s)[1] == row_key{16, 1024, kSmooth}; }},
+      {"a key with Ctrl too: the value set, then undone", 16, {"4", "Ctrl+Z"}, 16, 0, "", window_request::redraw,
        [](const studio_session& s) { return !s.entry && zoom(s) == kZoomKeys; }},
-      {"a key with Ctrl keeps the entry", 16, {"4", "Ctrl+Z"}, 16, 0, "nothing to undo", window_request::redraw,
-       [](const studio_session& s) { return s.entry == "4"; }},
       {"no entry with the grid hidden", 16, {"Tab", "5"}, 16, 0, "", window_request::none,
        [](const studio_session& s) { return !s.entry; }},
       // Edits.
@@ -209,10 +210,31 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"reload drops the edits", 16, {"Delete", "Ctrl+R"}, 16, 0, "keys.txt loaded from disk", window_request::redraw,
        [](const studio_session& s) { return zoom(s) == kZoomKeys && !session_modified(s); }},
       // Bookmarks.
-      {"a bookmark set", 10, {"b"}, 10, 0, "bookmark at row 10", window_request::redraw,
+      {"a bookmark set", 10, {"b", "Return"}, 10, 0, "bookmark at row 10", window_request::redraw,
        [](const studio_session& s) {
          return s.editor.state().bookmarks == std::vector<bookmark>{{4, "an early mark"}, {10, ""}, {16, "the beat"}};
        }},
+      {"a bookmark toggled", 10, {"Shift+B"}, 10, 0, "bookmark at row 10", window_request::redraw,
+       [](const studio_session& s) {
+         return s.editor.state().bookmarks == std::vector<bookmark>{{4, "an early mark"}, {10, ""}, {16, "the beat"}};
+       }},
+      {"a key a row earlier, the cursor with it", 16, {"Alt+Up"}, 15, 0, "zoom row 16 moved to row 15",
+       window_request::redraw, [](const studio_session& s) {
+         return zoom(s) == std::vector<row_key>{{0, 256, kLinear}, {15, 640, kSmooth}, {32, 40, kStep}};
+       }},
+      {"the compact grid", 8, {"Ctrl+T"}, 8, 0, "compact grid", window_request::redraw,
+       [](const studio_session& s) { return s.compact; }},
+      {"go to a row", 16, {"Ctrl+G", "6", "0", "0", "Return"}, 600, 0, "row 600", window_request::redraw, nullptr},
+      {"the next key of the track", 16, {"Ctrl+PageDown"}, 32, 0, "zoom row 32", window_request::redraw, nullptr},
+      {"the previous key of the track", 16, {"Ctrl+PageUp"}, 0, 0, "zoom row 0", window_request::redraw, nullptr},
+      {"a named bookmark", 20, {"b", "T", "Space", "Shift+D", "Return"}, 20, 0, "bookmark at row 20: t D",
+       window_request::redraw, nullptr},
+      {"a key a row later", 16, {"Alt+Down"}, 17, 0, "zoom row 16 moved to row 17", window_request::redraw, nullptr},
+      {"a row inserted", 16, {"Insert"}, 16, 0, "a row inserted at row 16 in zoom", window_request::redraw, nullptr},
+      {"a row deleted", 16, {"Shift+Delete"}, 16, 0, "row 16 deleted in zoom", window_request::redraw, nullptr},
+      {"a key scaled", 16, {"Ctrl+M", "2", "Return"}, 16, 0, "1 key scaled by 2", window_request::redraw, nullptr},
+      {"a key offset", 16, {"Ctrl+=", "1", "Return"}, 16, 0, "offset by 1", window_request::redraw, nullptr},
+      {"the list of bookmarks", 16, {"Ctrl+B"}, 16, 0, "bookmarks: 1) 4", window_request::redraw, nullptr},
       {"the previous bookmark", 10, {","}, 4, 0, "bookmark at row 4: an early mark", window_request::redraw, nullptr},
       {"the next bookmark", 10, {"."}, 16, 0, "bookmark at row 16: the beat", window_request::redraw, nullptr},
       {"no next bookmark", 20, {"."}, 20, 0, "no bookmark after this row", window_request::redraw, nullptr},
@@ -242,7 +264,7 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"3 with the grid hidden", 8, {"Tab", "3"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 4; }},
       {"4 with the grid hidden", 8, {"Tab", "4"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 8; }},
       {"a digit with the grid shown starts an entry", 8, {"2"}, 8, 0, "", window_request::redraw,
-       [](const studio_session& s) { return s.scale == 1 && s.entry == "2"; }},
+       [](const studio_session& s) { return s.scale == 1 && s.entry && s.entry->text == "2"; }},
       // Quitting.
       {"Escape quits", 8, {"Escape"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return s.quit; }},
       {"with unsaved edits, Escape asks first", 16, {"Delete", "Escape"}, 16, 0, "unsaved edits", window_request::redraw,
@@ -487,6 +509,109 @@ TEST_F(StudioSession, AParameterEditIsHeardAsAPreviewFirst) {
   EXPECT_FALSE(s->song.songs.progress().preview) << "the exact render took over";
   EXPECT_EQ(studio_song_playing(s->song), 2) << "the exact render of the preview is the same song";
   EXPECT_NE(session_title(*s).find(" song 2"), std::string::npos) << session_title(*s);
+}
+
+TEST_F(StudioSession, KeysThroughTheBindingTable) {
+  const std::vector<row_key> zoom = {{0, 256, kLinear}, {16, 640, kSmooth}, {32, 40, kStep}};
+  const struct {
+    const char* what;
+    std::vector<const char*> keys;
+    int row;
+    std::vector<row_key> zoom;
+    const char* says;  // in the status line, once
+  } cases[] = {
+      {"go to a row", {"Ctrl+G", "6", "0", "0", "Return"}, 600, zoom, "row 600"},
+      {"no row past the end", {"Ctrl+G", "2", "0", "0", "0", "Return"}, 16, zoom, "go to row wants a whole number from 0 to 1007"},
+      {"the next key of the track", {"Ctrl+PageDown"}, 32, zoom, "zoom row 32: 0.156 step"},
+      {"the previous key of the track", {"Ctrl+PageUp"}, 0, zoom, "zoom row 0: 1 linear"},
+      {"a row inserted", {"Insert"}, 16, {{0, 256, kLinear}, {17, 640, kSmooth}, {33, 40, kStep}},
+       "a row inserted at row 16 in zoom"},
+      {"a row deleted", {"Shift+Delete"}, 16, {{0, 256, kLinear}, {31, 40, kStep}}, "row 16 deleted in zoom"},
+      {"a key a row later, the cursor with it", {"Alt+Down"}, 17, {{0, 256, kLinear}, {17, 640, kSmooth}, {32, 40, kStep}},
+       "zoom row 16 moved to row 17"},
+      {"a key scaled", {"Ctrl+M", "2", "Return"}, 16, {{0, 256, kLinear}, {16, 1280, kSmooth}, {32, 40, kStep}},
+       "1 key scaled by 2"},
+      {"a selection offset", {"Shift+PageDown", "Keypad +", "1", "Return"}, 32,
+       {{0, 256, kLinear}, {16, 896, kSmooth}, {32, 296, kStep}}, "2 keys offset by 1"},
+      {"a value typed is set when the cursor moves", {"3", "Down"}, 17,
+       {{0, 256, kLinear}, {16, 768, kSmooth}, {32, 40, kStep}}, "zoom row 16: 3 smooth"},
+      {"a value that cannot be set keeps the key waiting", {"-", "Down"}, 16, zoom, "Escape cancels"},
+      {"a named bookmark", {"Ctrl+G", "2", "0", "Return", "b", "T", "h", "e", "Space", "Shift+D", "r", "o", "p", "Return"},
+       20, zoom, "bookmark at row 20: the Drop"},
+      {"a bookmark renamed", {"b", "Backspace", "Backspace", "Backspace", "Backspace", "d", "r", "o", "p", "Return"}, 16,
+       zoom, "bookmark at row 16: the drop"},
+      {"a row up and a track left", {"Right", "Up", "Left"}, 15, zoom, "row   15.00"},
+      {"a bookmark picked from the list", {"Home", "Ctrl+B", "2", "Return"}, 16, zoom, "bookmark at row 16: the beat"},
+      {"the list of bookmarks", {"Ctrl+B"}, 16, zoom, "bookmarks: 1) 4 an early mark 2) 16 the beat"},
+      {"the next bookmark from a bookmarked row", {"."}, 16, zoom, "no bookmark after this row"},
+      {"a loop said once", {"]"}, 16, zoom, "loop 0-16"},
+      {"a modifier alone keeps an entry", {"4", "Left Shift", "Return"}, 16,
+       {{0, 256, kLinear}, {16, 1024, kSmooth}, {32, 40, kStep}}, "zoom row 16: 4 smooth"},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<studio_session> session = open(16);
+    studio_session& s = *session;
+    for (const char* key : c.keys) press(s, key);
+    EXPECT_EQ(play_whole_row(s.play), c.row) << c.what;
+    EXPECT_EQ(s.editor.state().tracks[kZoom], c.zoom) << c.what;
+    const std::string status = session_status(s, 0);
+    const std::size_t at = status.find(c.says);
+    EXPECT_NE(at, std::string::npos) << c.what << ": " << status;
+    EXPECT_EQ(status.find(c.says, at + 1), std::string::npos) << c.what << ": said twice: " << status;
+  }
+}
+
+// The quit prompt stays armed across a lone modifier key; another key disarms it.
+TEST_F(StudioSession, TheQuitPromptOutlastsAModifierKey) {
+  const std::unique_ptr<studio_session> session = open(16);
+  studio_session& s = *session;
+  for (const char* key : {"Delete", "Escape", "Left Shift", "Right Ctrl", "Escape"}) press(s, key);
+  EXPECT_TRUE(s.quit);
+  const std::unique_ptr<studio_session> other = open(16);
+  studio_session& t = *other;
+  for (const char* key : {"Delete", "Escape", "Down", "Escape"}) press(t, key);
+  EXPECT_FALSE(t.quit);
+}
+
+// An inserted row saved: the later keys' lines take their new rows, nothing else changes.
+TEST_F(StudioSession, AnInsertedRowSaved) {
+  const std::unique_ptr<studio_session> session = open(16);
+  const std::string before = file();
+  studio_session& s = *session;
+  for (const char* key : {"Insert", "Ctrl+S"}) press(s, key);
+  std::string after = before;
+  after.replace(after.find("zoom     16    2.5"), 18, "zoom     17    2.5");
+  after.replace(after.find("zoom     32  0.156"), 18, "zoom     33  0.156");
+  EXPECT_EQ(file(), after);
+}
+
+// The mouse's actions: a click on a cell, a drag, a click in the level column, a group folded
+// (the cursor passes over its folded columns).
+TEST_F(StudioSession, TheMousesActions) {
+  const std::unique_ptr<studio_session> session = open(16);
+  studio_session& s = *session;
+  session_apply(s, {studio_action::move_to_cell, 40, 2});
+  EXPECT_EQ(play_whole_row(s.play), 40);
+  EXPECT_EQ(s.column, 2);
+  session_apply(s, {studio_action::select_to_cell, 44, 3});
+  ASSERT_TRUE(s.selection);
+  EXPECT_EQ(s.selection->first_column, 2);
+  EXPECT_EQ(s.selection->last_column, 3);
+  EXPECT_EQ(s.selection->first_row, 40);
+  EXPECT_EQ(s.selection->last_row, 44);
+  session_apply(s, {studio_action::move_to_row, 100});
+  EXPECT_EQ(play_whole_row(s.play), 100);
+  // The fixture's columns: zoom, then cam#x, cam#y, cam#yz, cam#xz, fracselect.
+  session_apply(s, {studio_action::fold_group, 0, 3});
+  EXPECT_EQ(s.message, "cam folded");
+  EXPECT_TRUE(session_column_shown(s, 1));
+  EXPECT_FALSE(session_column_shown(s, 3));
+  EXPECT_EQ(s.column, 1) << "the cursor's column folded away: on the group's first";
+  session_apply(s, {studio_action::move_columns, 1});
+  EXPECT_EQ(session_cursor_track(s), tracks::track_index("fracselect"));
+  session_apply(s, {studio_action::fold_group, 0, 1});
+  EXPECT_EQ(s.message, "cam unfolded");
+  EXPECT_TRUE(session_column_shown(s, 3));
 }
 
 }  // namespace

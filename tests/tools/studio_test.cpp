@@ -109,14 +109,26 @@ class Studio : public ::testing::Test {
 
   // Starts the studio at a small picture and waits for its first title.
   void start(const std::vector<std::string>& options) {
+    std::vector<std::string> arguments = {"--keys", keys_.string(), "--shader", shader_.string(),
+                                          "--song", song_.string(), "--size",   "64x36"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    start_with(arguments);
+  }
+  // Starts introtool studio with `arguments` alone.
+  void start_with(const std::vector<std::string>& arguments) {
     setenv("DISPLAY", screen_.display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<std::string> argv = {INTROTOOL_PATH,   "studio", "--keys", keys_.string(), "--shader",
-                                     shader_.string(), "--song", song_.string(), "--size", "64x36"};
-    argv.insert(argv.end(), options.begin(), options.end());
+    std::vector<std::string> argv = {INTROTOOL_PATH, "studio"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     ASSERT_TRUE(program_start(program_, argv));
     ASSERT_EQ(wait_for_title([](const std::string& t) { return t.rfind("studio: row", 0) == 0; }).rfind("studio: row", 0),
               0u);
+  }
+  // The window's height in pixels.
+  int window_height() {
+    const std::string geometry = xdotool(std::string(kWindow) + " getwindowgeometry %1");
+    const std::size_t x = geometry.find('x', geometry.find("Geometry: "));
+    return x == std::string::npos ? 0 : std::atoi(geometry.c_str() + x + 1);
   }
   run_result stopped() {
     const run_result result = program_wait(program_);
@@ -539,6 +551,66 @@ TEST_F(Studio, WindowClosedByAnotherProgramIsOneLine) {
   EXPECT_EQ(result.err, "introtool studio: the window was closed by another program\n");
 }
 
+// Ctrl+G and a row goes there; a click in the grid's rows moves the cursor to the row clicked,
+// the same number of rows from the centred cursor each time.
+TEST_F(Studio, GoToARowAndClickARow) {
+  start({"--row", "4", "--paused"});
+  keys("ctrl+g 6 0 0 Return");
+  EXPECT_EQ(wait_for_title("studio: row 600.00 paused"), "studio: row 600.00 paused");
+  const int low_in_the_grid = window_height() - 40;  // above the status line
+  xdotool(std::string(kWindow) + " mousemove --window %1 700 " + std::to_string(low_in_the_grid) + " click 1");
+  const double first = row_in(wait_for_title([](const std::string& t) { return t != "studio: row 600.00 paused"; }));
+  EXPECT_GT(first, 600);
+  xdotool(std::string(kWindow) + " mousemove --window %1 700 " + std::to_string(low_in_the_grid) + " click 1");
+  const double second = row_in(wait_for_title([&](const std::string& t) { return row_in(t) != first; }));
+  EXPECT_EQ(second - first, first - 600) << "the same place in the grid is as many rows from the cursor";
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// Insert at zoom's key at row 16: that key and the later one a row later in the saved file,
+// their lines otherwise as they were.
+TEST_F(Studio, AnInsertedRowMovesLaterKeysInTheSavedFile) {
+  const std::string original = read_file(keys_);
+  start({"--row", "16", "--paused"});
+  keys("Insert");
+  EXPECT_EQ(wait_for_title("studio: row 16.00 paused modified"), "studio: row 16.00 paused modified");
+  keys("ctrl+s");
+  EXPECT_EQ(wait_for_title("studio: row 16.00 paused"), "studio: row 16.00 paused");
+  EXPECT_EQ(changed_lines(original, read_file(keys_)),
+            (std::vector<std::string>{"< zoom     16    2.5  smooth", "< zoom     32  0.156  step    # held",
+                                      "> zoom     17    2.5  smooth", "> zoom     33  0.156  step    # held"}));
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// A folder made by --new says how to open it again, and opens so; so does a folder of a show
+// from inside it.
+TEST_F(Studio, AFolderIsAShow) {
+  const fs::path made = dir_ / "made";
+  start_with({"--new", made.string(), "--paused", "--size", "64x36"});
+  keys("Escape");
+  const run_result result = stopped();
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, "introtool studio: the show is in '" + made.string() + "': introtool studio '" + made.string() +
+                            "' opens it again\n");
+  start_with({made.string(), "--paused", "--size", "64x36", "--row", "3"});
+  EXPECT_EQ(title(), "studio: row 3.00 paused");
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+  // The fixture's show, from inside its folder.
+  fs::rename(keys_, made / "keys.txt");
+  fs::rename(shader_, made / "shader.glsl");
+  fs::rename(song_, made / "song.txt");
+  const fs::path started_in = fs::current_path();
+  fs::current_path(made);
+  start_with({"--paused", "--size", "64x36", "--row", "5"});
+  fs::current_path(started_in);
+  EXPECT_EQ(title(), "studio: row 5.00 paused");
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
 // Without a display: one line and exit code 1, as intro (never a studio running unseen on a
 // display-less video driver).
 TEST(StudioWithoutDisplay, IsOneLine) {
@@ -566,7 +638,9 @@ TEST(StudioArguments, RefusedInOneLine) {
       {{"--loop", "1:2000"}, "--loop wants A:B"},
       {{"--size", "0x9"}, "--size wants WIDTHxHEIGHT"},
       {{"--paused", "--paused"}, "--paused given twice"},
-      {{"extra"}, "no operands"},
+      {{"extra"}, "'extra' is not a show's folder: it needs keys.txt, shader.glsl and song.txt"},
+      {{"tracks", "synth"}, "one folder at most, found 'synth' too"},
+      {{"tracks", "--song", "synth/song.txt"}, "a folder excludes --keys, --shader, --song and --new"},
       {{"--keys", broken_keys}, broken_keys + ":2: row 0 of zoom is not after its previous key's row 0"},
       {{"--shader", (dir / "missing.glsl").string()}, "cannot read " + (dir / "missing.glsl").string()},
   };
@@ -583,7 +657,7 @@ TEST(StudioArguments, RefusedInOneLine) {
   fs::current_path(SOURCE_DIR);
   for (const auto& c : cases) refused(c.args, c.says);
   fs::current_path(dir);
-  refused({}, "no tracks/keys.txt here: run the studio from the source tree's root");
+  refused({}, "no tracks/keys.txt here: run the studio in a show's folder or the source tree's root");
   refused({"--keys", (fs::path(SOURCE_DIR) / "tracks/keys.txt").string()}, "no visuals/shader.glsl here");
   refused({"--keys", (fs::path(SOURCE_DIR) / "tracks/keys.txt").string(), "--shader",
            (fs::path(SOURCE_DIR) / "visuals/shader.glsl").string()},
