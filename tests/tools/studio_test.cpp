@@ -561,7 +561,9 @@ TEST_F(Studio, GoToARowAndClickARow) {
   xdotool(std::string(kWindow) + " mousemove --window %1 700 " + std::to_string(low_in_the_grid) + " click 1");
   const double first = row_in(wait_for_title([](const std::string& t) { return t != "studio: row 600.00 paused"; }));
   EXPECT_GT(first, 600);
-  xdotool(std::string(kWindow) + " mousemove --window %1 700 " + std::to_string(low_in_the_grid) + " click 1");
+  // The second click lands 60 pixels aside, in another column: two clicks at one place in quick
+  // succession are a double click, which starts an entry instead.
+  xdotool(std::string(kWindow) + " mousemove --window %1 760 " + std::to_string(low_in_the_grid) + " click 1");
   const double second = row_in(wait_for_title([&](const std::string& t) { return row_in(t) != first; }));
   EXPECT_EQ(second - first, first - 600) << "the same place in the grid is as many rows from the cursor";
   keys("Escape");
