@@ -396,7 +396,7 @@ TEST(SongKeys, TheSongGridsKeysFirst) {
     int arg;
   } cases[] = {
       {"b", key_context::song, studio_action::song_note, 7},
-      {"b", key_context::grid, studio_action::toggle_bookmark, 0},
+      {"b", key_context::grid, studio_action::entry_open, int(entry_kind::bookmark)},
       {"Delete", key_context::song, studio_action::song_release, 0},
       {"Delete", key_context::grid, studio_action::remove_key, 0},
       {"Ctrl+Up", key_context::song, studio_action::song_transpose, 1},
