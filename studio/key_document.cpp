@@ -4,23 +4,10 @@
 #include <algorithm>
 
 #include "tracks/keys_text.h"
+#include "studio/text_lines.h"
 #include "tracks/slot_names.h"
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The file's lines as the parser counts them: split at each '\n', the piece after the last one
-// included (empty when the text ends with a newline).
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    lines.emplace_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
 
 std::string spaces(std::size_t wanted_end, std::size_t at) { return std::string(wanted_end > at ? wanted_end - at : 1, ' '); }
 
@@ -33,7 +20,7 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
   if (!tracks::parse_keys(text, file, table, error)) return false;
   key_state keys;
   for (std::size_t t = 0; t < table.size(); ++t) keys.tracks[t] = row_keys_of(table[t]);
-  std::vector<std::string> lines = lines_of(text);
+  std::vector<std::string> lines = text_lines_of(text);
   std::array<std::map<int, key_line>, show::kKeyframeTracks> key_lines;
   std::array<std::size_t, show::kKeyframeTracks> keys_seen{};
   std::map<int, int> bookmark_lines;
@@ -64,7 +51,7 @@ bool key_document::read(std::string_view text, std::string_view file, std::strin
     where.curve_at = at(3);
     where.curve_end = where.curve_at + words[3].size();
     std::size_t rest = where.curve_end;
-    while (rest < line.size() && is_blank(line[rest])) ++rest;
+    while (rest < line.size() && text_is_blank(line[rest])) ++rest;
     if (rest < line.size()) where.comment_at = rest;
     key_lines[t][where.key.row] = where;
     seen_keys_[{int(t), where.key.row, where.key.value, where.key.curve}] = lines[i];

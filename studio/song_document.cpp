@@ -8,24 +8,11 @@
 #include "synth/opcodes.h"
 #include "synth/song.h"
 #include "synth/song_words.h"
+#include "studio/text_lines.h"
 
 namespace {
 
 constexpr int kCells = show::kRowsPerPattern;
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// The file's lines as the parser counts them: split at each '\n', the piece after the last one
-// included (empty when the text ends with a newline).
-std::vector<std::string> lines_of(std::string_view text) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at <= text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
-    lines.emplace_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return lines;
-}
 
 // Where a line's words stand, as the parser splits them, and where its comment starts.
 struct line_words {
@@ -40,14 +27,14 @@ line_words split(std::string_view line) {
   line_words w;
   std::size_t i = 0;
   while (i < line.size()) {
-    while (i < line.size() && is_blank(line[i])) ++i;
+    while (i < line.size() && text_is_blank(line[i])) ++i;
     if (i >= line.size()) break;
     if (line[i] == '#') {
       w.comment = i;
       break;
     }
     const std::size_t start = i;
-    while (i < line.size() && !is_blank(line[i])) ++i;
+    while (i < line.size() && !text_is_blank(line[i])) ++i;
     w.words.emplace_back(start, i);
   }
   return w;
@@ -133,7 +120,7 @@ std::string song_code_text(std::uint8_t code) {
 bool song_document::read(std::string_view text, std::string_view file, std::string& error) {
   song_text::song_file song;
   if (!song_text::parse_song(text, file, song, error)) return false;
-  std::vector<std::string> lines = lines_of(text);
+  std::vector<std::string> lines = text_lines_of(text);
   std::vector<int> pattern_lines, order_lines;
   std::vector<std::string> track_names;
   for (std::size_t i = 0; i < lines.size(); ++i) {
