@@ -1,7 +1,8 @@
 // Frames of introtool studio's window at 480×270: the interface alone over an unchanged
 // picture (a cursor move across tracks, a status change), and a frame whose picture is computed
-// again (the row changed), with the track grid shown and hidden. Needs a display
-// (bench/studio_frames.sh runs it under its own Xvfb).
+// again (the row changed), with the track grid shown and hidden, and at the preview's smaller
+// scales; `picture_ms` is what the picture alone cost (its passes until finished). Needs a
+// display (bench/studio_frames.sh runs it under its own Xvfb).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -15,20 +16,28 @@ namespace {
 
 studio_session* session;
 
-// Each frame at the row `row`, or, with `new_picture`, at that row and the next by turns.
-void frames(benchmark::State& state, bool grid, bool new_picture) {
+// Each frame at the row `row`, or, with `new_picture`, at that row and the next by turns; the
+// picture at 1/scale of its size.
+void frames(benchmark::State& state, bool grid, bool new_picture, int scale) {
   session->show_grid = grid;
+  session->preview.fixed = scale;
   studio_frame_rate rate;
   std::string error;
   const int row = play_whole_row(session->play);
   int turn = 0;
+  double picture_ms = 0;
+  const int pictures = session->pictures;
   for (auto _ : state) {
     if (new_picture) play_seek_row(session->play, row + (turn ^= 1));
     grid_asks asked;
     if (!studio_frame_draw(*session, rate, asked, error)) state.SkipWithError(error.c_str());
+    if (new_picture) picture_ms += session->preview.full_cost_ms / double(scale * scale);
   }
   play_seek_row(session->play, row);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  const int computed = session->pictures - pictures;
+  state.counters["pictures"] = computed;
+  if (computed > 0) state.counters["picture_ms"] = picture_ms / double(computed);
 }
 
 }  // namespace
@@ -56,9 +65,13 @@ int main(int argc, char** argv) {
   }
   s.play = studio_play_from(options, kStudioAudioDevice);
   session = &s;
-  benchmark::RegisterBenchmark("studio_frame/interface_over_the_last_picture", frames, true, false)->UseRealTime()->MinTime(3);
-  benchmark::RegisterBenchmark("studio_frame/new_picture_grid_shown", frames, true, true)->UseRealTime()->MinTime(3);
-  benchmark::RegisterBenchmark("studio_frame/new_picture_grid_hidden", frames, false, true)->UseRealTime()->MinTime(3);
+  benchmark::RegisterBenchmark("studio_frame/interface_over_the_last_picture", frames, true, false, 1)->UseRealTime()->MinTime(3);
+  for (const int scale : kPreviewScales)
+    benchmark::RegisterBenchmark(("studio_frame/new_picture_grid_shown/1:" + std::to_string(scale)).c_str(), frames, true,
+                                 true, scale)
+        ->UseRealTime()
+        ->MinTime(3);
+  benchmark::RegisterBenchmark("studio_frame/new_picture_grid_hidden", frames, false, true, 1)->UseRealTime()->MinTime(3);
   benchmark::RunSpecifiedBenchmarks();
   studio_frame_close(true);
   return 0;

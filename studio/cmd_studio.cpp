@@ -43,13 +43,17 @@ int run(studio_session& s) {
       if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) settling = kSettlingFrames;
       window_request request = window_request::redraw;
       if (event.type == SDL_QUIT) request = session_apply(s, {studio_action::close});
-      if (event.type == SDL_KEYDOWN) request = session_press(s, studio_input_press(event.key.keysym));
-      if (!studio_input_carry_out(s, request, error)) return cli_input_error(with_unsaved(s, error));
+      if (event.type == SDL_KEYDOWN) {
+        s.keys_held |= event.key.repeat != 0;  // the picture keeps up with a key held down
+        request = session_press(s, studio_input_press(event.key.keysym));
+      }
+      if (event.type == SDL_KEYUP) s.keys_held = false;  // then one picture at --size
+      studio_input_carry_out(s, request);
       if (s.quit) return 0;
     }
     if (SDL_GetTicks64() >= next_check) {
       const window_request request = session_check_files(s);
-      if (!studio_input_carry_out(s, request, error)) return cli_input_error(with_unsaved(s, error));
+      studio_input_carry_out(s, request);
       redraw |= request != window_request::none;
       redraw |= s.song.songs.progress().rendering;  // the status line shows how far
       next_check = SDL_GetTicks64() + kFileCheckMs;
@@ -65,8 +69,7 @@ int run(studio_session& s) {
       grid_asks asked;
       if (!studio_frame_draw(s, rate, asked, error)) return cli_failure(with_unsaved(s, error));
       for (int i = 0; i < asked.count; ++i) {
-        window_request request = session_apply(s, asked.actions[std::size_t(i)]);
-        if (!studio_input_carry_out(s, request, error)) return cli_input_error(with_unsaved(s, error));
+        studio_input_carry_out(s, session_apply(s, asked.actions[std::size_t(i)]));
         redraw = true;
       }
     }

@@ -44,7 +44,7 @@ enum class studio_action : std::uint8_t {
   toggle_grid,
   toggle_compact,   // every track's column narrow enough for all to fit
   fold_group,       // column: a column of the group (cam, color, ...) folded into one, or unfolded
-  scale,            // arg: the picture at 1/arg of --size (1, 2, 4 or 8)
+  scale,            // arg: the picture fixed at 1/arg of --size (1, 2, 4 or 8); 0: chosen by the studio
   close,            // quits, or first asks when there are unsaved edits
   toggle_song,      // the song grid in place of the tracks grid, or back
   song_note,        // arg: semitones above the octave's C, a note set at the cursor

@@ -37,7 +37,7 @@ studio_open_result studio_frame_open(studio_session& s, std::string& error) {
   const int window_width = std::max(kMinWindowWidth, kWindowScale * s.options.width);
   if (!studio_window_open(window_width, kWindowScale * s.options.height + kGridHeight, error))
     return studio_open_result::no_window;
-  if (!picture_setup(session_picture_width(s), session_picture_height(s), s.shader_text, s.shader_file.path, error))
+  if (!picture_setup(s.options.width, s.options.height, s.shader_text, s.shader_file.path, error))
     return studio_open_result::shader_fails;
   if (!studio_audio_open(s.song.songs, error)) return studio_open_result::no_sound;
   return studio_open_result::opened;
@@ -61,7 +61,11 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
   studio_window_size(width, height);
   const float status = status_height();
   const int picture_area = s.show_grid ? int(float(height) * kPictureShareWithGrid) : height;
-  picture_draw(block, session_picture_width(s), session_picture_height(s), width, height, picture_area);
+  const int scale = preview_choose(s.preview, session_moving(s));
+  if (const double ms = picture_draw(block, scale, width, height, picture_area); ms >= 0) {
+    preview_measured(s.preview, scale, ms);
+    ++s.pictures;
+  }
   studio_window_frame_begin();
   if (s.show_grid && s.show_song) {
     song_grid_view view;
@@ -105,6 +109,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
   status_draw(session_status(s, rate.fps), !session_error(s).empty());
   window_picture_opaque();
   if (!studio_window_frame_end(error)) return false;
+  if (!s.play.has_shown) s.first_row = row_position(position);
   play_presented(s.play, position);
   glBindFramebuffer(GL_FRAMEBUFFER, passes_framebuffer());
   rate.count(SDL_GetTicks64());

@@ -26,8 +26,9 @@ enum class studio_open_result { opened, no_window, shader_fails, no_sound };
 // Opens the window (sized for the picture and the grid), sets the picture up with the session's
 // shader and opens the sound device; anything but `opened` leaves `error` set.
 studio_open_result studio_frame_open(studio_session& s, std::string& error);
-// Draws a frame: the show's picture computed again only when what it shows changed, the grid
-// and the status line over it. What the mouse asked for over the grid goes into `asked`, for
+// Draws a frame: the show's picture computed again only when what it shows changed (at the
+// scale the session's preview chooses, which learns what it cost; counted in s.pictures), the
+// grid and the status line over it. What the mouse asked for over the grid goes into `asked`, for
 // the session to take. False (with `error`) when the window was destroyed by another program.
 bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& asked, std::string& error);
 void studio_frame_close(bool with_picture);

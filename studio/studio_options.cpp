@@ -18,7 +18,7 @@
 namespace {
 
 struct studio_fields {
-  const char *keys, *shader, *song, *size, *row, *paused, *loop, *new_dir;
+  const char *keys, *shader, *song, *size, *row, *paused, *loop, *new_dir, *title_counts;
 };
 
 bool parse_rows(std::string_view text, float& first, float& second) {
@@ -92,6 +92,7 @@ std::optional<int> studio_options_read(const studio_fields& fields, const std::v
       return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + cli_quoted(v));
   }
   options.paused = fields.paused != nullptr;
+  options.title_counts = fields.title_counts != nullptr;
   if (const char* dir = fields.new_dir) {
     if (named_files) return cli_usage_error("--new excludes --keys, --shader and --song");
     if (is_show_folder(dir)) return cli_input_error(cli_quoted(dir) + " already holds a show: " + reopen_words(dir));
@@ -116,7 +117,7 @@ int run_studio(const studio_fields& fields, const std::vector<std::string>& oper
 const cli_description<studio_fields>& studio_description() {
   const studio_options defaults;
   static const cli_description<studio_fields> d = {
-      .usage = {"[DIR | --keys FILE --shader FILE --song FILE | --new DIR] [--size WxH] [--row R] [--paused] [--loop A:B]"},
+      .usage = {"[DIR | --keys FILE --shader FILE --song FILE | --new DIR] [--size WxH] [--row R] [--paused] [--loop A:B] [--title-counts]"},
       .about = "The choreography's editor: plays the show in a window with its music beside a grid of the keyframe "
                "tracks by row, where keys are set, changed and removed while the music plays, and saved into the "
                "keys file with every other line kept. Reloads the keys file (unless it has unsaved edits) and the "
@@ -144,7 +145,11 @@ const cli_description<studio_fields>& studio_description() {
             {"--row", "R",
              "start at row R, 0 to " + std::to_string(show::kRows) + " (default 0, or the loop's start)"}},
            {&studio_fields::paused, {"--paused", nullptr, "start paused"}},
-           {&studio_fields::loop, {"--loop", "A:B", "loop from row A to row B while playing"}}},
+           {&studio_fields::loop, {"--loop", "A:B", "loop from row A to row B while playing"}},
+           {&studio_fields::title_counts,
+            {"--title-counts", nullptr,
+             "end the window title with \"pictures N first R\": the pictures computed so far and the row of the first "
+             "frame shown (for tests, which read the title)"}}},
       .notes = key_help_text(),
       .run = run_studio};
   return d;

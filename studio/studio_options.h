@@ -13,6 +13,7 @@ struct studio_options {
   float row = 0;                  // --row
   bool paused = false;
   bool has_loop = false;
+  bool title_counts = false;      // --title-counts
   float loop_start = 0, loop_end = 0;
 };
 

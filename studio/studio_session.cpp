@@ -341,8 +341,9 @@ const std::string* session_cell_entry(const studio_session& s) {
   return s.entry && s.entry->kind == entry_kind::value ? &s.entry->text : nullptr;
 }
 
-int session_picture_width(const studio_session& s) { return std::max(1, s.options.width / s.scale); }
-int session_picture_height(const studio_session& s) { return std::max(1, s.options.height / s.scale); }
+int session_picture_width(const studio_session& s) { return std::max(1, s.options.width / s.preview.chosen); }
+int session_picture_height(const studio_session& s) { return std::max(1, s.options.height / s.preview.chosen); }
+bool session_moving(const studio_session& s) { return s.play.playing || s.keys_held; }
 std::string session_shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
 
 bool session_read_keys(studio_session& s, std::string& error) {
@@ -493,8 +494,9 @@ window_request apply(studio_session& s, session_action action) {
     case clear_loop: m = play_clear_loop(s.play); break;
     case toggle_grid: s.show_grid = !s.show_grid; break;
     case scale:
-      s.scale = arg;
-      return window_request::rescale;
+      s.preview.fixed = arg;
+      preview_choose(s.preview, session_moving(s));
+      break;
     case close:
       if (!session_modified(s) || s.quit_armed) {
         s.quit = true;
@@ -614,6 +616,10 @@ std::string session_title(studio_session& s) {
   t.error = session_error(s);
   t.song = studio_song_playing(s.song);
   t.rendering = s.song.saves > 0 && s.song.songs.progress().rendering;
+  if (s.options.title_counts) {
+    t.pictures = s.pictures;
+    t.first_row = s.first_row;
+  }
   return studio_title(t);
 }
 
@@ -623,6 +629,7 @@ std::string session_status(const studio_session& s, float fps) {
   std::snprintf(head, sizeof head, "row %7.2f  %6.2f s  %5.1f fps  %s", double(row_position(position)),
                 position_seconds(position), double(fps), s.play.playing ? "playing" : "paused ");
   std::string line = head;
+  if (const std::string scale = preview_words(s.preview); !scale.empty()) line += "  " + scale;
   if (play_looping(s.play))
     line += "  loop " + std::to_string(int(s.play.loop_start)) + "-" + std::to_string(int(s.play.loop_end));
   if (session_modified(s)) line += "  modified";

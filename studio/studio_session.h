@@ -1,8 +1,8 @@
 // One studio session, without a window: the files, the keys being edited and their document,
 // the play state, the grid's cursor, selection and entry, and what the status line says. It
 // changes only through actions (studio_actions.h), given as such or as keys pressed through the
-// binding table; what needs the window's GL (building a shader, setting the picture up at
-// another scale) comes back as a request that the window carries out.
+// binding table; what needs the window's GL (building a shader) comes back as a request that the
+// window carries out. The picture's scale is chosen here (preview_scale.h), drawn by the window.
 //
 //   studio_session s{options};
 //   session_read_files(s, error);          before the window: an error ends the studio (2)
@@ -11,7 +11,8 @@
 //   each loop: session_press(s, key) per key, or session_apply(s, action); then carry out the
 //              request; session_apply(s, {studio_action::close}) on a close request;
 //              session_check_files(s) now and then (a rebuild_shader request answered with
-//              session_shader_built); session_sync(s) before drawing; s.quit ends
+//              session_shader_built); session_sync(s) before drawing, then
+//              preview_choose(s.preview, session_moving(s)) for the picture's scale; s.quit ends
 #pragma once
 #include <array>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "studio/key_bindings.h"
 #include "studio/key_document.h"
 #include "studio/key_editor.h"
+#include "studio/preview_scale.h"
 #include "studio/studio_actions.h"
 #include "studio/studio_files.h"
 #include "studio/studio_options.h"
@@ -63,7 +65,11 @@ struct studio_session {
   int grid_first_column = 0;               // the first of the columns shown the grid shows
   bool compact = false;                    // every track's column narrow
   std::array<bool, show::kKeyframeTracks> folded{};  // by column: its group folded into its first column
-  int scale = 1;                           // the picture at 1/scale of --size
+  preview_scale preview;                   // the picture's scale, chosen or fixed
+  bool keys_held = false;                  // a key is held down: its presses repeat
+  // What the window reports: the pictures computed, the row of the first frame presented (for the title under --title-counts).
+  int pictures = 0;
+  float first_row = -1;
   studio_song song;                        // the song file and the song played
   // The song being edited: its file's text kept line by line, the edits, the song grid.
   song_document song_doc;
@@ -85,7 +91,6 @@ struct studio_session {
 enum class window_request : std::uint8_t {
   none,
   redraw,          // draw again
-  rescale,         // set the picture up at session_picture_width × session_picture_height; failing ends the studio
   rebuild_shader,  // build shader_candidate at the picture's size, then session_shader_built
 };
 
@@ -95,8 +100,11 @@ int session_cursor_track(const studio_session& s);
 bool session_column_shown(const studio_session& s, int column);
 // The value being typed into the cursor's cell, or null (other entries show in the status line).
 const std::string* session_cell_entry(const studio_session& s);
+// The picture's size at the scale chosen last (preview_choose), --size at 1/1.
 int session_picture_width(const studio_session& s);
 int session_picture_height(const studio_session& s);
+// Whether the picture is to keep up with something moving: playing, or a key held down.
+bool session_moving(const studio_session& s);
 // The shader file's name, for its errors.
 std::string session_shader_name(const studio_session& s);
 

@@ -18,5 +18,7 @@ std::string studio_title(const studio_title_state& state) {
   if (state.song > 1) title += " song " + std::to_string(state.song);
   if (state.rendering) title += " rendering";
   if (!state.error.empty()) title += " error: " + state.error;
+  if (state.pictures >= 0)
+    title += " pictures " + std::to_string(state.pictures) + " first " + two_decimals(state.first_row);
   return title;
 }

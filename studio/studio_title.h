@@ -2,7 +2,8 @@
 // with R to two decimals, then " loop A-B" while a loop is set, " modified" while there are
 // unsaved edits, " song N" once a saved song plays (the song the studio opened with is 1,
 // each good save the next number), " rendering" while a saved song renders, and " error: TEXT"
-// while a file has an error.
+// while a file has an error; with --title-counts, last, " pictures N first R": the pictures
+// computed so far and the row of the first frame presented (-1.00 before it).
 #pragma once
 #include <string>
 
@@ -15,6 +16,8 @@ struct studio_title_state {
   int song = 0;            // the song played
   bool rendering = false;  // a saved song renders
   std::string error;  // empty: no file has an error
+  int pictures = -1;  // -1: not counted
+  float first_row = -1;
 };
 
 std::string studio_title(const studio_title_state& state);

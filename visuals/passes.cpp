@@ -30,6 +30,8 @@ struct {
   GLuint program;
   int width;
   int height;
+  int view_width;   // the part drawn (passes_set_view)
+  int view_height;
   bool block_uploaded;  // since set-up: passes_draw_depth_of_field has a pass to draw
 } made;
 
@@ -61,8 +63,8 @@ bool create_target(int width, int height, std::string& error) {
             " RGBA8 framebuffer";
     return false;
   }
-  made.width = width;
-  made.height = height;
+  made.width = made.view_width = width;
+  made.height = made.view_height = height;
   glViewport(0, 0, width, height);
   return true;
 }
@@ -80,12 +82,12 @@ GLuint create_texture() {
   return texture;
 }
 
-// The whole framebuffer, alpha included, as the new image of `texture`, which stays bound to
-// `unit`.
+// The part of the framebuffer drawn, alpha included, as the new image of `texture`, which stays
+// bound to `unit`.
 void copy_into(GLuint texture, GLenum unit) {
   glActiveTexture(unit);
   glBindTexture(GL_TEXTURE_2D, texture);
-  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, made.width, made.height, 0);
+  glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 0, 0, made.view_width, made.view_height, 0);
 }
 
 // The credit text in white on black, drawn by the fixed-function path into the framebuffer.
@@ -220,6 +222,12 @@ void passes_draw_frame(const float* block, frame_pass pass) {
 void passes_read_pixels(std::uint8_t* rgba) {
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(0, 0, made.width, made.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void passes_set_view(int width, int height) {
+  made.view_width = std::clamp(width, 1, made.width);
+  made.view_height = std::clamp(height, 1, made.height);
+  glViewport(0, 0, made.view_width, made.view_height);
 }
 
 unsigned passes_framebuffer() { return made.framebuffer; }

@@ -79,6 +79,12 @@ void passes_draw_depth_of_field();
 // passes_draw_depth_of_field.
 void passes_draw_frame(const float* block, frame_pass pass);
 
+// Draws from now on cover only the framebuffer's lower-left width×height (each kept within
+// 1 and the set-up's size), and the depth-of-field pass reads that part; a set-up draws the
+// whole framebuffer. For a smaller picture from the same program (the studio's preview),
+// which the program must then compute as at that size.
+void passes_set_view(int width, int height);
+
 // Reads the framebuffer as RGBA8, rows bottom-up (width × height × 4 bytes).
 void passes_read_pixels(std::uint8_t* rgba);
 // The framebuffer object's name, for presenting it (a blit to the window); 0 without a set-up.

@@ -105,6 +105,8 @@ class StudioSession : public testing::Test {
 };
 
 const std::vector<row_key>& zoom(const studio_session& s) { return s.editor.state().tracks[kZoom]; }
+// The picture fixed at 1/scale of --size, and so chosen.
+bool fixed_at(const studio_session& s, int scale) { return s.preview.fixed == scale && s.preview.chosen == scale; }
 
 // The fixture song's tracks: the lead plays pattern 1 (40 - - 40 | - - - 52 ...) at order
 // positions 2 to 6, rows 32 to 111.
@@ -253,18 +255,22 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"the grid hidden", 8, {"Tab"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return !s.show_grid; }},
       {"the grid shown again", 8, {"Tab", "Tab"}, 8, 0, "", window_request::redraw,
        [](const studio_session& s) { return s.show_grid; }},
-      {"Alt+1", 8, {"Alt+3", "Alt+1"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 1; }},
-      {"Alt+2", 8, {"Alt+2"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 2; }},
-      {"Alt+3", 8, {"Alt+3"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 4; }},
-      {"Alt+4", 8, {"Alt+4"}, 8, 0, "", window_request::rescale,
-       [](const studio_session& s) { return s.scale == 8 && session_picture_width(s) == 60 && session_picture_height(s) == 33; }},
-      {"1 with the grid hidden", 8, {"Tab", "2", "1"}, 8, 0, "", window_request::rescale,
-       [](const studio_session& s) { return s.scale == 1; }},
-      {"2 with the grid hidden", 8, {"Tab", "2"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 2; }},
-      {"3 with the grid hidden", 8, {"Tab", "3"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 4; }},
-      {"4 with the grid hidden", 8, {"Tab", "4"}, 8, 0, "", window_request::rescale, [](const studio_session& s) { return s.scale == 8; }},
+      {"Alt+0", 8, {"Alt+3", "Alt+0"}, 8, 0, "", window_request::redraw,
+       [](const studio_session& s) { return s.preview.fixed == 0 && s.preview.chosen == 1; }},
+      {"Alt+1", 8, {"Alt+3", "Alt+1"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 1); }},
+      {"Alt+2", 8, {"Alt+2"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 2); }},
+      {"Alt+3", 8, {"Alt+3"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 4); }},
+      {"Alt+4", 8, {"Alt+4"}, 8, 0, "", window_request::redraw,
+       [](const studio_session& s) { return fixed_at(s, 8) && session_picture_width(s) == 60 && session_picture_height(s) == 33; }},
+      {"0 with the grid hidden", 8, {"Tab", "2", "0"}, 8, 0, "", window_request::redraw,
+       [](const studio_session& s) { return s.preview.fixed == 0; }},
+      {"1 with the grid hidden", 8, {"Tab", "2", "1"}, 8, 0, "", window_request::redraw,
+       [](const studio_session& s) { return fixed_at(s, 1); }},
+      {"2 with the grid hidden", 8, {"Tab", "2"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 2); }},
+      {"3 with the grid hidden", 8, {"Tab", "3"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 4); }},
+      {"4 with the grid hidden", 8, {"Tab", "4"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 8); }},
       {"a digit with the grid shown starts an entry", 8, {"2"}, 8, 0, "", window_request::redraw,
-       [](const studio_session& s) { return s.scale == 1 && s.entry && s.entry->text == "2"; }},
+       [](const studio_session& s) { return s.preview.fixed == 0 && s.entry && s.entry->text == "2"; }},
       // Quitting.
       {"Escape quits", 8, {"Escape"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return s.quit; }},
       {"with unsaved edits, Escape asks first", 16, {"Delete", "Escape"}, 16, 0, "unsaved edits", window_request::redraw,
@@ -545,6 +551,7 @@ TEST_F(StudioSession, KeysThroughTheBindingTable) {
       {"the list of bookmarks", {"Ctrl+B"}, 16, zoom, "bookmarks: 1) 4 an early mark 2) 16 the beat"},
       {"the next bookmark from a bookmarked row", {"."}, 16, zoom, "no bookmark after this row"},
       {"a loop said once", {"]"}, 16, zoom, "loop 0-16"},
+      {"the picture's scale fixed", {"Alt+3"}, 16, zoom, "picture 1/4 fixed"},
       {"a modifier alone keeps an entry", {"4", "Left Shift", "Return"}, 16,
        {{0, 256, kLinear}, {16, 1024, kSmooth}, {32, 40, kStep}}, "zoom row 16: 4 smooth"},
   };
@@ -558,6 +565,39 @@ TEST_F(StudioSession, KeysThroughTheBindingTable) {
     const std::size_t at = status.find(c.says);
     EXPECT_NE(at, std::string::npos) << c.what << ": " << status;
     EXPECT_EQ(status.find(c.says, at + 1), std::string::npos) << c.what << ": said twice: " << status;
+  }
+}
+
+// The picture keeps up while playing or while a key repeats, at the scale its measured cost
+// allows, and is at --size once paused and idle; the status line says which.
+TEST_F(StudioSession, ThePictureKeepsUpWhileSomethingMoves) {
+  const std::unique_ptr<studio_session> session = open(16);
+  studio_session& s = *session;
+  preview_measured(s.preview, 1, 400);  // a picture at --size costs 400 ms: 1/4 keeps within the budget
+  const struct {
+    const char* what;
+    std::vector<const char*> keys;
+    bool held;
+    int scale;
+    const char* says;  // in the status line
+  } cases[] = {
+      {"paused and idle", {}, false, 1, "paused "},
+      {"a key held down", {}, true, 4, "picture 1/4"},
+      {"playing", {"Space"}, false, 4, "playing  picture 1/4"},
+      {"paused again", {"Space"}, false, 1, "paused "},
+      {"fixed while playing", {"Space", "Alt+2"}, false, 2, "picture 1/2 fixed"},
+      {"chosen again", {"Alt+0"}, false, 4, "picture 1/4"},
+  };
+  for (const auto& c : cases) {
+    for (const char* key : c.keys) press(s, key);
+    s.keys_held = c.held;
+    EXPECT_EQ(preview_choose(s.preview, session_moving(s)), c.scale) << c.what;
+    EXPECT_EQ(session_picture_width(s), 480 / c.scale) << c.what;
+    const std::string status = session_status(s, 0);
+    EXPECT_NE(status.find(c.says), std::string::npos) << c.what << ": " << status;
+    if (c.scale == 1) {
+      EXPECT_EQ(status.find("picture"), std::string::npos) << c.what << ": " << status;
+    }
   }
 }
 

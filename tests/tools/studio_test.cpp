@@ -4,7 +4,8 @@
 // before quitting with unsaved edits, an outside save while modified or just before a save, a
 // FIFO in the keys file's place, the unsaved edits kept on every end, reloads of the shader and
 // the keys, a saved song heard (and a broken one not), a note entered in the song grid, saved
-// and undone, the loop and the song's end; and no display.
+// and undone, the loop and the song's end, the first frame at the row asked for and a picture
+// computed only when it changes; and no display.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -566,6 +567,34 @@ TEST_F(Studio, GoToARowAndClickARow) {
   xdotool(std::string(kWindow) + " mousemove --window %1 760 " + std::to_string(low_in_the_grid) + " click 1");
   const double second = row_in(wait_for_title([&](const std::string& t) { return row_in(t) != first; }));
   EXPECT_EQ(second - first, first - 600) << "the same place in the grid is as many rows from the cursor";
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// With --row 448 and playing, the first frame shows row 448.00 (the clock starts with it). Then
+// paused: ten moves across tracks compute no picture, and a row moved computes exactly one (the
+// title counts them under --title-counts). The rows moved to are behind the play row, where the
+// song is rendered, so that no sync value arriving changes the picture meanwhile.
+TEST_F(Studio, FirstFrameAtTheRowAskedAndAPictureOnlyWhenItChanges) {
+  start({"--row", "448", "--title-counts"});
+  const std::string first = title();
+  EXPECT_NE(first.find(" playing pictures "), std::string::npos) << first;
+  EXPECT_EQ(first.substr(first.rfind(" first ")), " first 448.00") << first;
+  keys("space");
+  const std::string paused = wait_for_title([](const std::string& t) { return t.find(" paused pictures ") != std::string::npos; });
+  const int row = int(row_in(paused));  // Up goes from the whole row
+  ASSERT_GE(row, 448) << paused;
+  // The pictures counted once the title shows `at` paused.
+  const auto pictures_at = [&](int at) {
+    const std::string head = "studio: row " + std::to_string(at) + ".00 paused pictures ";
+    const std::string t = wait_for_title([&](const std::string& now) { return now.rfind(head, 0) == 0; });
+    EXPECT_EQ(t.rfind(head, 0), 0u) << t;
+    return std::atoi(t.c_str() + head.size());
+  };
+  keys("Up");
+  const int before = pictures_at(row - 1);
+  keys("Right Right Right Right Right Right Right Right Right Right Up");
+  EXPECT_EQ(pictures_at(row - 2), before + 1) << "ten moves across tracks and one row up";
   keys("Escape");
   EXPECT_EQ(stopped().exit_code, 0);
 }
