@@ -24,14 +24,14 @@ void frames(benchmark::State& state, bool grid, bool new_picture, int scale) {
   studio_frame_rate rate;
   std::string error;
   const int row = play_whole_row(session->play);
-  int turn = 0;
   double picture_ms = 0;
   const int pictures = session->pictures;
   for (auto _ : state) {
-    if (new_picture) play_seek_row(session->play, row + (turn ^= 1));
+    if (new_picture) play_seek_row(session->play, play_whole_row(session->play) == row ? row + 1 : row);
     grid_asks asked;
+    const int before = session->pictures;
     if (!studio_frame_draw(*session, rate, asked, error)) state.SkipWithError(error.c_str());
-    if (new_picture) picture_ms += session->preview.full_cost_ms / double(scale * scale);
+    if (session->pictures > before) picture_ms += session->preview.full_cost_ms / double(scale * scale);
   }
   play_seek_row(session->play, row);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
@@ -65,6 +65,11 @@ int main(int argc, char** argv) {
   }
   s.play = studio_play_from(options, kStudioAudioDevice);
   session = &s;
+  // The first picture, with the driver's code generation, before any is measured.
+  studio_frame_rate first_rate;
+  grid_asks asked;
+  if (!studio_frame_draw(s, first_rate, asked, error))
+    return std::fprintf(stderr, "studio_frames: %s\n", error.c_str()), 1;
   benchmark::RegisterBenchmark("studio_frame/interface_over_the_last_picture", frames, true, false, 1)->UseRealTime()->MinTime(3);
   for (const int scale : kPreviewScales)
     benchmark::RegisterBenchmark(("studio_frame/new_picture_grid_shown/1:" + std::to_string(scale)).c_str(), frames, true,

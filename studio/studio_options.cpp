@@ -148,8 +148,8 @@ const cli_description<studio_fields>& studio_description() {
            {&studio_fields::loop, {"--loop", "A:B", "loop from row A to row B while playing"}},
            {&studio_fields::title_counts,
             {"--title-counts", nullptr,
-             "end the window title with \"pictures N first R\": the pictures computed so far and the row of the first "
-             "frame shown (for tests, which read the title)"}}},
+             "end the window title with \"pictures N first R heard S\": the pictures computed so far, the row of the "
+             "first frame shown and the song heard, 0 before the first (for tests, which read the title)"}}},
       .notes = key_help_text(),
       .run = run_studio};
   return d;

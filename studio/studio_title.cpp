@@ -19,6 +19,7 @@ std::string studio_title(const studio_title_state& state) {
   if (state.rendering) title += " rendering";
   if (!state.error.empty()) title += " error: " + state.error;
   if (state.pictures >= 0)
-    title += " pictures " + std::to_string(state.pictures) + " first " + two_decimals(state.first_row);
+    title += " pictures " + std::to_string(state.pictures) + " first " + two_decimals(state.first_row) + " heard " +
+             std::to_string(state.song);
   return title;
 }

@@ -2,8 +2,9 @@
 // with R to two decimals, then " loop A-B" while a loop is set, " modified" while there are
 // unsaved edits, " song N" once a saved song plays (the song the studio opened with is 1,
 // each good save the next number), " rendering" while a saved song renders, and " error: TEXT"
-// while a file has an error; with --title-counts, last, " pictures N first R": the pictures
-// computed so far and the row of the first frame presented (-1.00 before it).
+// while a file has an error; with --title-counts, last, " pictures N first R heard S": the
+// pictures computed so far, the row of the first frame presented (-1.00 before it) and the song
+// heard (as ` song N` counts them, 0 before the first is handed over).
 #pragma once
 #include <string>
 

@@ -571,30 +571,35 @@ TEST_F(Studio, GoToARowAndClickARow) {
   EXPECT_EQ(stopped().exit_code, 0);
 }
 
-// With --row 448 and playing, the first frame shows row 448.00 (the clock starts with it). Then
-// paused: ten moves across tracks compute no picture, and a row moved computes exactly one (the
-// title counts them under --title-counts). The rows moved to are behind the play row, where the
-// song is rendered, so that no sync value arriving changes the picture meanwhile.
+// With --row 448 and playing, the first frame shows row 448.00 (the clock starts with it). Then,
+// once the song is heard and paused: ten moves across tracks compute no picture, and a row moved
+// computes exactly one (the title counts them under --title-counts). The rows moved to are
+// before 448, rendered before the song was heard, so that no sync value arriving changes the
+// picture meanwhile.
 TEST_F(Studio, FirstFrameAtTheRowAskedAndAPictureOnlyWhenItChanges) {
   start({"--row", "448", "--title-counts"});
   const std::string first = title();
   EXPECT_NE(first.find(" playing pictures "), std::string::npos) << first;
-  EXPECT_EQ(first.substr(first.rfind(" first ")), " first 448.00") << first;
+  EXPECT_NE(first.find(" first 448.00 heard "), std::string::npos) << first;
+  const auto ends_with = [](const std::string& t, const std::string& end) {
+    return t.size() >= end.size() && t.compare(t.size() - end.size(), end.size(), end) == 0;
+  };
+  const std::string heard = wait_for_title([&](const std::string& t) { return ends_with(t, " heard 1"); });
+  EXPECT_TRUE(ends_with(heard, " heard 1")) << heard;
   keys("space");
   const std::string paused = wait_for_title([](const std::string& t) { return t.find(" paused pictures ") != std::string::npos; });
-  const int row = int(row_in(paused));  // Up goes from the whole row
-  ASSERT_GE(row, 448) << paused;
-  // The pictures counted once the title shows `at` paused.
-  const auto pictures_at = [&](int at) {
-    const std::string head = "studio: row " + std::to_string(at) + ".00 paused pictures ";
+  EXPECT_NE(paused.find(" paused pictures "), std::string::npos) << paused;
+  // The pictures counted once the title shows `row` paused.
+  const auto pictures_at = [&](const char* row) {
+    const std::string head = std::string("studio: row ") + row + " paused pictures ";
     const std::string t = wait_for_title([&](const std::string& now) { return now.rfind(head, 0) == 0; });
     EXPECT_EQ(t.rfind(head, 0), 0u) << t;
     return std::atoi(t.c_str() + head.size());
   };
-  keys("Up");
-  const int before = pictures_at(row - 1);
+  keys("ctrl+g 4 0 0 Return");
+  const int before = pictures_at("400.00");
   keys("Right Right Right Right Right Right Right Right Right Right Up");
-  EXPECT_EQ(pictures_at(row - 2), before + 1) << "ten moves across tracks and one row up";
+  EXPECT_EQ(pictures_at("399.00"), before + 1) << "ten moves across tracks and one row up";
   keys("Escape");
   EXPECT_EQ(stopped().exit_code, 0);
 }
