@@ -16,8 +16,8 @@ namespace {
 
 studio_session* session;
 
-// Each frame at the row `row`, or, with `new_picture`, at that row and the next by turns; the
-// picture at 1/scale of its size.
+// Each frame at the row where the last one was, or, with `new_picture`, at the next row and
+// that one by turns (each frame a new picture); the picture at 1/scale of its size.
 void frames(benchmark::State& state, bool grid, bool new_picture, int scale) {
   session->show_grid = grid;
   session->preview.fixed = scale;
@@ -33,7 +33,6 @@ void frames(benchmark::State& state, bool grid, bool new_picture, int scale) {
     if (!studio_frame_draw(*session, rate, asked, error)) state.SkipWithError(error.c_str());
     if (session->pictures > before) picture_ms += session->preview.full_cost_ms / double(scale * scale);
   }
-  play_seek_row(session->play, row);
   state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   const int computed = session->pictures - pictures;
   state.counters["pictures"] = computed;
