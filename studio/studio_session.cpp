@@ -341,8 +341,6 @@ const std::string* session_cell_entry(const studio_session& s) {
   return s.entry && s.entry->kind == entry_kind::value ? &s.entry->text : nullptr;
 }
 
-int session_picture_width(const studio_session& s) { return std::max(1, s.options.width / s.preview.chosen); }
-int session_picture_height(const studio_session& s) { return std::max(1, s.options.height / s.preview.chosen); }
 bool session_moving(const studio_session& s) { return s.play.playing || s.keys_held; }
 std::string session_shader_name(const studio_session& s) { return file_name(s.shader_file.path); }
 

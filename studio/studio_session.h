@@ -67,7 +67,8 @@ struct studio_session {
   std::array<bool, show::kKeyframeTracks> folded{};  // by column: its group folded into its first column
   preview_scale preview;                   // the picture's scale, chosen or fixed
   bool keys_held = false;                  // a key is held down: its presses repeat
-  // What the window reports: the pictures computed, the row of the first frame presented (for the title under --title-counts).
+  // What the window reports, for the title under --title-counts: the pictures computed, the row
+  // of the first frame presented.
   int pictures = 0;
   float first_row = -1;
   studio_song song;                        // the song file and the song played
@@ -100,9 +101,6 @@ int session_cursor_track(const studio_session& s);
 bool session_column_shown(const studio_session& s, int column);
 // The value being typed into the cursor's cell, or null (other entries show in the status line).
 const std::string* session_cell_entry(const studio_session& s);
-// The picture's size at the scale chosen last (preview_choose), --size at 1/1.
-int session_picture_width(const studio_session& s);
-int session_picture_height(const studio_session& s);
 // Whether the picture is to keep up with something moving: playing, or a key held down.
 bool session_moving(const studio_session& s);
 // The shader file's name, for its errors.

@@ -260,8 +260,7 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"Alt+1", 8, {"Alt+3", "Alt+1"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 1); }},
       {"Alt+2", 8, {"Alt+2"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 2); }},
       {"Alt+3", 8, {"Alt+3"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 4); }},
-      {"Alt+4", 8, {"Alt+4"}, 8, 0, "", window_request::redraw,
-       [](const studio_session& s) { return fixed_at(s, 8) && session_picture_width(s) == 60 && session_picture_height(s) == 33; }},
+      {"Alt+4", 8, {"Alt+4"}, 8, 0, "", window_request::redraw, [](const studio_session& s) { return fixed_at(s, 8); }},
       {"0 with the grid hidden", 8, {"Tab", "2", "0"}, 8, 0, "", window_request::redraw,
        [](const studio_session& s) { return s.preview.fixed == 0; }},
       {"1 with the grid hidden", 8, {"Tab", "2", "1"}, 8, 0, "", window_request::redraw,
@@ -592,7 +591,6 @@ TEST_F(StudioSession, ThePictureKeepsUpWhileSomethingMoves) {
     for (const char* key : c.keys) press(s, key);
     s.keys_held = c.held;
     EXPECT_EQ(preview_choose(s.preview, session_moving(s)), c.scale) << c.what;
-    EXPECT_EQ(session_picture_width(s), 480 / c.scale) << c.what;
     const std::string status = session_status(s, 0);
     EXPECT_NE(status.find(c.says), std::string::npos) << c.what << ": " << status;
     if (c.scale == 1) {
