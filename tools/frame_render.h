@@ -41,7 +41,7 @@ frame_time frame_time_at_row(float row);
 // other ones). There is one synthesizer, so one cursor at a time: a fresh cursor starts the
 // song again.
 struct frame_cursor {
-  vx_song song = vx_builtin_song();
+  vx::song song = vx::builtin_song();
   int rows_rendered = -1;  // -1: the song is not begun
   track_cursor tracks;
 };

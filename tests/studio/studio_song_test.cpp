@@ -47,9 +47,9 @@ rendering rendered(const std::string& text) {
   std::vector<float> sound(kRows * kRowFloats);
   rendering r;
   r.sync.assign(std::size_t(show::kSyncRecords) * show::kSyncUnits, 0.0f);
-  const vx_song song = file.song();  // read by the synthesizer while it renders
-  vx_begin_song(song, sound.data(), r.sync.data(), r.sync.size());
-  vx_render_rows(kRows);
+  const vx::song song = file.song();  // read by the synthesizer while it renders
+  vx::begin_song(song, sound.data(), r.sync.data(), r.sync.size());
+  vx::render_rows(kRows);
   r.peaks.assign(show::kRows, 0.0f);
   for (std::size_t i = 0; i < sound.size(); ++i) r.peaks[i / kRowFloats] = std::max(r.peaks[i / kRowFloats], std::abs(sound[i]));
   return r;
