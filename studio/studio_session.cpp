@@ -585,8 +585,8 @@ void session_sync(studio_session& s) {
   if (s.editor.revision() == s.packed_revision) return;
   s.packed_revision = s.editor.revision();
   const std::vector<std::uint8_t> block = key_state_pack(s.editor.state());
-  s.picture_tracks = track_cursor(block);
-  s.grid_tracks = track_cursor(block);
+  s.picture_tracks = tracks::track_cursor(block);
+  s.grid_tracks = tracks::track_cursor(block);
   studio_unsaved_keep(s.keys_file.path, keys_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
 }
 
@@ -620,8 +620,8 @@ std::string session_title(studio_session& s) {
 std::string session_status(const studio_session& s, float fps) {
   const std::uint32_t position = play_position(s.play);
   char head[160];
-  std::snprintf(head, sizeof head, "row %7.2f  %6.2f s  %5.1f fps  %s", double(row_position(position)),
-                position_seconds(position), double(fps), s.play.playing ? "playing" : "paused ");
+  std::snprintf(head, sizeof head, "row %7.2f  %6.2f s  %5.1f fps  %s", double(tracks::row_position(position)),
+                tracks::position_seconds(position), double(fps), s.play.playing ? "playing" : "paused ");
   std::string line = head;
   if (play_looping(s.play))
     line += "  loop " + std::to_string(int(s.play.loop_start)) + "-" + std::to_string(int(s.play.loop_end));

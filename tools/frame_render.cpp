@@ -68,11 +68,11 @@ void frame_close() {
 }
 
 frame_time frame_time_at_position(std::uint32_t position) {
-  return {position, row_position(position)};
+  return {position, tracks::row_position(position)};
 }
 
 frame_time frame_time_at_row(float row) {
-  return {row_play_position(row), row};
+  return {tracks::row_play_position(row), row};
 }
 
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {

@@ -43,7 +43,7 @@ frame_time frame_time_at_row(float row);
 struct frame_cursor {
   vx::song song = vx::builtin_song();
   int rows_rendered = -1;  // -1: the song is not begun
-  track_cursor tracks;
+  tracks::track_cursor tracks;
 };
 
 // Renders the cursor's song into the sound buffer and the sync buffer far enough that the

@@ -21,7 +21,7 @@
 
 namespace {
 
-track_cursor tracks_cursor;
+tracks::track_cursor tracks_cursor;
 uniform_block block;
 screen_rect picture_rect;
 std::uint8_t credit_rgba[std::size_t(show::kWidth) * show::kHeight * 4];
