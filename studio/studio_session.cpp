@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "common/show_constants.h"
-#include "studio/key_save.h"
+#include "studio/file_save.h"
 #include "studio/song_instrument.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
@@ -60,7 +60,7 @@ bool save_song(studio_session& s) {
   const std::string& path = s.options.song_path;
   const std::string text = s.song_doc.text_with(s.song_edits->state());
   std::string error;
-  switch (save_watched_file(s.song.file, text, error)) {
+  switch (watched_file_save(s.song.file, text, error)) {
     case save_result::changed_on_disk:
       s.message = file_name(path) + " changed on disk: Ctrl+S again overwrites it";
       return false;
@@ -77,7 +77,7 @@ bool save_song(studio_session& s) {
 void save_keys(studio_session& s) {
   const std::string text = s.document.text_with(s.editor.state());
   std::string error;
-  switch (save_watched_file(s.keys_file, text, error)) {
+  switch (watched_file_save(s.keys_file, text, error)) {
     case save_result::changed_on_disk:
       s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
       return;
