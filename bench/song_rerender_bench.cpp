@@ -108,12 +108,12 @@ void BM_whole_song_generic(benchmark::State& state) {
   if (!song_text::parse_song(parameter_edit(song_text(), 0), "edit", song, error)) state.SkipWithError(error.c_str());
   std::vector<float> sound(std::size_t(show::kRows) * show::kFramesPerRow * show::kChannels);
   std::vector<float> sync(std::size_t(show::kSyncRecords) * show::kSyncUnits);
-  const vx_song s = song.song();
+  const vx::song s = song.song();
   for (auto _ : state) {
-    vx_begin_song(s, sound.data(), sync.data(), sync.size());
-    vx_render_rows(show::kRows);
+    vx::begin_song(s, sound.data(), sync.data(), sync.size());
+    vx::render_rows(show::kRows);
   }
-  state.SetLabel(vx_song_frame_path() == vx_frame_path::generic ? "generic path" : "NOT the generic path");
+  state.SetLabel(vx::song_frame_path() == vx::frame_path::generic ? "generic path" : "NOT the generic path");
 }
 
 }  // namespace

@@ -29,10 +29,10 @@ std::uint64_t digest() {
   return h;
 }
 
-void render_song(benchmark::State& state, vx_engine engine) {
+void render_song(benchmark::State& state, vx::engine engine) {
   for (auto _ : state) {
-    vx_begin_builtin_song(engine);
-    vx_render_rows(show::kRows);
+    vx::begin_builtin_song(engine);
+    vx::render_rows(show::kRows);
     benchmark::ClobberMemory();
   }
   char label[40];
@@ -40,9 +40,9 @@ void render_song(benchmark::State& state, vx_engine engine) {
   state.SetLabel(label);
 }
 
-void BM_song_fast(benchmark::State& state) { render_song(state, vx_engine::fast); }
-void BM_song_generic(benchmark::State& state) { render_song(state, vx_engine::generic); }
-void BM_song_reference(benchmark::State& state) { render_song(state, vx_engine::reference); }
+void BM_song_fast(benchmark::State& state) { render_song(state, vx::engine::fast); }
+void BM_song_generic(benchmark::State& state) { render_song(state, vx::engine::generic); }
+void BM_song_reference(benchmark::State& state) { render_song(state, vx::engine::reference); }
 
 }  // namespace
 

@@ -13,11 +13,11 @@ constexpr double kRowsPerSecond = show::kSampleRate / double(show::kFramesPerRow
 constexpr int kShowFrames = int(show::kRows / kRowsPerSecond * 60.0) + 1;
 
 void BM_EvalTracksWholeShow(benchmark::State& state) {
-  std::array<float, kTrackSlots> block{};
+  std::array<float, tracks::kTrackSlots> block{};
   for (auto _ : state) {
-    track_cursor cursor;
+    tracks::track_cursor cursor;
     for (int f = 0; f < kShowFrames; ++f) {
-      eval_tracks_at(cursor, float(f * kRowsPerSecond / 60.0), block);
+      tracks::eval_tracks_at(cursor, float(f * kRowsPerSecond / 60.0), block);
       benchmark::DoNotOptimize(block);
     }
   }

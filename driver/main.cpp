@@ -20,7 +20,7 @@ int main() {
 
   // From here the synthesizer renders ahead of playback; everything until audio_play is its
   // head start. Nobody waits for it: the process ends wherever it is.
-  std::thread(vx_render_song).detach();
+  std::thread(vx::render_song).detach();
 
   if (!display_create_context(error)) show_fail(error);
   if (!passes_setup(show::kWidth, show::kHeight, error)) show_fail(error);

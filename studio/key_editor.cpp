@@ -62,36 +62,32 @@ void end_in_steps(key_state& state) {
 
 }  // namespace
 
-key_editor::key_editor(key_state start) : state_(std::move(start)) {
+key_editor::key_editor(key_state start) : history_(std::move(start)) {
   for (int t = 0; t < show::kKeyframeTracks; ++t) columns_[std::size_t(t)] = t;
 }
 
 void key_editor::commit(key_state next) {
   end_in_steps(next);
-  if (next == state_) return;
-  undo_.push_back(std::move(state_));
-  redo_.clear();
-  state_ = std::move(next);
-  ++revision_;
+  history_.commit(std::move(next));
 }
 
 bool key_editor::set_value(int track, int row, int steps, std::string& message) {
   if (!in_grid(track, row)) return refuse(message, "no cell there");
-  key_state next = state_;
-  const row_key* there = key_at(state_, track, row);
-  const row_key key{row, steps, there ? there->curve : key_from(state_, track, row).curve};
+  key_state next = state();
+  const row_key* there = key_at(state(), track, row);
+  const row_key key{row, steps, there ? there->curve : key_from(state(), track, row).curve};
   put(next.tracks[std::size_t(track)], key);
   commit(std::move(next));
-  message = cell_name(track, row) + ": " + key_words_of(*key_at(state_, track, row));
+  message = cell_name(track, row) + ": " + key_words_of(*key_at(state(), track, row));
   return true;
 }
 
 bool key_editor::next_curve(int track, int row, std::string& message) {
-  const row_key* key = key_at(state_, track, row);
+  const row_key* key = key_at(state(), track, row);
   if (!key) return refuse(message, "no key at " + cell_name(track, row));
-  if (key == &state_.tracks[std::size_t(track)].back())
+  if (key == &state().tracks[std::size_t(track)].back())
     return refuse(message, "the last key of " + track_name(track) + " stays a step: it holds to the end");
-  key_state next = state_;
+  key_state next = state();
   row_key changed = *key;
   changed.curve = tracks::key_type((changed.curve + 1) % int(tracks::kCurveNames.size()));
   put(next.tracks[std::size_t(track)], changed);
@@ -101,22 +97,22 @@ bool key_editor::next_curve(int track, int row, std::string& message) {
 }
 
 bool key_editor::nudge(int track, int row, int steps, std::string& message) {
-  const row_key* key = key_at(state_, track, row);
+  const row_key* key = key_at(state(), track, row);
   if (!key) return refuse(message, "no key at " + cell_name(track, row));
   const int value = key->value + steps;
   if (value < tracks::kLowestValue || value > tracks::kHighestValue)
     return refuse(message, cell_name(track, row) + ": the value stays within " + kRangeWords);
-  key_state next = state_;
+  key_state next = state();
   put(next.tracks[std::size_t(track)], {row, value, key->curve});
   commit(std::move(next));
-  message = cell_name(track, row) + ": " + key_words_of(*key_at(state_, track, row));
+  message = cell_name(track, row) + ": " + key_words_of(*key_at(state(), track, row));
   return true;
 }
 
 bool key_editor::remove(int track, int row, std::string& message) {
-  if (!key_at(state_, track, row)) return refuse(message, "no key at " + cell_name(track, row));
+  if (!key_at(state(), track, row)) return refuse(message, "no key at " + cell_name(track, row));
   if (row == 0) return refuse(message, "the key at row 0 of " + track_name(track) + " stays: every track starts there");
-  key_state next = state_;
+  key_state next = state();
   std::vector<row_key>& keys = next.tracks[std::size_t(track)];
   keys.erase(find_row(keys, row));
   const bool was_last = find_row(keys, row) == keys.end();
@@ -128,7 +124,7 @@ bool key_editor::remove(int track, int row, std::string& message) {
 
 bool key_editor::toggle_bookmark(int row, std::string& message) {
   if (row < 0 || row > kLastKeyRow) return refuse(message, "no row there");
-  key_state next = state_;
+  key_state next = state();
   std::vector<bookmark>& marks = next.bookmarks;
   const auto it = std::lower_bound(marks.begin(), marks.end(), row, [](const bookmark& b, int r) { return b.row < r; });
   if (it != marks.end() && it->row == row) {
@@ -149,7 +145,7 @@ bool key_editor::set_bookmark(int row, std::string_view text, std::string& messa
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   if (std::any_of(text.begin(), text.end(), [](char c) { return (unsigned char)c < 0x20 && c != '\t'; }))
     return refuse(message, "a bookmark's text is one line of text");
-  key_state next = state_;
+  key_state next = state();
   std::vector<bookmark>& marks = next.bookmarks;
   const auto it = std::lower_bound(marks.begin(), marks.end(), row, [](const bookmark& b, int r) { return b.row < r; });
   if (it != marks.end() && it->row == row)
@@ -171,7 +167,7 @@ bool key_editor::insert_row(const cell_block& block, std::string& message) {
   const int row = block.first_row;
   if (row <= 0) return refuse(message, "rows are inserted from row 1 on: every track starts at row 0");
   const std::vector<int> tracks = tracks_of(block);
-  key_state next = state_;
+  key_state next = state();
   for (const int t : tracks) {
     std::vector<row_key>& keys = next.tracks[std::size_t(t)];
     if (keys.back().row == kLastKeyRow)
@@ -179,7 +175,7 @@ bool key_editor::insert_row(const cell_block& block, std::string& message) {
     for (row_key& key : keys)
       if (key.row >= row) ++key.row;
   }
-  if (next == state_) return refuse(message, "no keys from row " + std::to_string(row) + " on to move");
+  if (next == state()) return refuse(message, "no keys from row " + std::to_string(row) + " on to move");
   commit(std::move(next));
   message = "a row inserted at row " + std::to_string(row) + " in " + tracks_named(tracks);
   return true;
@@ -189,21 +185,21 @@ bool key_editor::delete_row(const cell_block& block, std::string& message) {
   const int row = block.first_row;
   if (row <= 0) return refuse(message, "row 0 stays: every track starts there");
   const std::vector<int> tracks = tracks_of(block);
-  key_state next = state_;
+  key_state next = state();
   for (const int t : tracks) {
     std::vector<row_key>& keys = next.tracks[std::size_t(t)];
     keys.erase(std::remove_if(keys.begin(), keys.end(), [&](const row_key& k) { return k.row == row; }), keys.end());
     for (row_key& key : keys)
       if (key.row > row) --key.row;
   }
-  if (next == state_) return refuse(message, "no keys from row " + std::to_string(row) + " on to move");
+  if (next == state()) return refuse(message, "no keys from row " + std::to_string(row) + " on to move");
   commit(std::move(next));
   message = "row " + std::to_string(row) + " deleted in " + tracks_named(tracks);
   return true;
 }
 
 bool key_editor::move_keys(const cell_block& block, int rows, std::string& message) {
-  key_state next = state_;
+  key_state next = state();
   std::size_t moved = 0;
   int only_track = 0, only_row = 0;  // the key moved, when only one is
   for (const int t : tracks_of(block)) {
@@ -215,7 +211,7 @@ bool key_editor::move_keys(const cell_block& block, int rows, std::string& messa
       key.row += rows;
       if (key.row < 0 || key.row > kLastKeyRow)
         return refuse(message, cell_name(t, key.row - rows) + " would leave the grid: nothing moved");
-      if (key_at(state_, t, key.row) && !in_rows(*key_at(state_, t, key.row), block))
+      if (key_at(state(), t, key.row) && !in_rows(*key_at(state(), t, key.row), block))
         return refuse(message, cell_name(t, key.row) + " holds a key: nothing moved");
     }
     if (!shifted.empty()) {
@@ -236,7 +232,7 @@ bool key_editor::move_keys(const cell_block& block, int rows, std::string& messa
 
 bool key_editor::change_values(const cell_block& block, const std::function<long long(int)>& change,
                                std::string_view what, std::string& message) {
-  key_state next = state_;
+  key_state next = state();
   std::size_t changed = 0;
   for (const int t : tracks_of(block))
     for (row_key& key : next.tracks[std::size_t(t)]) {
@@ -271,7 +267,7 @@ bool key_editor::offset_values(const cell_block& block, std::string_view amount,
 bool key_editor::copy(const cell_block& block, std::string& message) {
   copied_.clear();
   for (int c = block.first_column; c <= block.last_column; ++c)
-    for (const row_key& key : state_.tracks[std::size_t(columns_[std::size_t(c)])])
+    for (const row_key& key : state().tracks[std::size_t(columns_[std::size_t(c)])])
       if (key.row >= block.first_row && key.row <= block.last_row)
         copied_.push_back({c - block.first_column, key.row - block.first_row, key});
   message = keys_count(copied_.size()) + " copied";
@@ -280,7 +276,7 @@ bool key_editor::copy(const cell_block& block, std::string& message) {
 
 bool key_editor::cut(const cell_block& block, std::string& message) {
   copy(block, message);
-  key_state next = state_;
+  key_state next = state();
   bool kept_first = false;
   for (const copied_key& c : copied_) {
     std::vector<row_key>& keys = next.tracks[std::size_t(columns_[std::size_t(block.first_column + c.column_offset)])];
@@ -289,7 +285,7 @@ bool key_editor::cut(const cell_block& block, std::string& message) {
     else
       keys.erase(find_row(keys, c.key.row));
   }
-  if (next == state_)
+  if (next == state())
     return refuse(message, kept_first ? "the keys at row 0 stay: every track starts there" : "no keys to cut there");
   commit(std::move(next));
   message += kept_first ? " and cut but those at row 0" : " and cut";
@@ -298,7 +294,7 @@ bool key_editor::cut(const cell_block& block, std::string& message) {
 
 bool key_editor::paste(int column, int row, std::string& message) {
   if (copied_.empty()) return refuse(message, "nothing copied to paste");
-  key_state next = state_;
+  key_state next = state();
   int pasted = 0;
   for (const copied_key& c : copied_) {
     const int to = column + c.column_offset, r = row + c.row_offset;
@@ -311,26 +307,6 @@ bool key_editor::paste(int column, int row, std::string& message) {
   message = keys_count(std::size_t(pasted)) + " pasted";
   if (const int left_out = int(copied_.size()) - pasted; left_out > 0)
     message += ", " + std::to_string(left_out) + " outside the grid left out";
-  return true;
-}
-
-bool key_editor::undo(std::string& message) {
-  if (undo_.empty()) return refuse(message, "nothing to undo");
-  redo_.push_back(std::move(state_));
-  state_ = std::move(undo_.back());
-  undo_.pop_back();
-  ++revision_;
-  message = "undone";
-  return true;
-}
-
-bool key_editor::redo(std::string& message) {
-  if (redo_.empty()) return refuse(message, "nothing to redo");
-  undo_.push_back(std::move(state_));
-  state_ = std::move(redo_.back());
-  redo_.pop_back();
-  ++revision_;
-  message = "redone";
   return true;
 }
 

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "studio/edit_history.h"
 #include "studio/key_state.h"
 
 // A block of cells, corners included, in the grid's columns and rows.
@@ -32,9 +33,9 @@ class key_editor {
   // The columns that blocks are counted in (at first, the tracks in their own order).
   void set_columns(const column_order& columns) { columns_ = columns; }
 
-  const key_state& state() const { return state_; }
+  const key_state& state() const { return history_.state(); }
   // Counts the changes of state(), to know when to draw from it anew.
-  unsigned revision() const { return revision_; }
+  unsigned revision() const { return history_.revision(); }
 
   // Sets the value of the key at the cell, or makes a key there with the curve of the key
   // before it (a track's last key is a step).
@@ -72,8 +73,8 @@ class key_editor {
   bool scale_values(const cell_block& block, std::string_view factor, std::string& message);
   bool offset_values(const cell_block& block, std::string_view amount, std::string& message);
 
-  bool undo(std::string& message);
-  bool redo(std::string& message);
+  bool undo(std::string& message) { return history_.undo(message); }
+  bool redo(std::string& message) { return history_.redo(message); }
   // Takes another state (a reload from the file) as one step.
   void replace(key_state state);
 
@@ -82,11 +83,9 @@ class key_editor {
     int column_offset, row_offset;
     row_key key;
   };
-  key_state state_;
-  std::vector<key_state> undo_, redo_;
+  edit_history<key_state> history_;
   std::vector<copied_key> copied_;
   column_order columns_;
-  unsigned revision_ = 0;
 
   // Makes `next` the state, as one step, unless it is the same.
   void commit(key_state next);

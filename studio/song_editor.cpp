@@ -44,28 +44,24 @@ std::string block_size(const cell_block& b) {
 
 }  // namespace
 
-song_editor::song_editor(const song_document& document) : document_(document), state_(document.cells()) {}
+song_editor::song_editor(const song_document& document) : document_(document), history_(document.cells()) {}
 
 void song_editor::commit(song_cells next) {
   dragged_ = 0;
-  if (next == state_) return;
-  undo_.push_back(std::move(state_));
-  redo_.clear();
-  state_ = std::move(next);
-  ++revision_;
+  history_.commit(std::move(next));
 }
 
 std::string song_editor::track_name(int track) const { return document_.track_names()[std::size_t(track)]; }
 
 std::string song_editor::shared_text(int pattern) const {
-  const int uses = song_pattern_uses(state_, pattern);
+  const int uses = song_pattern_uses(state(), pattern);
   if (uses < 2) return "";
   return "; pattern " + std::to_string(pattern) + " plays at " + std::to_string(uses) + " places: all change";
 }
 
 bool song_editor::writable(int track, int row, std::string& message) const {
   if (!song_grid_holds(track, row)) return refuse(message, "no cell there");
-  const song_place at = song_place_of(state_, track, row);
+  const song_place at = song_place_of(state(), track, row);
   if (at.pattern == 0)
     return refuse(message, track_name(track) + " is silent at order position " + std::to_string(at.position) +
                                " (pattern 0): make a pattern unique there or set its order entry first");
@@ -75,8 +71,8 @@ bool song_editor::writable(int track, int row, std::string& message) const {
 bool song_editor::set_code(int track, int row, int code, std::string& message) {
   if (code < 0 || code > 255) return refuse(message, "a note code is 2 to 255");
   if (!writable(track, row, message)) return false;
-  const song_place at = song_place_of(state_, track, row);
-  song_cells next = state_;
+  const song_place at = song_place_of(state(), track, row);
+  song_cells next = state();
   next.patterns[at.cell] = std::uint8_t(code);
   commit(std::move(next));
   message = track_name(track) + " row " + std::to_string(row) + ": " + code_words(code) + " in pattern " +
@@ -87,16 +83,16 @@ bool song_editor::set_code(int track, int row, int code, std::string& message) {
 bool song_editor::transpose(const cell_block& block, int semitones, std::string& message) {
   cell_block b = block;
   if (!clipped(b)) return refuse(message, "no cell there");
-  song_cells next = state_;
+  song_cells next = state();
   std::set<std::size_t> moved;
   std::set<int> patterns;
   for (int t = b.first_column; t <= b.last_column; ++t)
     for (int row = b.first_row; row <= b.last_row; ++row) {
-      const song_place at = song_place_of(state_, t, row);
-      if (at.pattern == 0 || !is_note(state_.patterns[at.cell]) || !moved.insert(at.cell).second) continue;
-      const int code = state_.patterns[at.cell] + semitones;
+      const song_place at = song_place_of(state(), t, row);
+      if (at.pattern == 0 || !is_note(state().patterns[at.cell]) || !moved.insert(at.cell).second) continue;
+      const int code = state().patterns[at.cell] + semitones;
       if (!is_note(code) || code > 255)
-        return refuse(message, "note " + std::to_string(state_.patterns[at.cell]) + " at " + track_name(t) + " row " +
+        return refuse(message, "note " + std::to_string(state().patterns[at.cell]) + " at " + track_name(t) + " row " +
                                    std::to_string(row) + " would leave 2 to 255");
       next.patterns[at.cell] = std::uint8_t(code);
       patterns.insert(at.pattern);
@@ -115,7 +111,7 @@ bool song_editor::copy(const cell_block& block, std::string& message) {
   copied_.clear();
   for (int t = b.first_column; t <= b.last_column; ++t)
     for (int row = b.first_row; row <= b.last_row; ++row)
-      copied_.push_back({t - b.first_column, row - b.first_row, state_.patterns[song_place_of(state_, t, row).cell]});
+      copied_.push_back({t - b.first_column, row - b.first_row, state().patterns[song_place_of(state(), t, row).cell]});
   message = "copied " + block_size(b);
   return true;
 }
@@ -124,12 +120,12 @@ bool song_editor::cut(const cell_block& block, std::string& message) {
   if (!copy(block, message)) return false;
   cell_block b = block;
   clipped(b);
-  song_cells next = state_;
+  song_cells next = state();
   std::set<int> patterns;
   for (int t = b.first_column; t <= b.last_column; ++t)
     for (int row = b.first_row; row <= b.last_row; ++row) {
-      const song_place at = song_place_of(state_, t, row);
-      if (at.pattern == 0 || state_.patterns[at.cell] == vx::kNoteRelease) continue;
+      const song_place at = song_place_of(state(), t, row);
+      if (at.pattern == 0 || state().patterns[at.cell] == vx::kNoteRelease) continue;
       next.patterns[at.cell] = vx::kNoteRelease;
       patterns.insert(at.pattern);
     }
@@ -142,12 +138,12 @@ bool song_editor::cut(const cell_block& block, std::string& message) {
 bool song_editor::paste(int track, int row, std::string& message) {
   if (copied_.empty()) return refuse(message, "nothing copied");
   if (!song_grid_holds(track, row)) return refuse(message, "no cell there");
-  song_cells next = state_;
+  song_cells next = state();
   std::set<int> patterns;
   for (const copied_cell& c : copied_) {
     const int t = track + c.track_offset, r = row + c.row_offset;
     if (!song_grid_holds(t, r)) continue;
-    const song_place at = song_place_of(state_, t, r);
+    const song_place at = song_place_of(state(), t, r);
     if (at.pattern == 0) {
       if (c.code != vx::kNoteRelease && !writable(t, r, message)) return false;
       continue;
@@ -164,13 +160,13 @@ bool song_editor::paste(int track, int row, std::string& message) {
 bool song_editor::make_unique(int track, int position, std::string& message) {
   if (!song_grid_holds(track, position * show::kRowsPerPattern)) return refuse(message, "no order entry there");
   const std::size_t entry = std::size_t(track * show::kOrderPositions + position);
-  const int pattern = state_.tracks[entry];
-  if (pattern != 0 && song_pattern_uses(state_, pattern) == 1)
+  const int pattern = state().tracks[entry];
+  if (pattern != 0 && song_pattern_uses(state(), pattern) == 1)
     return refuse(message, "pattern " + std::to_string(pattern) + " plays only here already");
-  const int made = song_pattern_count(state_);
+  const int made = song_pattern_count(state());
   if (made == kMaxPatterns) return refuse(message, "no pattern number left: the song has 256 patterns");
-  song_cells next = state_;
-  const auto from = state_.patterns.begin() + pattern * show::kRowsPerPattern;
+  song_cells next = state();
+  const auto from = state().patterns.begin() + pattern * show::kRowsPerPattern;
   next.patterns.insert(next.patterns.end(), from, from + show::kRowsPerPattern);
   next.tracks[entry] = std::uint8_t(made);
   commit(std::move(next));
@@ -181,14 +177,14 @@ bool song_editor::make_unique(int track, int position, std::string& message) {
 
 bool song_editor::set_order(int track, int position, int pattern, std::string& message) {
   if (!song_grid_holds(track, position * show::kRowsPerPattern)) return refuse(message, "no order entry there");
-  const int patterns = song_pattern_count(state_);
+  const int patterns = song_pattern_count(state());
   if (pattern < 0 || pattern >= patterns)
     return refuse(message, "no pattern " + std::to_string(pattern) + ": the song has 0 to " + std::to_string(patterns - 1));
   const std::size_t entry = std::size_t(track * show::kOrderPositions + position);
-  const int was = state_.tracks[entry];
+  const int was = state().tracks[entry];
   const std::string where = track_name(track) + " at order position " + std::to_string(position);
   if (was == pattern) return refuse(message, where + " plays pattern " + std::to_string(pattern) + " already");
-  song_cells next = state_;
+  song_cells next = state();
   next.tracks[entry] = std::uint8_t(pattern);
   commit(std::move(next));
   message = where + ": pattern " + std::to_string(pattern) + " (was " + std::to_string(was) + ")";
@@ -208,7 +204,7 @@ bool song_editor::set_operand(int instrument, int unit, int byte, int value, boo
   if (byte >= info.transformed && !choice) return refuse(message, "that value is edited in the song file");
   if (byte < info.transformed && (value < 0 || value > 128)) return refuse(message, name + " is 0 to 128");
   if (value < 0 || value > 255) return refuse(message, "a value is one byte");
-  song_cells next = state_;
+  song_cells next = state();
   const std::size_t at = u.operands_at + std::size_t(byte);
   next.operands[at] = std::uint8_t(value);
   song_text::song_file checked;
@@ -216,13 +212,10 @@ bool song_editor::set_operand(int instrument, int unit, int byte, int value, boo
   if (!document_.song_with(next, checked, error)) return refuse(message, error);
   if (checked.patch_operands != next.operands) return refuse(message, "the song file has no word for that value");
   const std::size_t dragged = at + 1;
-  if (same_drag && dragged_ == dragged && !undo_.empty()) {  // the held slider's step moves on
-    state_ = std::move(next);
-    redo_.clear();
-    ++revision_;
-  } else {
+  if (same_drag && dragged_ == dragged && history_.can_undo())  // the held slider's step moves on
+    history_.amend(std::move(next));
+  else
     commit(std::move(next));
-  }
   dragged_ = dragged;
   const std::string unit_name = std::string(info.name) + (u.label.empty() ? "" : " " + u.label);
   message = document_.song().instrument_names[std::size_t(instrument)] + ", unit " + std::to_string(unit) + " (" + unit_name +
@@ -231,33 +224,20 @@ bool song_editor::set_operand(int instrument, int unit, int byte, int value, boo
 }
 
 bool song_editor::undo(std::string& message) {
-  if (undo_.empty()) return refuse(message, "nothing to undo");
+  if (!history_.undo(message)) return false;
   dragged_ = 0;
-  redo_.push_back(std::move(state_));
-  state_ = std::move(undo_.back());
-  undo_.pop_back();
-  ++revision_;
-  message = "undone";
   return true;
 }
 
 bool song_editor::redo(std::string& message) {
-  if (redo_.empty()) return refuse(message, "nothing to redo");
+  if (!history_.redo(message)) return false;
   dragged_ = 0;
-  undo_.push_back(std::move(state_));
-  state_ = std::move(redo_.back());
-  redo_.pop_back();
-  ++revision_;
-  message = "redone";
   return true;
 }
 
 void song_editor::replace(song_cells cells) {
-  if (cells.opcodes == state_.opcodes) return commit(std::move(cells));
-  undo_.clear();
-  redo_.clear();
+  if (cells.opcodes == state().opcodes) return commit(std::move(cells));
   dragged_ = 0;
-  state_ = std::move(cells);
-  ++revision_;
+  history_.restart(std::move(cells));
 }
 

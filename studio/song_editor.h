@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "studio/edit_history.h"
 #include "studio/key_editor.h"
 #include "studio/song_document.h"
 
@@ -24,9 +25,9 @@ class song_editor {
  public:
   explicit song_editor(const song_document& document);
 
-  const song_cells& state() const { return state_; }
+  const song_cells& state() const { return history_.state(); }
   // Counts the changes of state(), to know when to draw from it anew.
-  unsigned revision() const { return revision_; }
+  unsigned revision() const { return history_.revision(); }
 
   // Sets the cell of music track `track` at song row `row`: a note code (2 to 255), a hold
   // (vx::kNoteHold) or a release (vx::kNoteRelease, also what silence is written as).
@@ -64,10 +65,8 @@ class song_editor {
     std::uint8_t code;
   };
   const song_document& document_;
-  song_cells state_;
-  std::vector<song_cells> undo_, redo_;
+  edit_history<song_cells> history_;
   std::vector<copied_cell> copied_;
-  unsigned revision_ = 0;
   std::size_t dragged_ = 0;  // 1 + the operand a held slider changes, else 0
 
   // Makes `next` the state, as one step, unless it is the same.

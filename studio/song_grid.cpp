@@ -112,7 +112,7 @@ void song_grid_draw(const song_grid_view& v, float top, float height) {
     const float level = std::clamp(v.levels[std::size_t(row)], 0.0f, 1.0f);
     draw->AddRectFilled({x_level, y + 3}, {x_level + level * (kLevelChars - 1) * cw, y + lh - 3}, kLevel);
     float sync[show::kSyncUnits];
-    studio_song_sync_record(*v.song, row_play_position(float(row)), sync);
+    studio_song_sync_record(*v.song, tracks::row_play_position(float(row)), sync);
     for (int s = 0; s < show::kSyncUnits; ++s) text(x_sync + float(s * kSyncChars) * cw, y, kDim, fixed(sync[s]));
 
     for (int c = first_column_shown; c <= last_shown; ++c) {

@@ -1,7 +1,7 @@
 // The files the studio reads and saves. Each is watched for outside saves: a change of device,
 // inode, size, modification time or status change time since the last look counts as a save
 // (a renamed copy or a switched symbolic link too, and a change of permissions). Each also keeps
-// what the studio knows it holds, which a save expects to find there still (key_save.h).
+// what the studio knows it holds, which a save expects to find there still (file_save.h).
 #pragma once
 #include <sys/types.h>
 

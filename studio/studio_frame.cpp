@@ -56,7 +56,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
   const std::uint32_t position = play_position(s.play);
   float sync[show::kSyncUnits];
   studio_song_sync_record(s.song, position, sync);
-  const uniform_block block = uniform_block_with_sync(s.picture_tracks, row_position(position), sync);
+  const uniform_block block = uniform_block_with_sync(s.picture_tracks, tracks::row_position(position), sync);
   int width = 0, height = 0;
   studio_window_size(width, height);
   const float status = status_height();

@@ -146,7 +146,7 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
   const float rows_top = y0 + kHeaderLines * lh + 4;
   const int rows = std::max(1, int((top + height - rows_top) / lh));
   const int first_row = v.row - rows / 2;
-  float values[kTrackSlots];
+  float values[tracks::kTrackSlots];
   for (int i = 0; i < rows; ++i) {
     const int row = first_row + i;
     if (row < 0 || row >= show::kRows) continue;
@@ -167,11 +167,11 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
     if (clipping) text(x_level + (kLevelChars - 1) * cw, y, kClipping, "!");
     if (sync_units > 0) {
       float sync[show::kSyncUnits];
-      studio_song_sync_record(*v.song, row_play_position(float(row)), sync);
+      studio_song_sync_record(*v.song, tracks::row_play_position(float(row)), sync);
       for (int s = 0; s < show::kSyncUnits; ++s) text(x_sync + float(s * kSyncChars) * cw, y, kDim, fixed(sync[s], 3));
     }
 
-    eval_tracks_at(*v.values, float(row), values);
+    tracks::eval_tracks_at(*v.values, float(row), values);
     for (int i_col = first_shown; i_col <= last_shown; ++i_col) {
       const int c = shown_columns[std::size_t(i_col)];
       const int t = track_in(c);

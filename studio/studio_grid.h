@@ -22,7 +22,7 @@
 
 struct grid_view {
   const key_state* keys = nullptr;
-  track_cursor* values = nullptr;        // on the same keys, for the values between keys
+  tracks::track_cursor* values = nullptr;  // on the same keys, for the values between keys
   const uniform_block* now = nullptr;    // the block at the play position
   std::span<const float> levels;         // each row's peak sample
   studio_song* song = nullptr;           // the song played, for its sync records

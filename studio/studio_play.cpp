@@ -13,7 +13,7 @@ namespace {
 
 void play_from(studio_play& play, std::uint32_t position) {
   studio_loop loop;
-  if (play_looping(play)) loop = {row_play_position(play.loop_start), row_play_position(play.loop_end)};
+  if (play_looping(play)) loop = {tracks::row_play_position(play.loop_start), tracks::row_play_position(play.loop_end)};
   play.device->play_from(position, loop);
 }
 
@@ -33,7 +33,7 @@ std::string row_text(float row) {
 studio_play studio_play_from(const studio_options& options, const play_device& device) {
   studio_play play;
   play.device = &device;
-  play.held = row_play_position(options.row);
+  play.held = tracks::row_play_position(options.row);
   play.has_loop_start = play.has_loop_end = options.has_loop;
   play.loop_start = options.loop_start;
   play.loop_end = options.loop_end;
@@ -43,11 +43,11 @@ studio_play studio_play_from(const studio_options& options, const play_device& d
 
 std::uint32_t play_position(const studio_play& play) { return play.started ? play.device->position() : play.held; }
 
-float play_row(const studio_play& play) { return row_position(play_position(play)); }
+float play_row(const studio_play& play) { return tracks::row_position(play_position(play)); }
 
 int play_whole_row(const studio_play& play) {
   const std::uint32_t position = play.started && play.has_shown ? play.shown : play_position(play);
-  return std::min(int(std::floor(row_position(position))), show::kRows - 1);
+  return std::min(int(std::floor(tracks::row_position(position))), show::kRows - 1);
 }
 
 void play_presented(studio_play& play, std::uint32_t position) {
@@ -64,7 +64,7 @@ bool play_looping(const studio_play& play) {
 }
 
 void play_seek_row(studio_play& play, int row) {
-  const std::uint32_t position = row_play_position(float(std::clamp(row, 0, show::kRows - 1)));
+  const std::uint32_t position = tracks::row_play_position(float(std::clamp(row, 0, show::kRows - 1)));
   play.shown = position;
   if (play.started)
     play_from(play, position);

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "common/show_constants.h"
-#include "studio/key_save.h"
+#include "studio/file_save.h"
 #include "studio/song_instrument.h"
 #include "studio/studio_title.h"
 #include "studio/studio_unsaved.h"
@@ -60,7 +60,7 @@ bool save_song(studio_session& s) {
   const std::string& path = s.options.song_path;
   const std::string text = s.song_doc.text_with(s.song_edits->state());
   std::string error;
-  switch (save_watched_file(s.song.file, text, error)) {
+  switch (watched_file_save(s.song.file, text, error)) {
     case save_result::changed_on_disk:
       s.message = file_name(path) + " changed on disk: Ctrl+S again overwrites it";
       return false;
@@ -77,7 +77,7 @@ bool save_song(studio_session& s) {
 void save_keys(studio_session& s) {
   const std::string text = s.document.text_with(s.editor.state());
   std::string error;
-  switch (save_watched_file(s.keys_file, text, error)) {
+  switch (watched_file_save(s.keys_file, text, error)) {
     case save_result::changed_on_disk:
       s.message = file_name(s.keys_file.path) + " changed on disk: Ctrl+S again overwrites it, Ctrl+R loads it";
       return;
@@ -585,8 +585,8 @@ void session_sync(studio_session& s) {
   if (s.editor.revision() == s.packed_revision) return;
   s.packed_revision = s.editor.revision();
   const std::vector<std::uint8_t> block = key_state_pack(s.editor.state());
-  s.picture_tracks = track_cursor(block);
-  s.grid_tracks = track_cursor(block);
+  s.picture_tracks = tracks::track_cursor(block);
+  s.grid_tracks = tracks::track_cursor(block);
   studio_unsaved_keep(s.keys_file.path, keys_modified(s) ? s.document.text_with(s.editor.state()) : std::string());
 }
 
@@ -624,8 +624,8 @@ std::string session_title(studio_session& s) {
 std::string session_status(const studio_session& s, float fps) {
   const std::uint32_t position = play_position(s.play);
   char head[160];
-  std::snprintf(head, sizeof head, "row %7.2f  %6.2f s  %5.1f fps  %s", double(row_position(position)),
-                position_seconds(position), double(fps), s.play.playing ? "playing" : "paused ");
+  std::snprintf(head, sizeof head, "row %7.2f  %6.2f s  %5.1f fps  %s", double(tracks::row_position(position)),
+                tracks::position_seconds(position), double(fps), s.play.playing ? "playing" : "paused ");
   std::string line = head;
   if (const std::string scale = preview_words(s.preview); !scale.empty()) line += "  " + scale;
   if (play_looping(s.play))

@@ -45,7 +45,7 @@ struct studio_session {
   std::string shader_text;                 // the last shader text that built
   std::optional<std::string> shader_candidate;  // a changed shader, until the window has built it
   // What the picture and the grid draw from, packed from the editor's keys.
-  track_cursor picture_tracks, grid_tracks;
+  tracks::track_cursor picture_tracks, grid_tracks;
   std::optional<unsigned> packed_revision;  // the editor's revision packed; none: not yet
   std::string keys_error, shader_error;    // a file's error, until it is mended
   std::string message;                     // the last thing done or refused

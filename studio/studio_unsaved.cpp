@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "cli/interruption.h"
-#include "studio/key_save.h"
+#include "studio/file_save.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ std::string studio_unsaved_write() {
   std::string written_to, lost;
   for (const auto& [path, text] : unsaved.texts) {
     std::string written, error;
-    if (write_unsaved_copy(path, text, written, error))
+    if (unsaved_copy_write(path, text, written, error))
       written_to += (written_to.empty() ? "" : ", ") + written;
     else
       lost += "; the unsaved edits of " + path + " are lost: " + error;

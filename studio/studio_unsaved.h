@@ -1,7 +1,7 @@
 // Unsaved edits kept safe whenever the studio ends without saving them, other than by the
 // author's own choice: stopped by a signal (SIGTERM, SIGINT, SIGHUP, ...), its X connection or
 // window lost, or a failure. Each file's unsaved text goes into a new file beside it
-// (write_unsaved_copy: PATH.unsaved, or PATH.unsaved.N where that name is taken), and the one
+// (unsaved_copy_write: PATH.unsaved, or PATH.unsaved.N where that name is taken), and the one
 // line that says why the studio ended names it. The edited files themselves are untouched, and
 // nothing is written when nothing is unsaved.
 //

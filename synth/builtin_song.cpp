@@ -2,4 +2,8 @@
 #include "synth/song.h"
 #include "synth/builtin_song_tables.h"
 
-const vx_song& vx_builtin_song() { return kBuiltinSong; }
+namespace vx {
+
+const vx::song& builtin_song() { return kBuiltinSong; }
+
+}  // namespace vx

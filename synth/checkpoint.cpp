@@ -10,35 +10,37 @@
 #include "synth/render_state.h"
 #include "synth/sleep_plan.h"
 
-vx_checkpoint::vx_checkpoint() : object(new float[vx::kObjectFloats]) {}
+namespace vx {
 
-void vx_save_checkpoint(vx_checkpoint& c) {
-  const vx_render_state& rs = render_state;
+checkpoint::checkpoint() : object(new float[kObjectFloats]) {}
+
+void save_checkpoint(checkpoint& c) {
+  const render_state& rs = rendering;
   std::memcpy(c.object.get(), synth_object, sizeof synth_object);
   c.row = rs.row;
   c.noise_state = rs.noise_state;
   c.sample_counter = rs.sample_counter;
   c.sound_floats = std::size_t(rs.out_ptr - rs.sound_begin);
   c.sync_floats = std::size_t(rs.sync_ptr - rs.sync_begin);
-  vx_fast_save(c.fast);
+  fast_save(c.fast);
 }
 
-void vx_restore_checkpoint(const vx_checkpoint& c) {
-  vx_render_state& rs = render_state;
+void restore_checkpoint(const checkpoint& c) {
+  render_state& rs = rendering;
   std::memcpy(synth_object, c.object.get(), sizeof synth_object);
   rs.row = c.row;
   rs.noise_state = c.noise_state;
   rs.sample_counter = c.sample_counter;
   rs.out_ptr = rs.sound_begin + c.sound_floats;
   rs.sync_ptr = rs.sync_begin + c.sync_floats;
-  vx_fast_restore(c.fast);
+  fast_restore(c.fast);
 }
 
 namespace {
 
-int first_note(const vx_song& s, int track) {
+int first_note(const vx::song& s, int track) {
   for (int row = 0; row < s.rows; ++row)
-    if (vx::note_code(s, track, row) > vx::kNoteHold) return row;
+    if (note_code(s, track, row) > kNoteHold) return row;
   return s.rows;
 }
 
@@ -47,16 +49,16 @@ int first_note(const vx_song& s, int track) {
 // filters and delays, fed only zeros from the song's start, rest too; so its deepest rest plan
 // holds, and it must leave out every unit that accumulates, but for sends into the voice's own
 // slot, which its first note clears.
-bool silent_without_note(const vx_song& s, int v) {
-  const auto patch = std::make_unique<vx::decoded_patch>();
-  vx::decode_patch(s, *patch);
+bool silent_without_note(const vx::song& s, int v) {
+  const auto patch = std::make_unique<decoded_patch>();
+  decode_patch(s, *patch);
   if (!patch->well_formed) return false;
-  const auto plan = std::make_unique<vx::voice_plan>();
-  vx::plan_voice(*patch, v, *plan);
+  const auto plan = std::make_unique<voice_plan>();
+  plan_voice(*patch, v, *plan);
   for (int k = 0; k < patch->first[v + 1] - patch->first[v]; ++k) {
-    const vx::decoded_unit& u = patch->units[patch->first[v] + k];
-    const bool own_port = u.op == vx::kSend && u.target >= vx::voice_offset(v) && u.target < vx::voice_offset(v + 1);
-    if (vx::kOpcodeTable[u.op].runs == vx::runs::accumulates && plan->mode[vx::kDelaysRest][k] == vx::kRun && !own_port)
+    const decoded_unit& u = patch->units[patch->first[v] + k];
+    const bool own_port = u.op == kSend && u.target >= voice_offset(v) && u.target < voice_offset(v + 1);
+    if (kOpcodeTable[u.op].runs == runs::accumulates && plan->mode[kDelaysRest][k] == kRun && !own_port)
       return false;
   }
   return true;
@@ -64,7 +66,7 @@ bool silent_without_note(const vx_song& s, int v) {
 
 }  // namespace
 
-bool vx_same_units(const vx_song& song, const vx_song& edited) {
+bool same_units(const vx::song& song, const vx::song& edited) {
   return song.voices == edited.voices && song.track_count == edited.track_count && song.rows == edited.rows &&
          song.frames_per_row == edited.frames_per_row && song.order_positions == edited.order_positions &&
          std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), edited.patch_opcodes.begin(), edited.patch_opcodes.end()) &&
@@ -72,18 +74,18 @@ bool vx_same_units(const vx_song& song, const vx_song& edited) {
          song.patch_operands.size() == edited.patch_operands.size();
 }
 
-int vx_first_changed_row(const vx_song& song, const vx_song& edited) {
-  if (!vx_same_units(song, edited)) return 0;
+int first_changed_row(const vx::song& song, const vx::song& edited) {
+  if (!same_units(song, edited)) return 0;
   int first = song.rows;
   for (int row = 0; row < song.rows && first == song.rows; ++row)
     for (int t = 0; t < song.track_count; ++t)
-      if (vx::note_code(song, t, row) != vx::note_code(edited, t, row)) first = row;
+      if (note_code(song, t, row) != note_code(edited, t, row)) first = row;
   // The same opcodes: the operand bytes of voice v lie at the same places in both songs.
   std::size_t at = 0, opcode = 0;
   for (int v = 0; v < song.voices; ++v) {
     const std::size_t begin = at;
     for (; opcode < song.patch_opcodes.size() && song.patch_opcodes[opcode] >> 1 != 0; ++opcode)
-      at += std::size_t(vx::operand_bytes(std::min(song.patch_opcodes[opcode] >> 1, vx::kOpcodes)));
+      at += std::size_t(operand_bytes(std::min(song.patch_opcodes[opcode] >> 1, kOpcodes)));
     if (at > song.patch_operands.size()) return 0;  // not a well-formed patch
     ++opcode;
     if (std::equal(song.patch_operands.begin() + std::ptrdiff_t(begin), song.patch_operands.begin() + std::ptrdiff_t(at),
@@ -94,3 +96,5 @@ int vx_first_changed_row(const vx_song& song, const vx_song& edited) {
   }
   return first;
 }
+
+}  // namespace vx

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <bit>
 
-inline constexpr double kTwoPi = 6.283185307179586;
-
 namespace vx {
+
+inline constexpr double kTwoPi = 6.283185307179586;
 
 namespace exp2_detail {
 

@@ -122,7 +122,7 @@ void run_unit(const decoded_unit& u, int index, float* voice, double* s) {
     case kOscillator:
       s[d] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index], (u.modulated & 3) == 0);
       break;
-    case kNoise: s[d] = kernel::noise(render_state.noise_state, p); break;
+    case kNoise: s[d] = kernel::noise(rendering.noise_state, p); break;
     case kLoadnote: s[d] = kernel::loadnote(load_int(voice + kNoteWord)); break;
     case kSend: kernel::send(synth_object[u.target], p[0], s[d - 1]); break;
     case kMulp: s[d - 2] = kernel::mulp(s[d - 2], s[d - 1]); break;
@@ -134,7 +134,7 @@ void run_unit(const decoded_unit& u, int index, float* voice, double* s) {
     case kIn: kernel::in(synth_object + kOutputsFloat + u.raw, s[d], s[d + 1]); break;
     case kSync: kernel::sync(s[d - 1]); break;
     case kFilter: s[d - 1] = kernel::filter(work, u.raw, p, s[d - 1]); break;
-    case kDelay: delay_unit(fast.delays[index], u, p, s[d - 1], s[d - 2], render_state.sample_counter); break;
+    case kDelay: delay_unit(fast.delays[index], u, p, s[d - 1], s[d - 2], rendering.sample_counter); break;
   }
 }
 
@@ -151,7 +151,7 @@ void run_frame_generic(std::uint32_t n) {
       switch (step.kind) {
         case kStepRun: run_unit(fast.patch.units[step.unit], step.unit, voice, s); break;
         case kStepZero: s[step.depth] = 0.0; break;
-        case kStepNoise: kernel::noise_step(render_state.noise_state); break;
+        case kStepNoise: kernel::noise_step(rendering.noise_state); break;
       }
     }
   }
@@ -170,10 +170,7 @@ void update_level(int v, std::uint32_t n) {
   }
 }
 
-}  // namespace vx
-
-bool vx_fast_begin(const vx_song& song) {
-  using namespace vx;
+bool fast_begin(const vx::song& song) {
   decode_patch(song, fast.patch);
   if (!fast.patch.well_formed) return false;
   for (int v = 0; v < fast.patch.voices; ++v) {
@@ -202,18 +199,20 @@ bool vx_fast_begin(const vx_song& song) {
   return true;
 }
 
-void vx_fast_voice_reset(int v) { vx::fast.level[v] = vx::kAwake; }
+void fast_voice_reset(int v) { fast.level[v] = kAwake; }
 
-void vx_fast_save(vx_fast_carried& carried) {
-  for (int v = 0; v < vx::kVoiceSlots; ++v) carried.level[v] = vx::fast.level[v];
-  for (int i = 0; i < vx::kMaxUnits; ++i) carried.last_nonzero[i] = vx::fast.delays[i].last_nonzero;
+void fast_save(fast_carried& carried) {
+  for (int v = 0; v < kVoiceSlots; ++v) carried.level[v] = fast.level[v];
+  for (int i = 0; i < kMaxUnits; ++i) carried.last_nonzero[i] = fast.delays[i].last_nonzero;
 }
 
-void vx_fast_restore(const vx_fast_carried& carried) {
-  for (int v = 0; v < vx::kVoiceSlots; ++v) vx::fast.level[v] = carried.level[v];
-  for (int i = 0; i < vx::kMaxUnits; ++i) vx::fast.delays[i].last_nonzero = carried.last_nonzero[i];
+void fast_restore(const fast_carried& carried) {
+  for (int v = 0; v < kVoiceSlots; ++v) fast.level[v] = carried.level[v];
+  for (int i = 0; i < kMaxUnits; ++i) fast.delays[i].last_nonzero = carried.last_nonzero[i];
 }
 
-int vx_fast_rest_level(int v) { return vx::fast.level[v]; }
+int fast_rest_level(int v) { return fast.level[v]; }
 
-void vx_fast_run_frame(std::uint32_t n) { vx::run_frame_generic(n); }
+void fast_run_frame(std::uint32_t n) { run_frame_generic(n); }
+
+}  // namespace vx

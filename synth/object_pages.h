@@ -5,12 +5,18 @@
 // privilege, it is page-aligned only: the same bits, a render time that varies more.
 #pragma once
 #include <cstddef>
+#ifndef _WIN32
+#include <sys/mman.h>
+#endif
+
+namespace vx {
 
 #ifdef _WIN32
 inline constexpr std::size_t kObjectAlignment = 4096;
-inline void vx_advise_object_pages(void*, std::size_t) {}
+inline void advise_object_pages(void*, std::size_t) {}
 #else
-#include <sys/mman.h>
 inline constexpr std::size_t kObjectAlignment = std::size_t(2) << 20;
-inline void vx_advise_object_pages(void* object, std::size_t bytes) { madvise(object, bytes, MADV_HUGEPAGE); }
+inline void advise_object_pages(void* object, std::size_t bytes) { madvise(object, bytes, MADV_HUGEPAGE); }
 #endif
+
+}  // namespace vx

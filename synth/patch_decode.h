@@ -75,7 +75,7 @@ constexpr bool locate_target(decoded_patch& p, decoded_unit& u, int sender) {
 
 }  // namespace decode_detail
 
-constexpr void decode_patch(const vx_song& song, decoded_patch& p) {
+constexpr void decode_patch(const vx::song& song, decoded_patch& p) {
   p = decoded_patch{};
   if (song.voices < 1 || song.voices > kVoiceSlots) return;
   p.voices = song.voices;

@@ -41,7 +41,7 @@ struct walk_result {
 // program_end(voice, units) at each program's end byte; a visitor that returns false stops the
 // walk there.
 template <class UnitVisit, class EndVisit>
-constexpr walk_result walk_patch(const vx_song& song, UnitVisit unit, EndVisit program_end) {
+constexpr walk_result walk_patch(const vx::song& song, UnitVisit unit, EndVisit program_end) {
   const std::span<const std::uint8_t> opcodes = song.patch_opcodes, operands = song.patch_operands;
   std::size_t opc = 0, opr = 0;
   for (int v = 0; v < song.voices; ++v) {

@@ -8,16 +8,18 @@
 #include "synth/song.h"
 #include "synth/synth_object.h"
 
-// The block itself, 9,568,752 bytes (layout in synth_object.h), owned by the synthesizer thread.
-extern float synth_object[vx::kObjectFloats];
-
 namespace vx {
+
+// The block itself, 9,568,752 bytes (layout in synth_object.h), owned by the synthesizer thread.
+extern float synth_object[kObjectFloats];
+
 inline float* voice_base(int v) { return synth_object + voice_offset(v); }
 inline float* line_record(int r) { return synth_object + line_offset(r); }
-}  // namespace vx
 
-struct vx_render_state {
-  const vx_song* song = nullptr;
+// Where the render of the begun song stands: the song, its place in the buffers, the noise
+// state, the frame and row counters and the voice now running.
+struct render_state {
+  const vx::song* song = nullptr;
   float* sound_begin = nullptr;      // the song's first frame in the sound buffer
   float* sync_begin = nullptr;       // its first sync value
   float* out_ptr = nullptr;          // next frame of the sound buffer
@@ -32,4 +34,6 @@ struct vx_render_state {
   int delay_ptr = 0;                 // first line record not yet taken in this frame
 };
 
-extern vx_render_state render_state;
+extern render_state rendering;
+
+}  // namespace vx

@@ -8,11 +8,12 @@
 #include "common/show_constants.h"
 
 namespace vx {
+
 // The note codes with a meaning of their own; every other code (2 to 255) starts a note.
 inline constexpr std::uint8_t kNoteRelease = 0, kNoteHold = 1;
-}  // namespace vx
 
-struct vx_song {
+// The song: its patch, delay lengths and arrangement, as the renderer reads them.
+struct song {
   std::span<const std::uint8_t> patch_opcodes;   // one program per voice, each ended by opcode 0
   std::span<const std::uint8_t> patch_operands;  // transformed bytes, then raw bytes, per unit
   std::span<const std::uint16_t> delay_times;    // delay lengths in frames
@@ -25,16 +26,16 @@ struct vx_song {
   int rows = show::kRows;
 };
 
-namespace vx {
 // The note code of `track` at `row`, as the renderer reads it: a track or pattern past the end
 // of its table reads as a release.
-constexpr std::uint8_t note_code(const vx_song& song, int track, int row) {
+constexpr std::uint8_t note_code(const vx::song& song, int track, int row) {
   const std::size_t order = std::size_t(track) * std::size_t(song.order_positions) + std::size_t(row / show::kRowsPerPattern);
   if (order >= song.tracks.size()) return kNoteRelease;
   const std::size_t at = std::size_t(song.tracks[order]) * show::kRowsPerPattern + std::size_t(row % show::kRowsPerPattern);
   return at < song.patterns.size() ? song.patterns[at] : kNoteRelease;
 }
-}  // namespace vx
 
 // The song built into the show.
-const vx_song& vx_builtin_song();
+const song& builtin_song();
+
+}  // namespace vx

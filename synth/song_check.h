@@ -63,7 +63,7 @@ struct unit_map {
   std::array<int, vx::kVoiceSlots> units{};
 };
 
-constexpr unit_map map_units(const vx_song& s) {
+constexpr unit_map map_units(const vx::song& s) {
   unit_map map;
   std::size_t pos = 0;
   for (int v = 0; v < s.voices; ++v) {
@@ -81,7 +81,7 @@ constexpr unit_map map_units(const vx_song& s) {
 
 // The fault, if any, of a send's target word, sent from voice v. The four output words are
 // targets as good as ports, as they are for the fast engine's decoder (patch_decode.h).
-constexpr fault_kind check_send_target(const unit_map& map, const vx_song& s, int v, int word) {
+constexpr fault_kind check_send_target(const unit_map& map, const vx::song& s, int v, int word) {
   const vx::send_target t = vx::locate_send_target(std::uint16_t(word), v);
   if (t.kind == vx::send_target::output) return fault_kind::none;
   if (t.kind != vx::send_target::port || t.voice >= s.voices || t.unit >= map.units[t.voice] ||
@@ -126,7 +126,7 @@ constexpr fault_kind check_operands(int opcode, const std::uint8_t* op) {
 }
 
 // Walks the patch as the virtual machine reads it and returns the first fault.
-constexpr finding check_patch(const vx_song& s, int workspace_records) {
+constexpr finding check_patch(const vx::song& s, int workspace_records) {
   if (s.voices > vx::kVoiceSlots) return {fault_kind::too_many_voices, vx::kVoiceSlots, -1};
   const unit_map map = map_units(s);
   int line_records = 0, syncs = 0, depth = 0;
@@ -177,7 +177,7 @@ constexpr finding check_patch(const vx_song& s, int workspace_records) {
 }
 
 // Every order-list entry must name a pattern.
-constexpr finding check_arrangement(const vx_song& s) {
+constexpr finding check_arrangement(const vx::song& s) {
   const std::size_t patterns = s.patterns.size() / show::kRowsPerPattern;
   for (int t = 0; t < s.track_count; ++t)
     for (int p = 0; p < s.order_positions; ++p) {
@@ -188,7 +188,7 @@ constexpr finding check_arrangement(const vx_song& s) {
 }
 
 // The song's first fault; workspace_records is the number of line records the delays must take.
-constexpr finding check_song(const vx_song& s, int workspace_records = vx::kLineRecords) {
+constexpr finding check_song(const vx::song& s, int workspace_records = vx::kLineRecords) {
   const finding patch = check_patch(s, workspace_records);
   return patch.fault != fault_kind::none ? patch : check_arrangement(s);
 }

@@ -10,9 +10,9 @@
 #include "synth/fast_state.h"
 #include "synth/builtin_song_tables.h"
 
-namespace {
+namespace vx {
 
-using namespace vx;
+namespace {
 
 struct compiled_song {
   decoded_patch patch;
@@ -70,7 +70,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     if constexpr (kOpcodeTable[u.op].zeros != zeros::passed)  // a send left out leaves the value it keeps as it is
       for (int i = 0; i < u.pushes; ++i) s[d - u.pops + i] = 0.0;
   } else if constexpr (mode == kNoiseStep) {
-    kernel::noise_step(render_state.noise_state);
+    kernel::noise_step(rendering.noise_state);
     s[d] = 0.0;
   } else {
     float* const voice = synth_object + voice_offset(V);
@@ -82,7 +82,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     } else if constexpr (u.op == kOscillator) {
       s[d] = kernel::oscillator(work, load_int(voice + kNoteWord), u.raw, p, fast.oscillators[index], (u.modulated & 3) == 0);
     } else if constexpr (u.op == kNoise) {
-      s[d] = kernel::noise(render_state.noise_state, p);
+      s[d] = kernel::noise(rendering.noise_state, p);
     } else if constexpr (u.op == kLoadnote) {
       s[d] = kernel::loadnote(load_int(voice + kNoteWord));
     } else if constexpr (u.op == kSend) {
@@ -104,7 +104,7 @@ inline __attribute__((always_inline)) void unit_step(double* s) {
     } else if constexpr (u.op == kFilter) {
       s[d - 1] = kernel::filter(work, u.raw, p, s[d - 1]);
     } else if constexpr (u.op == kDelay) {
-      delay<index, rest_checked(V, K)>(p, s[d - 1], s[d - 2], render_state.sample_counter);
+      delay<index, rest_checked(V, K)>(p, s[d - 1], s[d - 2], rendering.sample_counter);
     } else if constexpr (u.op == kPop) {
       // nothing: the depth of every unit is known at compile time
     } else {
@@ -155,10 +155,12 @@ inline void run_all(std::uint32_t n, std::integer_sequence<int, V...>) {
 
 }  // namespace
 
-bool vx_song_engine_plays(const vx_song& song) {
+bool song_engine_plays(const vx::song& song) {
   return song.voices == kBuiltinSong.voices && std::equal(song.patch_opcodes.begin(), song.patch_opcodes.end(), kBuiltinSong.patch_opcodes.begin(), kBuiltinSong.patch_opcodes.end()) &&
          std::equal(song.patch_operands.begin(), song.patch_operands.end(), kBuiltinSong.patch_operands.begin(), kBuiltinSong.patch_operands.end()) &&
          std::equal(song.delay_times.begin(), song.delay_times.end(), kBuiltinSong.delay_times.begin(), kBuiltinSong.delay_times.end());
 }
 
-void vx_song_engine_frame(std::uint32_t n) { run_all(n, std::make_integer_sequence<int, show::kVoices>{}); }
+void song_engine_frame(std::uint32_t n) { run_all(n, std::make_integer_sequence<int, show::kVoices>{}); }
+
+}  // namespace vx

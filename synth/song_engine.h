@@ -5,7 +5,11 @@
 
 #include "synth/song.h"
 
+namespace vx {
+
 // Whether song is the built-in song (same tables), which the specialised code plays.
-bool vx_song_engine_plays(const vx_song& song);
+bool song_engine_plays(const vx::song& song);
 // One frame (frame number n) of the built-in song over all voices.
-void vx_song_engine_frame(std::uint32_t n);
+void song_engine_frame(std::uint32_t n);
+
+}  // namespace vx

@@ -16,7 +16,7 @@ namespace {
 // Whether row `row` of `sound` holds a sample that is not finite.
 bool nonfinite_row(const std::vector<float>& sound, int row) {
   constexpr std::size_t kRowFloats = std::size_t(show::kFramesPerRow) * show::kChannels;
-  return vx_scan_sound(std::span(sound).subspan(std::size_t(row) * kRowFloats, kRowFloats), show::kFramesPerRow)
+  return vx::scan_sound(std::span(sound).subspan(std::size_t(row) * kRowFloats, kRowFloats), show::kFramesPerRow)
              .first_nonfinite_row >= 0;
 }
 
@@ -29,9 +29,9 @@ song_rerender::song_rerender(int rows)
     b.sound.assign(sound_floats_, 0.0f);
     b.sync.assign(std::size_t(show::kSyncRecords) * show::kSyncUnits, 0.0f);
   }
-  for (int row = 0; row < rows_; row += kCheckpointRows) checkpoints_.push_back(std::make_unique<vx_checkpoint>());
-  for (std::unique_ptr<vx_checkpoint>& c : preview_states_) c = std::make_unique<vx_checkpoint>();
-  exact_state_ = std::make_unique<vx_checkpoint>();
+  for (int row = 0; row < rows_; row += kCheckpointRows) checkpoints_.push_back(std::make_unique<vx::checkpoint>());
+  for (std::unique_ptr<vx::checkpoint>& c : preview_states_) c = std::make_unique<vx::checkpoint>();
+  exact_state_ = std::make_unique<vx::checkpoint>();
   worker_ = std::thread([this] { run(); });
 }
 
@@ -121,7 +121,7 @@ bool song_rerender::wait_while_held(int row) {
 // was handed over already (its preview or its exact render), the buffer heard before it, which
 // this render has not touched, is handed back. The unit is found by rendering the song again
 // from row 0 on this thread's synthesizer: whatever renders after this begins its song again
-// (vx_begin_song) before it restores a state, as every render here does.
+// (vx::begin_song) before it restores a state, as every render here does.
 void song_rerender::refuse(int row) {
   const int heard = playing_.load();
   if (heard == target_ || (heard >= 0 && heard == preview_buffer_)) {
@@ -129,8 +129,8 @@ void song_rerender::refuse(int row) {
     playing_.store(before_buffer_);
   }
   preview_live_ = false;
-  const vx_unit_place unit = vx_find_nonfinite_unit(reference_view_, row);
-  std::string line = vx_nonfinite_error(reference_view_, row, unit, reference_->instrument_names);
+  const vx::unit_place unit = vx::find_nonfinite_unit(reference_view_, row);
+  std::string line = vx::nonfinite_error(reference_view_, row, unit, reference_->instrument_names);
   line += " (the song before it plays on)";
   const std::lock_guard lock(mutex_);
   error_ = std::move(line);
@@ -173,17 +173,17 @@ void song_rerender::prepare(buffers& target, int from_row, std::size_t sync_floa
 // checkpoint, at or before the play row. None when the edit changes units, or only notes (unless
 // a preview is heard, which would otherwise not be rendered further), or when the exact render
 // goes on from there or later anyway.
-const vx_checkpoint* song_rerender::preview_start(const vx_song& edited, int from, int play) const {
-  if (!reference_ || play >= rows_ || !vx_same_units(reference_view_, edited) ||
+const vx::checkpoint* song_rerender::preview_start(const vx::song& edited, int from, int play) const {
+  if (!reference_ || play >= rows_ || !vx::same_units(reference_view_, edited) ||
       (!preview_live_ &&
        std::equal(edited.patch_operands.begin(), edited.patch_operands.end(), reference_view_.patch_operands.begin())))
     return nullptr;
-  const vx_checkpoint* best = nullptr;
-  const auto consider = [&](const vx_checkpoint& c) {
+  const vx::checkpoint* best = nullptr;
+  const auto consider = [&](const vx::checkpoint& c) {
     if (c.row >= 0 && c.row <= play && (!best || c.row > best->row)) best = &c;
   };
   if (preview_live_)
-    for (const std::unique_ptr<vx_checkpoint>& c : preview_states_) consider(*c);
+    for (const std::unique_ptr<vx::checkpoint>& c : preview_states_) consider(*c);
   if (const int k = checkpoint_before(play); k >= 0) consider(*checkpoints_[std::size_t(k)]);
   return best && best->row > from ? best : nullptr;
 }
@@ -195,8 +195,8 @@ bool song_rerender::extend_preview() {
   buffers& b = buffers_[std::size_t(preview_buffer_)];
   const int end = std::min(play_row_.load(std::memory_order_relaxed) + kPreviewAhead, rows_);
   for (int row = preview_end_; row < end; ++row) {
-    vx_save_checkpoint(*preview_states_[std::size_t(row % kPreviewStates)]);
-    vx_render_rows(1);
+    vx::save_checkpoint(*preview_states_[std::size_t(row % kPreviewStates)]);
+    vx::render_rows(1);
     preview_end_ = row + 1;
     b.rows_valid = row + 1;
     if (nonfinite_row(b.sound, row)) {
@@ -209,29 +209,29 @@ bool song_rerender::extend_preview() {
     }
     if (restart_wanted()) return false;
   }
-  vx_save_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
+  vx::save_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
   return true;
 }
 
 // Between two rows of the exact render: its state set aside, the preview rendered further on.
 bool song_rerender::refill_preview() {
-  vx_save_checkpoint(*exact_state_);
+  vx::save_checkpoint(*exact_state_);
   buffers& p = buffers_[std::size_t(preview_buffer_)];
-  vx_begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
-  vx_restore_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
+  vx::begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
+  vx::restore_checkpoint(*preview_states_[std::size_t(preview_end_ % kPreviewStates)]);
   const bool going_on = extend_preview();
   buffers& e = buffers_[std::size_t(target_)];
-  vx_begin_song(reference_view_, e.sound.data(), e.sync.data(), e.sync.size());
-  vx_restore_checkpoint(*exact_state_);
+  vx::begin_song(reference_view_, e.sound.data(), e.sync.data(), e.sync.size());
+  vx::restore_checkpoint(*exact_state_);
   return going_on;
 }
 
 void song_rerender::render(song_text::song_file song, int given) {
-  const vx_song edited = song.song();
-  const int changed = reference_ ? std::min(vx_first_changed_row(reference_view_, edited), rows_) : 0;
+  const vx::song edited = song.song();
+  const int changed = reference_ ? std::min(vx::first_changed_row(reference_view_, edited), rows_) : 0;
   const int k = checkpoint_before(changed);
   const int from = k >= 0 ? checkpoints_[std::size_t(k)]->row : 0;
-  const vx_checkpoint* const start = preview_start(edited, from, play_row_.load(std::memory_order_relaxed));
+  const vx::checkpoint* const start = preview_start(edited, from, play_row_.load(std::memory_order_relaxed));
   reference_ = std::move(song);
   reference_view_ = reference_->song();
 
@@ -265,9 +265,9 @@ void song_rerender::render(song_text::song_file song, int given) {
     prepare(p, start->row, start->sync_floats, playing);
     p.song = number;
     p.given = given;
-    vx_begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
-    vx_restore_checkpoint(*start);
-    for (int v = 0; v < vx::kVoiceSlots; ++v) vx_fast_voice_reset(v);  // rest levels found under the old values
+    vx::begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
+    vx::restore_checkpoint(*start);
+    for (int v = 0; v < vx::kVoiceSlots; ++v) vx::fast_voice_reset(v);  // rest levels found under the old values
     preview_end_ = start->row;
     if (!extend_preview()) return;
   }
@@ -279,12 +279,12 @@ void song_rerender::render(song_text::song_file song, int given) {
   target_ = e;
   target.song = number;
   target.given = given;
-  vx_begin_song(reference_view_, target.sound.data(), target.sync.data(), target.sync.size());
-  if (k >= 0) vx_restore_checkpoint(*checkpoints_[std::size_t(k)]);
+  vx::begin_song(reference_view_, target.sound.data(), target.sync.data(), target.sync.size());
+  if (k >= 0) vx::restore_checkpoint(*checkpoints_[std::size_t(k)]);
   for (int row = from; row < rows_; ++row) {
     if (!wait_while_held(row)) return;
-    if (row % kCheckpointRows == 0) vx_save_checkpoint(*checkpoints_[std::size_t(row / kCheckpointRows)]);
-    vx_render_rows(1);
+    if (row % kCheckpointRows == 0) vx::save_checkpoint(*checkpoints_[std::size_t(row / kCheckpointRows)]);
+    vx::render_rows(1);
     if (nonfinite_row(target.sound, row)) {
       refuse(row);
       return;

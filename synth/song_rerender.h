@@ -117,7 +117,7 @@ class song_rerender {
   bool wait_while_held(int row);
   void refuse(int row);
   int checkpoint_before(int row) const;
-  const vx_checkpoint* preview_start(const vx_song& edited, int from, int play) const;
+  const vx::checkpoint* preview_start(const vx::song& edited, int from, int play) const;
   bool extend_preview();
   bool refill_preview();
   void hand_over(int buffer, bool preview, bool counted);
@@ -127,11 +127,11 @@ class song_rerender {
   const int rows_;
   const std::size_t sound_floats_;
   std::array<buffers, 3> buffers_;  // the song heard, an exact render and a preview
-  std::vector<std::unique_ptr<vx_checkpoint>> checkpoints_;  // checkpoint k at row k × kCheckpointRows
+  std::vector<std::unique_ptr<vx::checkpoint>> checkpoints_;  // checkpoint k at row k × kCheckpointRows
   // The preview's states before its last rows (row r in r % kPreviewStates) and the exact
   // render's state while the preview renders.
-  std::array<std::unique_ptr<vx_checkpoint>, kPreviewStates> preview_states_;
-  std::unique_ptr<vx_checkpoint> exact_state_;
+  std::array<std::unique_ptr<vx::checkpoint>, kPreviewStates> preview_states_;
+  std::unique_ptr<vx::checkpoint> exact_state_;
   bool preview_live_ = false;  // the song heard is the preview of reference_, its states kept
   int preview_end_ = 0;        // the row the preview goes on from
   int preview_buffer_ = -1;    // the buffer the latest render's preview writes into, or -1
@@ -141,7 +141,7 @@ class song_rerender {
   std::atomic<int> play_row_{0};
 
   std::optional<song_text::song_file> reference_;  // the song the valid checkpoints belong to
-  vx_song reference_view_{};
+  vx::song reference_view_{};
   int songs_rendered_ = 0;
   int target_ = -1;  // the buffer the latest render wrote into
 

@@ -430,7 +430,7 @@ struct parser {
 
 }  // namespace
 
-vx_song song_file::song() const { return {patch_opcodes, patch_operands, delay_times, tracks, patterns}; }
+vx::song song_file::song() const { return {patch_opcodes, patch_operands, delay_times, tracks, patterns}; }
 
 bool parse_song(std::string_view text, std::string_view file, song_file& song, std::string& error) {
   song = {};

@@ -36,7 +36,7 @@ struct song_file {
   std::vector<int> order_lines;              // the line of each order position
 
   // The song as the synthesizer reads it; valid while this song_file lives unchanged.
-  vx_song song() const;
+  vx::song song() const;
 };
 
 // Parses and checks `text`, naming it `file` in errors. On failure returns false with `error`

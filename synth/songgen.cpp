@@ -34,16 +34,18 @@ int main(int argc, char** argv) {
       "#pragma once\n"
       "#include <array>\n"
       "#include <cstdint>\n\n"
-      "#include \"synth/song.h\"\n\n";
-  append_table(text, "std::uint8_t", "vx_patch_opcodes", song.patch_opcodes);
-  append_table(text, "std::uint8_t", "vx_patch_operands", song.patch_operands);
-  append_table(text, "std::uint16_t", "vx_delay_times", song.delay_times);
-  append_table(text, "std::uint8_t", "vx_tracks", song.tracks);
-  append_table(text, "std::uint8_t", "vx_patterns", song.patterns);
+      "#include \"synth/song.h\"\n\n"
+      "namespace vx {\n\n";
+  append_table(text, "std::uint8_t", "kBuiltinPatchOpcodes", song.patch_opcodes);
+  append_table(text, "std::uint8_t", "kBuiltinPatchOperands", song.patch_operands);
+  append_table(text, "std::uint16_t", "kBuiltinDelayTimes", song.delay_times);
+  append_table(text, "std::uint8_t", "kBuiltinTracks", song.tracks);
+  append_table(text, "std::uint8_t", "kBuiltinPatterns", song.patterns);
   text +=
       "\n// The built-in song: the one place its tables are put together.\n"
-      "inline constexpr vx_song kBuiltinSong{vx_patch_opcodes, vx_patch_operands, vx_delay_times, vx_tracks, "
-      "vx_patterns};\n";
+      "inline constexpr song kBuiltinSong{kBuiltinPatchOpcodes, kBuiltinPatchOperands, kBuiltinDelayTimes, kBuiltinTracks, "
+      "kBuiltinPatterns};\n\n"
+      "}  // namespace vx\n";
 
   const std::string temporary = std::string(argv[2]) + ".tmp";
   std::FILE* out = std::fopen(temporary.c_str(), "wb");

@@ -3,4 +3,8 @@
 #include "synth/render_state.h"
 #include "synth/state_for_tests.h"
 
-std::span<float> vx_state_words_for_tests() { return synth_object; }
+namespace vx {
+
+std::span<float> state_words_for_tests() { return synth_object; }
+
+}  // namespace vx

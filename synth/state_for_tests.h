@@ -3,4 +3,8 @@
 #pragma once
 #include <span>
 
-std::span<float> vx_state_words_for_tests();
+namespace vx {
+
+std::span<float> state_words_for_tests();
+
+}  // namespace vx

@@ -1,7 +1,7 @@
 // The layout of the synthesizer's whole state: one zero-initialised static block with a fixed
 // byte layout (header with the output and aux pairs, 32 voice slots, the delay workspace of line
 // records), and the helpers that address its words. The block itself is the synthesizer's own
-// (render_state.h); others read it through vx_state_words (render.h).
+// (render_state.h); others read it through vx::state_words (render.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -42,7 +42,7 @@ struct oscillator_cache {
   const std::uint32_t key = std::bit_cast<std::uint32_t>(p);
   if (c.key[stage] != key) {
     c.key[stage] = key;
-    c.step[stage] = vx_nonlinear_map(-(double(p) * double(constant_int(kExpMultiplier))));
+    c.step[stage] = nonlinear_map(-(double(p) * double(constant_int(kExpMultiplier))));
   }
   return c.step[stage];
 }
@@ -85,7 +85,7 @@ struct oscillator_cache {
     double s = (double(transpose) - half) / double(constant_float(kParamScale)) + (double(detune) - half) * 2.0;
     if (!lfo) s += double(note);
     s *= double(constant_float(kTwelfth));
-    c.increment = vx_nonlinear_map(s) * double(constant_float(lfo ? kLfoRate : kNoteRate));
+    c.increment = nonlinear_map(s) * double(constant_float(lfo ? kLfoRate : kNoteRate));
     c.transpose = t;
     c.detune = d;
     c.note = note;
@@ -101,10 +101,10 @@ struct oscillator_cache {
   work[0] = float(phase);
   const double q = remainder_one(phase + p[2] + 1.0);
   double w;
-  if (flags & kSine) w = vx_oscillat_sine(q, p[3]);
-  else if (flags & kTrisaw) w = vx_oscillat_trisaw(q, p[3]);
-  else w = vx_oscillat_pulse(q, p[3]);
-  return vx_waveshaper(w, p[4]) * p[5];
+  if (flags & kSine) w = oscillat_sine(q, p[3]);
+  else if (flags & kTrisaw) w = oscillat_trisaw(q, p[3]);
+  else w = oscillat_pulse(q, p[3]);
+  return waveshaper(w, p[4]) * p[5];
 }
 
 [[gnu::always_inline]] inline void noise_step(std::uint32_t& state) { state *= 16007u; }
@@ -112,7 +112,7 @@ struct oscillator_cache {
 [[gnu::always_inline]] inline double noise(std::uint32_t& state, const float* p) {
   noise_step(state);
   const double v = double(std::int32_t(state)) / double(constant_int(kNoiseDivisor));
-  return vx_waveshaper(v, p[0]) * p[1];
+  return waveshaper(v, p[0]) * p[1];
 }
 
 [[gnu::always_inline]] inline double loadnote(std::int32_t note) {
@@ -166,7 +166,7 @@ struct oscillator_cache {
 }
 
 [[gnu::always_inline]] inline void sync(double x) {
-  vx_render_state& rs = render_state;
+  render_state& rs = rendering;
   if ((rs.sample_counter & 0xFF) == 0 && rs.sync_ptr != rs.sync_end) {
     std::atomic_ref<float>(*rs.sync_ptr).store(float(x), std::memory_order_relaxed);
     ++rs.sync_ptr;

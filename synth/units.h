@@ -3,30 +3,34 @@
 #include "synth/vm.h"
 #include "synth/waveforms.h"
 
+namespace vx {
+
 // Generators
-void vx_op_envelope(vx::machine& m);
-void vx_op_oscillator(vx::machine& m);
-void vx_op_noise(vx::machine& m);
-void vx_op_loadnote(vx::machine& m);
-double vx_nonlinear_map(const vx::machine& m, int param_index);  // 2^(-24 p_i)
-double vx_nonlinear_map(double x);                               // 2^x
+void op_envelope(machine& m);
+void op_oscillator(machine& m);
+void op_noise(machine& m);
+void op_loadnote(machine& m);
+double nonlinear_map(const machine& m, int param_index);  // 2^(-24 p_i)
+double nonlinear_map(double x);                           // 2^x
 
 // Stack, routing and output
-void vx_op_pop(vx::machine& m);
-void vx_op_addp(vx::machine& m);
-void vx_op_mulp(vx::machine& m);
-void vx_op_pan(vx::machine& m);
-void vx_op_send(vx::machine& m);
-void vx_op_out(vx::machine& m);
-void vx_op_outaux(vx::machine& m);
-void vx_op_in(vx::machine& m);
-void vx_op_sync(vx::machine& m);
+void op_pop(machine& m);
+void op_addp(machine& m);
+void op_mulp(machine& m);
+void op_pan(machine& m);
+void op_send(machine& m);
+void op_out(machine& m);
+void op_outaux(machine& m);
+void op_in(machine& m);
+void op_sync(machine& m);
 
 // Filter and delay
-void vx_op_filter(vx::machine& m);
-void vx_op_delay(vx::machine& m);
+void op_filter(machine& m);
+void op_delay(machine& m);
 
 // One channel of a delay: returns the output and advances first_time and first_record past
 // the channel's L lengths and records.
-double vx_op_delay_do(double x, const double params[4], int& first_time, int& first_record,
-                      int lines, std::uint32_t sample_counter);
+double op_delay_do(double x, const double params[4], int& first_time, int& first_record,
+                   int lines, std::uint32_t sample_counter);
+
+}  // namespace vx

@@ -1,5 +1,5 @@
 // The patch virtual machine: the signal stack and the operand cursor shared with the units;
-// vx_run_vm interprets every voice program for one frame.
+// vx::run_vm interprets every voice program for one frame.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,21 +34,21 @@ inline double top(const machine& m) { return m.depth > 0 ? m.stack[m.depth - 1] 
 
 // The next raw operand byte; 0 past the end of the stream.
 inline std::uint8_t next_operand(machine& m) {
-  const auto& s = render_state.song->patch_operands;
+  const auto& s = rendering.song->patch_operands;
   return m.operand_pos < s.size() ? s[m.operand_pos++] : 0;
 }
 
 inline double param(const machine& m, int i) { return m.voice[kParamsFloat + i]; }
 
-}  // namespace vx
-
-using vx_unit_routine = void (*)(vx::machine&);
+using unit_routine = void (*)(machine&);
 
 // Runs all voice programs for one frame; the frame's mix is left in outputs[0..1]. Returns the
 // machine as the last program left it (cursors at the ends of the streams for a sound patch).
-vx::machine vx_run_vm();
+machine run_vm();
 
-// vx_run_vm, looking after each unit at the values on the signal stack and in outputs[0..3]:
+// run_vm, looking after each unit at the values on the signal stack and in outputs[0..3]:
 // returns the first unit after which one of them is not finite (as the float it becomes when
-// stored), or none. For finding where a song goes wrong; the frame is the same as vx_run_vm's.
-vx_unit_place vx_run_vm_watched();
+// stored), or none. For finding where a song goes wrong; the frame is the same as run_vm's.
+unit_place run_vm_watched();
+
+}  // namespace vx

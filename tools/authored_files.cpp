@@ -36,7 +36,7 @@ int open_authored_frames(int width, int height, const authored_files& files) {
 
 frame_cursor authored_cursor(const authored_files& files) {
   frame_cursor cursor;
-  if (files.keytracks) cursor.tracks = track_cursor(*files.keytracks);
+  if (files.keytracks) cursor.tracks = tracks::track_cursor(*files.keytracks);
   cursor.song = files.song.song();
   return cursor;
 }

@@ -20,8 +20,8 @@ int read_authored_song(const char* path, authored_song& song) {
 int check_authored_render(const authored_song& song, const char* clipped) {
   const std::span<const std::string> names =
       song.file ? std::span<const std::string>(song.file->instrument_names) : std::span<const std::string>();
-  const vx_render_verdict v =
-      vx_check_render(song.song(), std::span<const float>(soundbuf, std::size_t(show::kSongFrames) * show::kChannels), names);
+  const vx::render_verdict v =
+      vx::check_render(song.song(), std::span<const float>(soundbuf, std::size_t(show::kSongFrames) * show::kChannels), names);
   const std::string prefix = song.file ? song.path + ": " : "";
   if (!v.error.empty()) return cli_failure(prefix + v.error);
   if (!v.warning.empty()) cli_warning(prefix + v.warning + "; " + clipped);

@@ -2,7 +2,7 @@
 //
 //   authored_song song;
 //   if (const int code = read_authored_song(song_path, song)) return code;
-//   vx_begin_show_song(song.song());
+//   vx::begin_show_song(song.song());
 #pragma once
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@ struct authored_song {
   std::string path;                           // the file's path, as given
 
   // The song to play; it views `file`, so it is valid while this authored_song lives unmoved.
-  vx_song song() const { return file ? file->song() : vx_builtin_song(); }
+  vx::song song() const { return file ? file->song() : vx::builtin_song(); }
 };
 
 // Checks the song's render in the sound buffer (synth/render_check.h): returns 0, with the warning

@@ -29,11 +29,11 @@ bool ends_with(const std::string& s, const char* suffix) {
   return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-void render(const vx_song& song) {
-  vx_begin_show_song(song);
+void render(const vx::song& song) {
+  vx::begin_show_song(song);
   progress_bar progress(show::kRows, "rows");
   for (int done = 0; done < show::kRows;) {
-    done += vx_render_rows(kRowsPerStep);
+    done += vx::render_rows(kRowsPerStep);
     progress.update(done);
   }
   progress.finish();

@@ -27,7 +27,7 @@ int_table table(const char* name, std::string what, const Range& r) {
 }
 
 // The tables, in the order they are printed: the keyframe block and the song's.
-std::vector<int_table> tables_of(const vx_song& song) {
+std::vector<int_table> tables_of(const vx::song& song) {
   const std::size_t patterns = song.patterns.size() / show::kRowsPerPattern;
   const std::string voices = std::to_string(song.voices), tracks = std::to_string(song.track_count);
   return {
@@ -43,7 +43,7 @@ std::vector<int_table> tables_of(const vx_song& song) {
 
 std::string table_list() {
   std::string list = "Tables:\n";
-  for (const int_table& t : tables_of(vx_builtin_song())) {
+  for (const int_table& t : tables_of(vx::builtin_song())) {
     char line[160];
     std::snprintf(line, sizeof line, "  %-18s %zu entries: %s\n", t.name, t.values.size(), t.what.c_str());
     list += line;

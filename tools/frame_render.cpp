@@ -68,20 +68,20 @@ void frame_close() {
 }
 
 frame_time frame_time_at_position(std::uint32_t position) {
-  return {position, row_position(position)};
+  return {position, tracks::row_position(position)};
 }
 
 frame_time frame_time_at_row(float row) {
-  return {row_play_position(row), row};
+  return {tracks::row_play_position(row), row};
 }
 
 void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {
   if (cursor.rows_rendered < 0) {
-    vx_begin_show_song(cursor.song);
+    vx::begin_show_song(cursor.song);
     cursor.rows_rendered = 0;
   }
   const int rows = sync_rows_needed(position);
-  if (rows > cursor.rows_rendered) cursor.rows_rendered += vx_render_rows(rows - cursor.rows_rendered);
+  if (rows > cursor.rows_rendered) cursor.rows_rendered += vx::render_rows(rows - cursor.rows_rendered);
 }
 
 uniform_block frame_block_at(frame_cursor& cursor, frame_time time) {

@@ -29,9 +29,9 @@ struct frame_time {
   std::uint32_t position;
   float row;
 };
-// From a play position, with the show's row_position.
+// From a play position, with the show's tracks::row_position.
 frame_time frame_time_at_position(std::uint32_t position);
-// From a row position, with row_play_position (a whole sample frame: the sync record under
+// From a row position, with tracks::row_play_position (a whole sample frame: the sync record under
 // it, which counts 2048-byte records, is the same as at the exact byte).
 frame_time frame_time_at_row(float row);
 
@@ -41,9 +41,9 @@ frame_time frame_time_at_row(float row);
 // other ones). There is one synthesizer, so one cursor at a time: a fresh cursor starts the
 // song again.
 struct frame_cursor {
-  vx_song song = vx_builtin_song();
+  vx::song song = vx::builtin_song();
   int rows_rendered = -1;  // -1: the song is not begun
-  track_cursor tracks;
+  tracks::track_cursor tracks;
 };
 
 // Renders the cursor's song into the sound buffer and the sync buffer far enough that the

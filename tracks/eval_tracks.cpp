@@ -3,9 +3,9 @@
 
 #include "tracks/keytracks_format.h"
 
-namespace {
+namespace tracks {
 
-using namespace tracks;
+namespace {
 
 // The show's state, written by eval_tracks alone.
 constinit keytracks_block show_keytracks = keytracks_initial;
@@ -86,3 +86,5 @@ void eval_tracks_at(track_cursor& cursor, float row, track_slots block) {
   cursor.last_row = row;
   evaluate(cursor.keytracks.data(), cursor.track_starts, cursor.rowbases, row, block);
 }
+
+}  // namespace tracks

@@ -18,6 +18,8 @@
 #include "tracks/keytracks_data.h"
 #include "tracks/slot_names.h"
 
+namespace tracks {
+
 // The row position of a play position (bytes): position / 38344 in double precision, rounded
 // to float. The show's clock and the tools' frames both take their rows from here.
 inline float row_position(std::uint32_t play_position) {
@@ -38,8 +40,8 @@ inline double position_seconds(std::uint32_t play_position) {
 }
 
 // The show's keyframe block; it starts with the key cursors, which eval_tracks advances.
-// Starts as tracks::keytracks_initial.
-extern const tracks::keytracks_block& keytracks;
+// Starts as keytracks_initial.
+extern const keytracks_block& keytracks;
 
 // The show's start row of each track's current key.
 extern const std::int32_t (&rowbases)[show::kKeyframeTracks];
@@ -77,3 +79,5 @@ struct track_cursor {
 // first puts the cursor back to its start (keeping the block's track data), and the evaluation
 // goes forward from there. The result is what the show gives at that row, played from row 0.
 void eval_tracks_at(track_cursor& cursor, float row, track_slots block);
+
+}  // namespace tracks

@@ -38,7 +38,7 @@ TEST(SoundServer, PlayPositionKeepsRealTimeAndReachesTheSongsEnd) {
 
   // As in the show: the synthesizer renders ahead while the device plays (joined however the
   // test ends).
-  std::jthread synth(vx_render_song);
+  std::jthread synth(vx::render_song);
   const std::uint64_t start_us = play_clock_now_us();
   audio_play();
 

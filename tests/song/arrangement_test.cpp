@@ -12,7 +12,7 @@ namespace {
 using song_test::note_code;
 
 TEST(Arrangement, PatternZeroIsSilence) {
-  for (int r = 0; r < show::kRowsPerPattern; ++r) EXPECT_EQ(vx_patterns[std::size_t(r)], vx::kNoteRelease) << "row " << r;
+  for (int r = 0; r < show::kRowsPerPattern; ++r) EXPECT_EQ(vx::kBuiltinPatterns[std::size_t(r)], vx::kNoteRelease) << "row " << r;
 }
 
 TEST(Arrangement, HoldsContinueSoundingNotes) {

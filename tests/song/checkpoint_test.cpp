@@ -49,8 +49,8 @@ TEST(Checkpoint, RenderGoingOnFromACheckpointEqualsARenderFromRow0) {
   for (const edit_case& c : kEdits) {
     SCOPED_TRACE(c.name);
     const song_text::song_file edit = parsed(edited(text, c.after, c.from, c.to));
-    const vx_song before = original.song(), after = edit.song();
-    const int changed = vx_first_changed_row(before, after);
+    const vx::song before = original.song(), after = edit.song();
+    const int changed = vx::first_changed_row(before, after);
     if (std::string(c.name) == "no edit") {
       EXPECT_EQ(changed, show::kRows);
     } else if (c.to_row_0) {
@@ -64,22 +64,22 @@ TEST(Checkpoint, RenderGoingOnFromACheckpointEqualsARenderFromRow0) {
 
     // The original song up to its last checkpoint at or before the resume row.
     rendering resumed;
-    vx_checkpoint checkpoint;
-    vx_begin_song(before, resumed.sound.data(), resumed.sync.data(), resumed.sync.size());
+    vx::checkpoint checkpoint;
+    vx::begin_song(before, resumed.sound.data(), resumed.sync.data(), resumed.sync.size());
     while (checkpoint.row + kSpacing <= resume || checkpoint.row < 0) {
-      vx_render_rows(checkpoint.row < 0 ? 0 : kSpacing);
-      vx_save_checkpoint(checkpoint);
+      vx::render_rows(checkpoint.row < 0 ? 0 : kSpacing);
+      vx::save_checkpoint(checkpoint);
       if (checkpoint.row + kSpacing > resume) break;
     }
     ASSERT_LE(checkpoint.row, resume);
     // The edit from there, into the same buffers.
-    vx_begin_song(after, resumed.sound.data(), resumed.sync.data(), resumed.sync.size());
-    vx_restore_checkpoint(checkpoint);
-    vx_render_rows(end - checkpoint.row);
+    vx::begin_song(after, resumed.sound.data(), resumed.sync.data(), resumed.sync.size());
+    vx::restore_checkpoint(checkpoint);
+    vx::render_rows(end - checkpoint.row);
 
     rendering whole;
-    vx_begin_song(after, whole.sound.data(), whole.sync.data(), whole.sync.size());
-    vx_render_rows(end);
+    vx::begin_song(after, whole.sound.data(), whole.sync.data(), whole.sync.size());
+    vx::render_rows(end);
     const std::size_t floats = std::size_t(end) * show::kFramesPerRow * show::kChannels;
     EXPECT_EQ(0, std::memcmp(resumed.sound.data(), whole.sound.data(), floats * sizeof(float)))
         << "resumed at row " << checkpoint.row << ", compared to row " << end;
@@ -87,8 +87,8 @@ TEST(Checkpoint, RenderGoingOnFromACheckpointEqualsARenderFromRow0) {
 
     if (c.from[0]) {  // the edit is heard: the check above compared two different songs
       rendering unedited;
-      vx_begin_song(before, unedited.sound.data(), unedited.sync.data(), unedited.sync.size());
-      vx_render_rows(end);
+      vx::begin_song(before, unedited.sound.data(), unedited.sync.data(), unedited.sync.size());
+      vx::render_rows(end);
       EXPECT_NE(0, std::memcmp(unedited.sound.data(), whole.sound.data(), floats * sizeof(float)));
     }
   }
@@ -97,20 +97,20 @@ TEST(Checkpoint, RenderGoingOnFromACheckpointEqualsARenderFromRow0) {
 TEST(Checkpoint, FirstChangedRowFollowsTheEdit) {
   const std::string text = song_file_text(FIXTURE_SONG);
   const song_text::song_file original = parsed(text);
-  const vx_song song = original.song();
+  const vx::song song = original.song();
   const song_text::song_file added_unit = parsed(edited(text, "instrument 0 lead", "  mulp\n", "  mulp\n  pan panning=64\n  pop\n"));
-  EXPECT_EQ(vx_first_changed_row(song, added_unit.song()), 0);
+  EXPECT_EQ(vx::first_changed_row(song, added_unit.song()), 0);
   const song_text::song_file delays = parsed(edited(text, "\ndelays", "353", "354"));
-  EXPECT_EQ(vx_first_changed_row(song, delays.song()), 0);
+  EXPECT_EQ(vx::first_changed_row(song, delays.song()), 0);
   // An instrument heard without a note (a note value for its envelope): its edits change row 0.
   const std::string ungated = edited(text, "instrument 5 ", "envelope attack=0 decay=64 sustain=64 release=64 gain=64", "loadnote");
   const song_text::song_file ungated_song = parsed(ungated);
-  EXPECT_EQ(vx_first_changed_row(ungated_song.song(), parsed(edited(ungated, "instrument 5 ", "transpose=64", "transpose=65")).song()), 0);
+  EXPECT_EQ(vx::first_changed_row(ungated_song.song(), parsed(edited(ungated, "instrument 5 ", "transpose=64", "transpose=65")).song()), 0);
   // A note moved later: the row where it was.
   const song_text::song_file note = parsed(edited(text, "\npattern 1 ", "pattern 1  40  -", "pattern 1  -   40"));
-  const int changed = vx_first_changed_row(song, note.song());
+  const int changed = vx::first_changed_row(song, note.song());
   EXPECT_EQ(changed % show::kRowsPerPattern, 0);
-  EXPECT_EQ(vx_first_changed_row(note.song(), song), changed);
+  EXPECT_EQ(vx::first_changed_row(note.song(), song), changed);
 }
 
 }  // namespace

@@ -27,11 +27,11 @@ TEST(IntrotoolSongData, PrintsTheSongTables) {
   const auto tables = parse_int_tables(introtool_data());
   ASSERT_TRUE(tables);
   const std::pair<const char*, std::vector<long long>> kExpected[] = {
-      {"vx_patch_opcodes", as_ints<std::uint8_t>(vx_patch_opcodes)},
-      {"vx_patch_operands", as_ints<std::uint8_t>(vx_patch_operands)},
-      {"vx_delay_times", as_ints<std::uint16_t>(vx_delay_times)},
-      {"vx_tracks", as_ints<std::uint8_t>(vx_tracks)},
-      {"vx_patterns", as_ints<std::uint8_t>(vx_patterns)},
+      {"vx_patch_opcodes", as_ints<std::uint8_t>(vx::kBuiltinPatchOpcodes)},
+      {"vx_patch_operands", as_ints<std::uint8_t>(vx::kBuiltinPatchOperands)},
+      {"vx_delay_times", as_ints<std::uint16_t>(vx::kBuiltinDelayTimes)},
+      {"vx_tracks", as_ints<std::uint8_t>(vx::kBuiltinTracks)},
+      {"vx_patterns", as_ints<std::uint8_t>(vx::kBuiltinPatterns)},
   };
   for (const auto& [name, values] : kExpected) {
     const auto t = tables->find(name);

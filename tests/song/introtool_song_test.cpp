@@ -65,7 +65,7 @@ int first_changed_row(const song_text::song_file& a, const song_text::song_file&
 }
 
 std::vector<float> builtin_samples() {
-  vx_render_song();
+  vx::render_song();
   return {soundbuf, soundbuf + std::size_t(show::kSongFrames) * show::kChannels};
 }
 

@@ -22,15 +22,15 @@ using DecodedInstrument = std::vector<DecodedUnit>;
 inline std::vector<DecodedInstrument> decode_patch() {
   std::vector<DecodedInstrument> out(1);
   std::size_t operand = 0;
-  for (std::size_t i = 0; i < vx_patch_opcodes.size(); ++i) {
-    const std::uint8_t b = vx_patch_opcodes[i];
+  for (std::size_t i = 0; i < vx::kBuiltinPatchOpcodes.size(); ++i) {
+    const std::uint8_t b = vx::kBuiltinPatchOpcodes[i];
     if ((b >> 1) == 0) {
-      if (i + 1 < vx_patch_opcodes.size()) out.emplace_back();
+      if (i + 1 < vx::kBuiltinPatchOpcodes.size()) out.emplace_back();
       continue;
     }
     DecodedUnit u{b, {}};
-    for (int k = 0; k < vx::operand_bytes(b >> 1) && operand < vx_patch_operands.size(); ++k)
-      u.operands.push_back(vx_patch_operands[operand++]);
+    for (int k = 0; k < vx::operand_bytes(b >> 1) && operand < vx::kBuiltinPatchOperands.size(); ++k)
+      u.operands.push_back(vx::kBuiltinPatchOperands[operand++]);
     out.back().push_back(u);
   }
   return out;
@@ -43,8 +43,8 @@ inline const std::vector<DecodedInstrument>& patch() {
 
 // The note code at a song row of a track.
 inline int note_code(int track, int row) {
-  const int pattern = vx_tracks[std::size_t(show::kOrderPositions * track + row / show::kRowsPerPattern)];
-  return vx_patterns[std::size_t(show::kRowsPerPattern * pattern + row % show::kRowsPerPattern)];
+  const int pattern = vx::kBuiltinTracks[std::size_t(show::kOrderPositions * track + row / show::kRowsPerPattern)];
+  return vx::kBuiltinPatterns[std::size_t(show::kRowsPerPattern * pattern + row % show::kRowsPerPattern)];
 }
 
 // The first row at which track `track` starts a note, or -1.

@@ -23,10 +23,10 @@ using song_test::swept_hats;
 
 constexpr int kRows = 80;  // rows rendered of each song: past every fault below
 
-std::vector<float> render(const vx_song& song) {
+std::vector<float> render(const vx::song& song) {
   std::vector<float> sound(std::size_t(song.rows) * std::size_t(song.frames_per_row) * show::kChannels);
-  vx_begin_song(song, sound.data(), nullptr, 0);
-  EXPECT_EQ(vx_render_rows(song.rows), song.rows);
+  vx::begin_song(song, sound.data(), nullptr, 0);
+  EXPECT_EQ(vx::render_rows(song.rows), song.rows);
   return sound;
 }
 
@@ -36,7 +36,7 @@ struct overflow_case {
   const char* from;
   const char* to;
   int nonfinite_row;     // -1: every sample finite
-  vx_unit_place unit;    // where the first value that is not finite arises
+  vx::unit_place unit;    // where the first value that is not finite arises
   int clipped_row;       // -1: no finite sample beyond full scale
   const char* message;   // the error, or else the warning, or else nothing
 };
@@ -55,10 +55,10 @@ TEST(RenderCheck, NamesTheOverflowOfOneCellOrParameter) {
   for (const overflow_case& c : kCases) {
     SCOPED_TRACE(c.name);
     const song_text::song_file file = parsed(*c.from ? edited(base, c.after, c.from, c.to) : base);
-    vx_song song = file.song();
+    vx::song song = file.song();
     song.rows = kRows;
     const std::vector<float> sound = render(song);
-    const vx_render_verdict v = vx_check_render(song, sound, file.instrument_names);
+    const vx::render_verdict v = vx::check_render(song, sound, file.instrument_names);
     EXPECT_EQ(v.scan.first_nonfinite_row, c.nonfinite_row);
     EXPECT_EQ(v.unit.voice, c.unit.voice);
     EXPECT_EQ(v.unit.unit, c.unit.unit);
@@ -89,7 +89,7 @@ TEST(RenderCheck, ScanFindsTheFirstRowsAndThePeak) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const vx_sound_scan scan = vx_scan_sound(c.sound, 2);
+    const vx::sound_scan scan = vx::scan_sound(c.sound, 2);
     EXPECT_EQ(scan.first_nonfinite_row, c.nonfinite_row);
     EXPECT_EQ(scan.peak, c.peak);
     EXPECT_EQ(scan.first_clipped_row, c.clipped_row);

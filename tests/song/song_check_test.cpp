@@ -49,7 +49,7 @@ const std::vector<std::uint8_t> kPatterns(16, 0);
 
 finding check(const Patch& p, int voices, int line_records = 2,
               const std::vector<std::uint8_t>& tracks = kSilentOrder) {
-  vx_song s{p.opcodes, p.operands, kTimes, tracks, kPatterns};
+  vx::song s{p.opcodes, p.operands, kTimes, tracks, kPatterns};
   s.voices = voices;
   return song_check::check_song(s, line_records);
 }
@@ -170,7 +170,7 @@ TEST(SongCheck, FindsUnitFaults) {
 TEST(SongCheck, AgreesWithTheFastEngineOnEverySendTarget) {
   const std::vector<std::vector<patch_unit>> programs = {kGood, {envelope(0, 0, 0, 0, 0), noise(64, 64), addp(), pop()}};
   const Patch p = build(programs);
-  const vx_song song{p.opcodes, p.operands, kTimes, kSilentOrder, kPatterns, 2};
+  const vx::song song{p.opcodes, p.operands, kTimes, kSilentOrder, kPatterns, 2};
   const song_check::unit_map map = song_check::map_units(song);
   static vx::decoded_patch decoded;
   vx::decode_patch(song, decoded);

@@ -106,8 +106,8 @@ struct tables {
 
 std::vector<tables> both() {
   const song_text::song_file& s = parsed();
-  return {{"generator", ints(vx_patch_opcodes), ints(vx_patch_operands), ints(vx_delay_times), ints(vx_tracks),
-           ints(vx_patterns)},
+  return {{"generator", ints(vx::kBuiltinPatchOpcodes), ints(vx::kBuiltinPatchOperands), ints(vx::kBuiltinDelayTimes),
+           ints(vx::kBuiltinTracks), ints(vx::kBuiltinPatterns)},
           {"parser", ints(s.patch_opcodes), ints(s.patch_operands), ints(s.delay_times), ints(s.tracks),
            ints(s.patterns)}};
 }

@@ -23,7 +23,7 @@ namespace {
 
 class SongRender : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { vx_render_song(); }
+  static void SetUpTestSuite() { vx::render_song(); }
   static std::span<const float> sound() { return {soundbuf, show::kSongFrames * 2}; }
   static std::span<const float> sync() { return {syncbuf, std::size(syncbuf)}; }
 };

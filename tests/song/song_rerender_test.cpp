@@ -39,9 +39,9 @@ constexpr int kRows = 96;  // rows of each song rendered here (checkpoints at ro
 std::vector<float> rendered(const song_text::song_file& s, int rows = kRows) {
   std::vector<float> sound(std::size_t(rows) * show::kFramesPerRow * show::kChannels);
   std::vector<float> sync(std::size_t(show::kSyncRecords) * show::kSyncUnits);
-  const vx_song song = s.song();
-  vx_begin_song(song, sound.data(), sync.data(), sync.size());
-  vx_render_rows(rows);
+  const vx::song song = s.song();
+  vx::begin_song(song, sound.data(), sync.data(), sync.size());
+  vx::render_rows(rows);
   return sound;
 }
 

@@ -28,11 +28,11 @@ TEST(SongText, IsTheBuiltInSongByteForByte) {
   song_text::song_file song;
   std::string error;
   ASSERT_TRUE(song_text::parse_song(text_of_file(SONG_TXT), "song.txt", song, error)) << error;
-  EXPECT_TRUE(same_bytes(song.patch_opcodes, vx_patch_opcodes));
-  EXPECT_TRUE(same_bytes(song.patch_operands, vx_patch_operands));
-  EXPECT_TRUE(same_bytes(song.delay_times, vx_delay_times));
-  EXPECT_TRUE(same_bytes(song.tracks, vx_tracks));
-  EXPECT_TRUE(same_bytes(song.patterns, vx_patterns));
+  EXPECT_TRUE(same_bytes(song.patch_opcodes, vx::kBuiltinPatchOpcodes));
+  EXPECT_TRUE(same_bytes(song.patch_operands, vx::kBuiltinPatchOperands));
+  EXPECT_TRUE(same_bytes(song.delay_times, vx::kBuiltinDelayTimes));
+  EXPECT_TRUE(same_bytes(song.tracks, vx::kBuiltinTracks));
+  EXPECT_TRUE(same_bytes(song.patterns, vx::kBuiltinPatterns));
 }
 
 // The fixture song with the first line holding `line_holding` changed by replacing `from` with

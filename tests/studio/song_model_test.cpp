@@ -255,6 +255,23 @@ TEST(SongEditor, ASliderHeldIsOneStep) {
   EXPECT_FALSE(editor.undo(message));
 }
 
+// An undo ends the slider held: moving it on afterwards is a step of its own, not a change of
+// the step that the undo went back to.
+TEST(SongEditor, AnUndoEndsTheSliderHeld) {
+  const song_document document = read_document(fixture());
+  song_editor editor(document);
+  std::string message;
+  ASSERT_TRUE(editor.set_operand(0, 0, 3, 10, false, message));
+  const song_cells first = editor.state();
+  ASSERT_TRUE(editor.set_operand(0, 0, 4, 90, false, message));
+  ASSERT_TRUE(editor.set_operand(0, 0, 4, 91, true, message));
+  ASSERT_TRUE(editor.undo(message));
+  ASSERT_EQ(editor.state(), first);
+  ASSERT_TRUE(editor.set_operand(0, 0, 4, 95, true, message));
+  ASSERT_TRUE(editor.undo(message));
+  EXPECT_EQ(editor.state(), first);
+}
+
 TEST(SongEditor, AReloadWithOtherUnitsDropsTheHistory) {
   const std::string text = fixture();
   song_document document = read_document(text);

@@ -145,7 +145,7 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"the previous track", 3, {"Right", "Left"}, 3, 0, "", window_request::redraw, nullptr},
       {"not left of the first track", 3, {"Left"}, 3, 0, "", window_request::redraw, nullptr},
       {"the sound follows a move while playing", 3, {"Space", "Down"}, 4, 0, "", window_request::redraw,
-       [](const studio_session&) { return sound.playing && sound.position == row_play_position(4); }},
+       [](const studio_session&) { return sound.playing && sound.position == tracks::row_play_position(4); }},
       // Selections.
       {"select down and right", 4, {"Shift+Down", "Shift+Down", "Shift+Right"}, 6, 1, "", window_request::redraw,
        [](const studio_session& s) { return s.selection && *s.selection == cell_block{0, 1, 4, 6}; }},
@@ -242,7 +242,7 @@ TEST_F(StudioSession, EveryBindingsAction) {
       {"no next bookmark", 20, {"."}, 20, 0, "no bookmark after this row", window_request::redraw, nullptr},
       // Playing.
       {"play", 8, {"Space"}, 8, 0, "", window_request::redraw,
-       [](const studio_session& s) { return s.play.playing && sound.playing && sound.position == row_play_position(8); }},
+       [](const studio_session& s) { return s.play.playing && sound.playing && sound.position == tracks::row_play_position(8); }},
       {"pause", 8, {"Space", "Space"}, 8, 0, "", window_request::redraw,
        [](const studio_session& s) { return !s.play.playing && !sound.playing; }},
       {"a loop", 8, {"[", "PageDown", "]"}, 24, 0, "loop 8-24", window_request::redraw,
@@ -348,9 +348,9 @@ TEST_F(StudioSession, EveryBindingsAction) {
 // The picture and the grid draw the file's keys from the start, and each edit once synced.
 TEST_F(StudioSession, PictureAndGridDrawTheEditorsKeys) {
   std::unique_ptr<studio_session> s = open(16);
-  const auto zoom_at = [](track_cursor& tracks, float row) {
-    std::array<float, kTrackSlots> block{};
-    eval_tracks_at(tracks, row, block);
+  const auto zoom_at = [](tracks::track_cursor& tracks, float row) {
+    std::array<float, tracks::kTrackSlots> block{};
+    tracks::eval_tracks_at(tracks, row, block);
     return block[std::size_t(tracks::slot_of_track(kZoom))];
   };
   session_sync(*s);

@@ -47,9 +47,9 @@ rendering rendered(const std::string& text) {
   std::vector<float> sound(kRows * kRowFloats);
   rendering r;
   r.sync.assign(std::size_t(show::kSyncRecords) * show::kSyncUnits, 0.0f);
-  const vx_song song = file.song();  // read by the synthesizer while it renders
-  vx_begin_song(song, sound.data(), r.sync.data(), r.sync.size());
-  vx_render_rows(kRows);
+  const vx::song song = file.song();  // read by the synthesizer while it renders
+  vx::begin_song(song, sound.data(), r.sync.data(), r.sync.size());
+  vx::render_rows(kRows);
   r.peaks.assign(show::kRows, 0.0f);
   for (std::size_t i = 0; i < sound.size(); ++i) r.peaks[i / kRowFloats] = std::max(r.peaks[i / kRowFloats], std::abs(sound[i]));
   return r;
@@ -69,7 +69,7 @@ bool follow_until(studio_song& song, int row, const std::function<bool()>& done)
   while (!done() && std::chrono::steady_clock::now() < deadline) {
     studio_song_follow(song, row);
     float sync[show::kSyncUnits];
-    studio_song_sync_record(song, row_play_position(float(row)), sync);
+    studio_song_sync_record(song, tracks::row_play_position(float(row)), sync);
     std::this_thread::yield();
   }
   return done();
@@ -81,7 +81,7 @@ void shows(studio_song& song, const rendering& expected) {
   EXPECT_EQ(song.levels, expected.peaks);
   for (int row = 0; row < kRows; ++row) {
     float sync[show::kSyncUnits];
-    const std::uint32_t position = row_play_position(float(row));
+    const std::uint32_t position = tracks::row_play_position(float(row));
     studio_song_sync_record(song, position, sync);
     for (int u = 0; u < show::kSyncUnits; ++u)
       ASSERT_EQ(sync[u], expected.sync[sync_record_index(position) * show::kSyncUnits + std::size_t(u)]) << "row " << row;

@@ -38,7 +38,7 @@ TEST(Filter, OutputsAndStates) {
   for (const filter_case& c : cases) {
     SCOPED_TRACE(c.what);
     tiny_song s({{loadnote(), filter(64, 64, c.flags), loadnote(), out(128)}}, {}, 1, c.frames);
-    for (vx_engine e : kEngines) {
+    for (vx::engine e : kEngines) {
       SCOPED_TRACE(engine_name(e));
       const rendering r = render(s.song, e);
       EXPECT_EQ(work_word(0, 1, 3), 0.25f);  // F = frequency squared
@@ -96,7 +96,7 @@ TEST(Delay, UnitsTakeTheirOwnLineRecords) {
   tiny_song s({impulse_then({pan(64), delay(128, 0, 100, 0, 0, 1), out(128)}),
                {loadnote(), loadnote(), delay(128, 0, 100, 0, 0, 1), pop(), pop()}},
               {{40}}, 64, 1, times);
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     render(s.song, e);
     EXPECT_NE(line_record(0)[vx::kLineRing + 0], 0.0f);
@@ -120,7 +120,7 @@ TEST(Delay, CountByteGivesLinesPerChannel) {
     tiny_song s({{loadnote(), pan(128), delay(128, 0, 0, 0, 16, c.count), pop(), pop(), loadnote(), loadnote(),
                   delay(128, 0, 0, 0, 0, 1), pop(), pop()}},
                 {}, 1, 1, times);
-    for (vx_engine e : kEngines) {
+    for (vx::engine e : kEngines) {
       SCOPED_TRACE(engine_name(e));
       render(s.song, e);
       for (int line = 0; line < 2 * c.lines; ++line)  // right lines written, left lines silent
@@ -135,8 +135,8 @@ TEST(Delay, LinesPastTheTableOrWorkspaceAreSilent) {
   // ring; 19 delays of 1 line fill 38 records, more than the workspace holds. Both patches are
   // outside the fast engine's limits, so the interpreter plays them on every engine.
   tiny_song s({{loadnote(), loadnote(), delay(128, 128, 0, 0, 30, 3), out(128)}}, {}, 1, 2);
-  const rendering r = render(s.song, vx_engine::fast);
-  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
+  const rendering r = render(s.song, vx::engine::fast);
+  EXPECT_EQ(vx::song_frame_path(), vx::frame_path::interpreter);
   EXPECT_EQ(r.sound[0], 0.0f);
   EXPECT_EQ(line_record(0)[vx::kLineRing + 0], 0.0f);
   std::vector<unit> fifteen, four;
@@ -148,7 +148,7 @@ TEST(Delay, LinesPastTheTableOrWorkspaceAreSilent) {
     v.push_back(out(128));
   }
   tiny_song t({fifteen, four}, {}, 1, 1);
-  const rendering u = render(t.song, vx_engine::fast);
-  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
+  const rendering u = render(t.song, vx::engine::fast);
+  EXPECT_EQ(vx::song_frame_path(), vx::frame_path::interpreter);
   EXPECT_EQ(u.sound[0], -18.0f);  // the 19th delay is silent
 }

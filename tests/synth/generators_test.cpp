@@ -14,20 +14,20 @@ using namespace synth_test;
 TEST(Generators, NoiseStatesFollowOneSequenceAcrossUnitsAndVoices) {
   // Three draws in frame 0: two in voice 0 (heard, shape 0.5 passes v unchanged), one in voice 1.
   tiny_song s({{noise(64, 128), noise(64, 128), out(128)}, {noise(64, 128), pop()}}, {}, 1, 2);
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     std::vector<float> sound(8), sync(4);
-    vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
-    vx_render_rows(1);
-    EXPECT_EQ(std::int32_t(vx_noise_state()), -315415337);
+    vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
+    vx::render_rows(1);
+    EXPECT_EQ(std::int32_t(vx::noise_state()), -315415337);
     EXPECT_EQ(sound[1], float(16007.0 / -2147483648.0));      // first draw, right
     EXPECT_EQ(sound[0], float(256224049.0 / -2147483648.0));  // second draw, left
     EXPECT_NEAR(sound[1], -7.4538e-06, 1e-9);
     EXPECT_NEAR(sound[0], -0.11931, 1e-5);
-    vx_render_rows(1);
+    vx::render_rows(1);
     std::uint32_t expected = 1;
     for (int k = 0; k < 6; ++k) expected *= 16007u;
-    EXPECT_EQ(vx_noise_state(), expected);
+    EXPECT_EQ(vx::noise_state(), expected);
   }
 }
 
@@ -39,24 +39,24 @@ TEST(Generators, OscillatorIncrementFollowsNoteUnlessLfo) {
   tiny_song s({program, program}, {{81}, {40}}, 1, 3);
   const double k = std::bit_cast<float>(0x3DAAAAAAu);
   const double r81 = std::exp2(81 * k) * double(std::bit_cast<float>(0x38C265DCu));
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     std::vector<float> sound(8), sync(4);
-    vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
-    vx_render_rows(1);
+    vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
+    vx::render_rows(1);
     EXPECT_EQ(work_word(0, 0, 0), float(r81));
     EXPECT_NEAR(44100 * work_word(0, 0, 0), 440.0, 0.01);  // note code 81 is the A at 440 Hz
     // The first value after the reset is taken at phase r + 0.25, both voices mixed.
-    vx_render_rows(2);
+    vx::render_rows(2);
     EXPECT_EQ(work_word(0, 1, 0), work_word(1, 1, 0));  // the lfo ignores the note
     EXPECT_NE(work_word(0, 0, 0), work_word(1, 0, 0));
   }
   std::vector<float> sound(8), sync(4);
-  vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), vx_engine::reference);
-  vx_render_rows(1);
+  vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), vx::engine::reference);
+  vx::render_rows(1);
   // Right: both voices' sines at phase r + 0.25 (note 81 and note 40).
   const double r40 = std::exp2(40 * k) * double(std::bit_cast<float>(0x38C265DCu));
-  const double expected = float(std::sin(kTwoPi * (r81 + 0.25)) + std::sin(kTwoPi * (r40 + 0.25)));
+  const double expected = float(std::sin(vx::kTwoPi * (r81 + 0.25)) + std::sin(vx::kTwoPi * (r40 + 0.25)));
   EXPECT_NEAR(sound[1], expected, 1e-6);
 }
 
@@ -66,20 +66,20 @@ TEST(Generators, WaveformsAndWaveshaperAtTheirEdges) {
     double value, expected;
   };
   const wave_case cases[] = {
-      {"pulse at q = c belongs to the first half", vx_oscillat_pulse(0.5, 0.5), 1.0},
-      {"pulse after c", vx_oscillat_pulse(0.75, 0.5), -1.0},
-      {"sine of colour 0.5 is silent above 0.5", vx_oscillat_sine(0.6, 0.5), 0.0},
-      {"sine of colour 0.5 at a quarter period", vx_oscillat_sine(0.125, 0.5), 1.0},
-      {"trisaw starts at -1", vx_oscillat_trisaw(0.0, 0.3), -1.0},
-      {"trisaw peaks at q = c", vx_oscillat_trisaw(0.3, 0.3), 1.0},
-      {"triangle falls back", vx_oscillat_trisaw(0.75, 0.5), 0.0},
-      {"degenerate colour 0: sine at q = 0", vx_oscillat_sine(0.0, 0.0), 0.0},
-      {"degenerate colour 0: trisaw at q = 0", vx_oscillat_trisaw(0.0, 0.0), 0.0},
-      {"shape 0.5 is the identity", vx_waveshaper(0.3125, 0.5), 0.3125},
-      {"shape keeps +1", vx_waveshaper(1.0, 0.1), 1.0},
-      {"shape keeps -1", vx_waveshaper(-1.0, 0.9), -1.0},
-      {"shape 1 at 0 is degenerate", vx_waveshaper(0.0, 1.0), 0.0},
-      {"shape 0 at 1 is degenerate", vx_waveshaper(1.0, 0.0), 0.0},
+      {"pulse at q = c belongs to the first half", vx::oscillat_pulse(0.5, 0.5), 1.0},
+      {"pulse after c", vx::oscillat_pulse(0.75, 0.5), -1.0},
+      {"sine of colour 0.5 is silent above 0.5", vx::oscillat_sine(0.6, 0.5), 0.0},
+      {"sine of colour 0.5 at a quarter period", vx::oscillat_sine(0.125, 0.5), 1.0},
+      {"trisaw starts at -1", vx::oscillat_trisaw(0.0, 0.3), -1.0},
+      {"trisaw peaks at q = c", vx::oscillat_trisaw(0.3, 0.3), 1.0},
+      {"triangle falls back", vx::oscillat_trisaw(0.75, 0.5), 0.0},
+      {"degenerate colour 0: sine at q = 0", vx::oscillat_sine(0.0, 0.0), 0.0},
+      {"degenerate colour 0: trisaw at q = 0", vx::oscillat_trisaw(0.0, 0.0), 0.0},
+      {"shape 0.5 is the identity", vx::waveshaper(0.3125, 0.5), 0.3125},
+      {"shape keeps +1", vx::waveshaper(1.0, 0.1), 1.0},
+      {"shape keeps -1", vx::waveshaper(-1.0, 0.9), -1.0},
+      {"shape 1 at 0 is degenerate", vx::waveshaper(0.0, 1.0), 0.0},
+      {"shape 0 at 1 is degenerate", vx::waveshaper(1.0, 0.0), 0.0},
   };
   for (const wave_case& c : cases) EXPECT_NEAR(c.value, c.expected, 1e-15) << c.what;
 }
@@ -103,7 +103,7 @@ long double reference_sine(double x) {
 TEST(Generators, SineIsAccurateToDoublePrecision) {
   double worst = 0;
   for (int i = 0; i <= 200000; ++i) {
-    const double x = kTwoPi * i / 200000.0 + (i % 7) * 1e-9;
+    const double x = vx::kTwoPi * i / 200000.0 + (i % 7) * 1e-9;
     const long double exact = reference_sine(x);
     const double ulp = std::nextafter(std::fabs(double(exact)), INFINITY) - std::fabs(double(exact));
     worst = std::max(worst, double(std::fabs((long double)vx::sine(x) - exact) / ulp));
@@ -111,7 +111,7 @@ TEST(Generators, SineIsAccurateToDoublePrecision) {
   EXPECT_LT(worst, 1.0);
   EXPECT_TRUE(std::signbit(vx::sine(-0.0)));
   // Beyond 2^19·π/2 the argument is reduced modulo the double nearest 2π first.
-  EXPECT_EQ(vx::sine(1e7), vx::sine(std::fmod(1e7, kTwoPi)));
+  EXPECT_EQ(vx::sine(1e7), vx::sine(std::fmod(1e7, vx::kTwoPi)));
   EXPECT_NEAR(vx::sine(1e7), std::sin(1e7), 1e-9);
   EXPECT_TRUE(std::isnan(vx::sine(INFINITY)));
 }
@@ -157,22 +157,22 @@ TEST(Generators, EnvelopeStages) {
   codes[3] = 0;
   tiny_song s({{envelope(0, 0, 95, 64, 128), envelope(0, 0, 95, 64, 128), out(128)}, {envelope(0, 64, 64, 64, 128), pop()}},
               {codes}, 1, 3100);
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     std::vector<float> sound(2 * 3100), sync(16);
-    vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
-    vx_render_rows(1);
+    vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
+    vx::render_rows(1);
     EXPECT_EQ(sound[0], 1.0f);  // attack 0: full level, gain 1, at once
     EXPECT_EQ(vx::load_int(&work_word(0, 0, 0)), 1);
-    vx_render_rows(2);
+    vx::render_rows(2);
     EXPECT_EQ(work_word(0, 0, 1), 0.7421875f);
     EXPECT_EQ(vx::load_int(&work_word(0, 0, 0)), 2);
-    vx_render_rows(3039);  // rows 3 .. 3041: 3039 release evaluations
+    vx::render_rows(3039);  // rows 3 .. 3041: 3039 release evaluations
     EXPECT_EQ(work_word(0, 0, 1), float(1.0 / 4096));
-    vx_render_rows(1);  // the 3,040th
+    vx::render_rows(1);  // the 3,040th
     EXPECT_EQ(work_word(0, 0, 1), 0.0f);
     EXPECT_EQ(vx::load_int(&work_word(0, 0, 0)), 4);
-    vx_render_rows(1);
+    vx::render_rows(1);
     EXPECT_EQ(vx::load_int(&work_word(0, 0, 0)), 4);  // back to release, and done again
     EXPECT_EQ(sound[2 * 3043], 0.0f);
     // Voice 1 never had a note: level 0 throughout.
@@ -182,7 +182,7 @@ TEST(Generators, EnvelopeStages) {
 
 TEST(Generators, LoadnotePushesNoteOver64MinusOne) {
   tiny_song s({{loadnote(), loadnote(), out(128)}}, {{40}}, 1, 1);
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     const rendering r = render(s.song, e);
     EXPECT_EQ(r.sound[0], -0.375f) << engine_name(e);
   }

@@ -41,7 +41,7 @@ TEST(IntrotoolAudio, WavHoldsTheSongsSoundBytesAndFlacTheSameSong) {
   ASSERT_EQ(run_audio({wav.string()}).exit_code, 0);
   ASSERT_EQ(run_audio({flac.string()}).exit_code, 0);
 
-  vx_render_song();
+  vx::render_song();
   const std::vector<float> expected(soundbuf, soundbuf + std::size_t(show::kSongFrames) * 2);
 
   SF_INFO info{};

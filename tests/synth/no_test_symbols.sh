@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The shipped programs hold no code made for tests: no symbol of theirs names "for_tests".
-# Each program must hold its symbols (vx_render_rows), so that the check looks at something.
+# Each program must hold its symbols (vx::render_rows), so that the check looks at something.
 #   no_test_symbols.sh PROGRAM...
 set -euo pipefail
 status=0
 for program in "$@"; do
   symbols=$(nm -C "$program")
-  if ! grep -q 'vx_render_rows' <<<"$symbols"; then
+  if ! grep -q 'vx::render_rows' <<<"$symbols"; then
     echo "$program: no symbol table to check" >&2
     status=1
   fi

@@ -27,7 +27,7 @@ class random_song {
  public:
   std::vector<std::uint8_t> opcodes, operands, tracks, patterns;
   std::vector<std::uint16_t> delay_times;
-  vx_song song;
+  vx::song song;
 
   explicit random_song(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {
     const bool long_song = seed % 32 == 31;
@@ -187,20 +187,20 @@ class random_song {
 // A song rendered on one engine, with the highest rest level each voice reached (the fast
 // engine's, read after every row).
 struct path_rendering {
-  vx_frame_path path;
+  vx::frame_path path;
   std::vector<float> sound, sync;
   int deepest_rest[vx::kVoiceSlots] = {};
 };
 
-inline path_rendering render_on(const random_song& s, vx_engine engine) {
+inline path_rendering render_on(const random_song& s, vx::engine engine) {
   path_rendering r;
   r.sound.assign(s.frames() * 2, 0.0f);
   r.sync.assign((s.frames() / 256 + 1) * std::size_t(s.sync_units()) + 1, 0.0f);
-  vx_begin_song(s.song, r.sound.data(), r.sync.data(), r.sync.size(), engine);
-  r.path = vx_song_frame_path();
-  while (vx_render_rows(1) == 1)
-    if (r.path != vx_frame_path::interpreter)
-      for (int v = 0; v < s.song.voices; ++v) r.deepest_rest[v] = std::max(r.deepest_rest[v], vx_rest_level(v));
+  vx::begin_song(s.song, r.sound.data(), r.sync.data(), r.sync.size(), engine);
+  r.path = vx::song_frame_path();
+  while (vx::render_rows(1) == 1)
+    if (r.path != vx::frame_path::interpreter)
+      for (int v = 0; v < s.song.voices; ++v) r.deepest_rest[v] = std::max(r.deepest_rest[v], vx::voice_rest_level(v));
   return r;
 }
 
@@ -220,12 +220,12 @@ inline bool all_finite(const std::vector<float>& v) {
 // receives the highest rest level any voice reached on the fast path.
 inline comparison compare_paths(std::uint64_t seed, int* deepest_rest = nullptr) {
   const random_song s(seed);
-  const path_rendering a = render_on(s, vx_engine::reference);
+  const path_rendering a = render_on(s, vx::engine::reference);
   if (!all_finite(a.sound) || !all_finite(a.sync)) return {comparison::overflows, ""};
-  const path_rendering b = render_on(s, vx_engine::generic);
+  const path_rendering b = render_on(s, vx::engine::generic);
   if (deepest_rest)
     for (int v = 0; v < s.song.voices; ++v) *deepest_rest = std::max(*deepest_rest, b.deepest_rest[v]);
-  if (b.path != vx_frame_path::generic) return {comparison::differs, "the fast engine left the song to the interpreter"};
+  if (b.path != vx::frame_path::generic) return {comparison::differs, "the fast engine left the song to the interpreter"};
   for (std::size_t i = 0; i < a.sound.size(); ++i)
     if (std::memcmp(&a.sound[i], &b.sound[i], 4) != 0)
       return {comparison::differs, "frame " + std::to_string(i / 2) + (i % 2 ? " right: " : " left: ") +

@@ -30,13 +30,13 @@ TEST(Renderer, NoteCodes) {
       {4, 40, 0, float(1.0 - 12 / 4096.0)},      {5, 52, 52, held},    {6, 52, 52, held},
       {17, 52, 52, held},    {19, 52, 0, released},
   };
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     std::vector<float> sound(2 * 80), sync(8);
-    vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
+    vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), e);
     int done = 0;
     for (const expectation& x : rows) {
-      done += vx_render_rows(x.row + 1 - done);
+      done += vx::render_rows(x.row + 1 - done);
       SCOPED_TRACE(x.row);
       EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kNoteWord)), x.note);
       EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kSustainWord)), x.sustain);
@@ -46,17 +46,17 @@ TEST(Renderer, NoteCodes) {
   // A new note on the next row starts the voice again: the level restarts from 0, so with a
   // slow attack it is back to one step.
   tiny_song t({{envelope(64, 64, 64, 64, 128), pop()}}, {{40, 40}}, 10, 2);
-  render(t.song, vx_engine::reference);
+  render(t.song, vx::engine::reference);
   EXPECT_EQ(work_word(0, 0, 1), float(10.0 / 4096));
 }
 
 TEST(Renderer, SampleCounterRunsAcrossRowsAndSyncRecordsFollowIt) {
   // 300-frame rows: sync records at frames 0, 256, 512 and 768 (in row 2), four units.
   tiny_song s({{loadnote(), sync_unit(), sync_unit(), pop()}, {loadnote(), sync_unit(), sync_unit(), pop()}}, {}, 300, 3);
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     const rendering r = render(s.song, e, 32);
-    EXPECT_EQ(vx_frames_rendered(), 900u);
+    EXPECT_EQ(vx::frames_rendered(), 900u);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(r.sync[i], i < 16 ? -1.0f : 0.0f) << i;
   }
 }
@@ -64,7 +64,7 @@ TEST(Renderer, SampleCounterRunsAcrossRowsAndSyncRecordsFollowIt) {
 TEST(Renderer, WritesExactlyTheSongsFrames) {
   // A silent song over a buffer filled with -1: zeros up to its last frame, nothing beyond.
   tiny_song q({{loadnote(), pop()}}, {}, 7, 3);
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     const rendering r = render(q.song, e);
     EXPECT_EQ(std::count(r.sound.begin(), r.sound.begin() + 42, 0.0f), 42) << engine_name(e);
     EXPECT_EQ(std::count(r.sound.begin() + 42, r.sound.end(), -1.0f), 16) << engine_name(e);
@@ -105,8 +105,8 @@ TEST(Renderer, FastEngineMatchesTheInterpreterOnASmallSong) {
   static vx::decoded_patch patch;
   vx::decode_patch(s.song, patch);
   ASSERT_TRUE(patch.well_formed);  // so that the fast engine does not hand it to the interpreter
-  const rendering a = render(s.song, vx_engine::reference, 400);
-  const rendering b = render(s.song, vx_engine::fast, 400);
+  const rendering a = render(s.song, vx::engine::reference, 400);
+  const rendering b = render(s.song, vx::engine::fast, 400);
   ASSERT_EQ(a.sound.size(), b.sound.size());
   std::size_t first_difference = a.sound.size();
   for (std::size_t i = 0; i < a.sound.size() && first_difference == a.sound.size(); ++i)

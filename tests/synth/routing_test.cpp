@@ -68,7 +68,7 @@ TEST(Routing, EnvelopeFeedingItsOwnGainChangesItFromTheNextFrame) {
 TEST(Routing, InTakesAndClearsTheAuxPair) {
   // Voice 0 puts (-0.5, -0.5) into the aux pair only; voice 1 takes it twice.
   tiny_song s({{loadnote(), pan(64), outaux(0, 128)}, {in(2), out(128), in(2), out(128)}}, {}, 1, 2);
-  for (vx_engine e : kEngines) {
+  for (vx::engine e : kEngines) {
     SCOPED_TRACE(engine_name(e));
     const rendering r = render(s.song, e);
     EXPECT_EQ(r.sound[0], -0.5f);  // the second in added zeros
@@ -100,9 +100,9 @@ TEST(Routing, SyncStopsAtTheEndOfItsBuffer) {
   tiny_song s({{loadnote(), sync_unit(), pop()}}, {}, 256, 4);
   std::vector<float> sound(2 * 1024 + 2, -1.0f);
   std::vector<float> sync(3, 5.0f);
-  for (vx_engine e : kEngines) {
-    vx_begin_song(s.song, sound.data(), sync.data(), 2, e);  // room for two values
-    vx_render_rows(4);
+  for (vx::engine e : kEngines) {
+    vx::begin_song(s.song, sound.data(), sync.data(), 2, e);  // room for two values
+    vx::render_rows(4);
     EXPECT_EQ(sync[1], -1.0f);
     EXPECT_EQ(sync[2], 5.0f) << engine_name(e);
   }

@@ -30,22 +30,22 @@ std::size_t first_difference(const std::vector<float>& a, const std::vector<floa
 
 TEST(BuiltInSong, EveryFramePathRendersTheSameBitsAsTheInterpreter) {
   song_render reference;
-  vx_begin_song(vx_builtin_song(), reference.sound.data(), reference.sync.data(), reference.sync.size(),
-                vx_engine::reference);
-  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
-  EXPECT_EQ(vx_render_rows(show::kRows + 1), show::kRows);
+  vx::begin_song(vx::builtin_song(), reference.sound.data(), reference.sync.data(), reference.sync.size(),
+                 vx::engine::reference);
+  EXPECT_EQ(vx::song_frame_path(), vx::frame_path::interpreter);
+  EXPECT_EQ(vx::render_rows(show::kRows + 1), show::kRows);
 
   song_render generic;
-  vx_begin_song(vx_builtin_song(), generic.sound.data(), generic.sync.data(), generic.sync.size(), vx_engine::generic);
-  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::generic);
-  vx_render_rows(show::kRows);
+  vx::begin_song(vx::builtin_song(), generic.sound.data(), generic.sync.data(), generic.sync.size(), vx::engine::generic);
+  EXPECT_EQ(vx::song_frame_path(), vx::frame_path::generic);
+  vx::render_rows(show::kRows);
   EXPECT_EQ(first_difference(generic.sound, reference.sound), reference.sound.size()) << "generic path";
   EXPECT_EQ(first_difference(generic.sync, reference.sync), reference.sync.size()) << "generic path";
 
   const std::span<float> sound = soundbuf_writer().first(reference.sound.size());
   std::ranges::fill(sound, -1.0f);
-  vx_render_song();  // the show's entry: the specialised code, into the sound and sync buffers
-  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::specialised);
+  vx::render_song();  // the show's entry: the specialised code, into the sound and sync buffers
+  EXPECT_EQ(vx::song_frame_path(), vx::frame_path::specialised);
   const std::vector<float> fast(sound.begin(), sound.end());
   EXPECT_EQ(first_difference(fast, reference.sound), reference.sound.size()) << "specialised code";
   EXPECT_EQ(fast[fast.size() - 1], -1.0f);  // nothing past the song's last frame
@@ -54,14 +54,14 @@ TEST(BuiltInSong, EveryFramePathRendersTheSameBitsAsTheInterpreter) {
 
 // The rest levels each voice of the built-in song reaches at the end of each row, on the given
 // fast frame path.
-std::vector<std::vector<int>> rest_levels(vx_engine engine) {
+std::vector<std::vector<int>> rest_levels(vx::engine engine) {
   static std::vector<float> sound(std::size_t(show::kSongFrames) * 2);
   static std::vector<float> sync(std::size(syncbuf));
-  vx_begin_song(vx_builtin_song(), sound.data(), sync.data(), sync.size(), engine);
+  vx::begin_song(vx::builtin_song(), sound.data(), sync.data(), sync.size(), engine);
   std::vector<std::vector<int>> levels(show::kVoices, std::vector<int>(show::kRows));
   for (int row = 0; row < show::kRows; ++row) {
-    vx_render_rows(1);
-    for (int v = 0; v < show::kVoices; ++v) levels[std::size_t(v)][std::size_t(row)] = vx_rest_level(v);
+    vx::render_rows(1);
+    for (int v = 0; v < show::kVoices; ++v) levels[std::size_t(v)][std::size_t(row)] = vx::voice_rest_level(v);
   }
   return levels;
 }
@@ -71,11 +71,11 @@ std::vector<std::vector<int>> rest_levels(vx_engine engine) {
 // end of the longest stretch of rows in which its track sounds no note (when that stretch is 64
 // rows or more: far longer than any release), while a voice without one never rests.
 TEST(BuiltInSong, VoicesRestWhereTheirPlansAllow) {
-  const std::vector<std::vector<int>> specialised = rest_levels(vx_engine::fast);
-  ASSERT_EQ(vx_song_frame_path(), vx_frame_path::specialised);
-  const std::vector<std::vector<int>> generic = rest_levels(vx_engine::generic);
-  ASSERT_EQ(vx_song_frame_path(), vx_frame_path::generic);
-  const vx_song& song = vx_builtin_song();
+  const std::vector<std::vector<int>> specialised = rest_levels(vx::engine::fast);
+  ASSERT_EQ(vx::song_frame_path(), vx::frame_path::specialised);
+  const std::vector<std::vector<int>> generic = rest_levels(vx::engine::generic);
+  ASSERT_EQ(vx::song_frame_path(), vx::frame_path::generic);
+  const vx::song& song = vx::builtin_song();
   const auto code = [&](int track, int row) {
     const int pattern = song.tracks[std::size_t(track * song.order_positions + row / show::kRowsPerPattern)];
     return song.patterns[std::size_t(pattern * show::kRowsPerPattern + row % show::kRowsPerPattern)];

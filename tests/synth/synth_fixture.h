@@ -48,7 +48,7 @@ inline constexpr int kLow = vx::kLowPass, kBand = vx::kBandPass, kHigh = vx::kHi
 struct tiny_song {
   std::vector<std::uint8_t> opcodes, operands, tracks, patterns;
   std::vector<std::uint16_t> delay_times;
-  vx_song song;
+  vx::song song;
 
   tiny_song(const std::vector<std::vector<unit>>& voices, std::vector<std::vector<std::uint8_t>> codes = {},
             int frames_per_row = 1, int rows = -1, std::vector<std::uint16_t> times = std::vector<std::uint16_t>(32, 100))
@@ -93,31 +93,31 @@ struct rendering {
   std::vector<float> sync;
 };
 
-inline rendering render(const vx_song& song, vx_engine engine, std::size_t sync_floats = 64) {
+inline rendering render(const vx::song& song, vx::engine engine, std::size_t sync_floats = 64) {
   rendering r;
   r.sound.assign(std::size_t(song.rows) * song.frames_per_row * 2 + 16, -1.0f);  // past the end: -1
   r.sync.assign(sync_floats, 0.0f);
-  vx_begin_song(song, r.sound.data(), r.sync.data(), r.sync.size(), engine);
-  vx_render_rows(song.rows);
+  vx::begin_song(song, r.sound.data(), r.sync.data(), r.sync.size(), engine);
+  vx::render_rows(song.rows);
   return r;
 }
 
 // Renders the song with the interpreter and with the fast engine, which must run it on its
 // generic path; both must give the same frames and sync values, which are returned.
-inline rendering render_both(const vx_song& song) {
-  rendering a = render(song, vx_engine::reference);
-  const rendering b = render(song, vx_engine::fast);
-  EXPECT_EQ(vx_song_frame_path(), vx_frame_path::generic) << "the fast engine left the song to the interpreter";
+inline rendering render_both(const vx::song& song) {
+  rendering a = render(song, vx::engine::reference);
+  const rendering b = render(song, vx::engine::fast);
+  EXPECT_EQ(vx::song_frame_path(), vx::frame_path::generic) << "the fast engine left the song to the interpreter";
   EXPECT_EQ(a.sound, b.sound);
   EXPECT_EQ(a.sync, b.sync);
   return a;
 }
 
-inline const vx_engine kEngines[] = {vx_engine::reference, vx_engine::fast};
-inline const char* engine_name(vx_engine e) { return e == vx_engine::reference ? "reference" : "fast"; }
+inline const vx::engine kEngines[] = {vx::engine::reference, vx::engine::fast};
+inline const char* engine_name(vx::engine e) { return e == vx::engine::reference ? "reference" : "fast"; }
 
 // The synthesizer's state block as it stands, read-only.
-inline const float& state_word(std::size_t at) { return vx_state_words()[at]; }
+inline const float& state_word(std::size_t at) { return vx::state_words()[at]; }
 // The float at a voice's unit work area word (state slot 0-7, port 8-15).
 inline const float& work_word(int voice, int unit, int word) {
   return state_word(vx::voice_offset(voice) + std::size_t(unit + 1) * vx::kBlockFloats + word);

@@ -18,8 +18,8 @@ TEST(RendererThread, ReaderSeesFramesAsTheyAreWritten) {
   std::vector<float> sound(floats, 0.0f), sync(64, 0.0f);
   std::atomic<bool> done{false};
   std::thread synth([&] {
-    vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), vx_engine::fast);
-    vx_render_rows(s.song.rows);
+    vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), vx::engine::fast);
+    vx::render_rows(s.song.rows);
     done.store(true, std::memory_order_release);
   });
   // Read the buffers the way the player does while the renderer runs, lap after lap, and stop at
@@ -32,7 +32,7 @@ TEST(RendererThread, ReaderSeesFramesAsTheyAreWritten) {
   }
   synth.join();
   EXPECT_TRUE(std::isfinite(sum));
-  const rendering serial = render(s.song, vx_engine::reference, 64);
+  const rendering serial = render(s.song, vx::engine::reference, 64);
   EXPECT_EQ(sound, std::vector<float>(serial.sound.begin(), serial.sound.begin() + floats));
   EXPECT_EQ(sync, serial.sync);
 }

@@ -15,23 +15,23 @@ TEST(Vm, CursorsEndExactlyAtTheEndsOfTheStreams) {
                {in(2), out(128)}},
               {}, 1, 1);
   std::vector<float> sound(4), sync(4);
-  vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), vx_engine::reference);
-  const vx::machine m = vx_run_vm();
+  vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), vx::engine::reference);
+  const vx::machine m = vx::run_vm();
   EXPECT_EQ(m.opcode_pos, s.opcodes.size());
   EXPECT_EQ(m.operand_pos, s.operands.size());
   EXPECT_EQ(m.left_behind, 0);
 
-  vx_begin_song(vx_builtin_song(), sound.data(), sync.data(), sync.size(), vx_engine::reference);
-  const vx::machine b = vx_run_vm();
-  EXPECT_EQ(b.opcode_pos, vx_patch_opcodes.size());
-  EXPECT_EQ(b.operand_pos, vx_patch_operands.size());
+  vx::begin_song(vx::builtin_song(), sound.data(), sync.data(), sync.size(), vx::engine::reference);
+  const vx::machine b = vx::run_vm();
+  EXPECT_EQ(b.opcode_pos, vx::kBuiltinPatchOpcodes.size());
+  EXPECT_EQ(b.operand_pos, vx::kBuiltinPatchOperands.size());
   EXPECT_EQ(b.left_behind, 0);
 }
 
 TEST(Vm, EndByteWithBitZeroSetEndsTheProgram) {
   tiny_song s({{loadnote(), loadnote(), out(128)}, {loadnote(), loadnote(), out(128)}}, {}, 1, 1);
   s.opcodes[3] = 0x01;  // voice 0's end byte
-  const rendering r = render(s.song, vx_engine::reference);
+  const rendering r = render(s.song, vx::engine::reference);
   EXPECT_EQ(r.sound[0], -2.0f);
   EXPECT_EQ(r.sound[1], -2.0f);
 }
@@ -42,8 +42,8 @@ TEST(Vm, PortsAreConsumedOnlyBelowTheTransformCount) {
                 send(96, local_port(0, 5) + kConsume)}},
               {}, 1, 3);
   std::vector<float> sound(8), sync(4);
-  vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), vx_engine::reference);
-  vx_render_rows(3);
+  vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), vx::engine::reference);
+  vx::render_rows(3);
   EXPECT_EQ(work_word(0, 0, 8 + 4), -0.5f);  // consumed every frame, then sent again
   EXPECT_EQ(work_word(0, 0, 8 + 5), -1.5f);  // never consumed: three frames add up
   EXPECT_EQ(state_word(vx::voice_offset(0) + vx::kParamsFloat + 4), 0.0f);  // gain 0.5 − 0.5
@@ -52,7 +52,7 @@ TEST(Vm, PortsAreConsumedOnlyBelowTheTransformCount) {
 TEST(Vm, UnitsUseTheBlocksAfterTheVoiceHeader) {
   tiny_song s({{oscillator(64, 64, 0, 128, 64, 128, kSine), oscillator(64, 64, 0, 128, 64, 128, kSine), out(128)}},
               {{81}}, 1, 1);
-  render(s.song, vx_engine::reference);
+  render(s.song, vx::engine::reference);
   EXPECT_NE(state_word(vx::voice_offset(0) + 16), 0.0f);  // unit 0 at offset 64
   EXPECT_NE(state_word(vx::voice_offset(0) + 32), 0.0f);  // unit 1 at offset 128
   EXPECT_EQ(state_word(vx::voice_offset(0) + 48), 0.0f);  // out keeps no state
@@ -61,12 +61,12 @@ TEST(Vm, UnitsUseTheBlocksAfterTheVoiceHeader) {
 TEST(Vm, VoiceResetClearsFromOffset8ToTheEndOfTheVoiceOnly) {
   tiny_song s({{loadnote(), pop()}, {loadnote(), pop()}}, {{1, 52}, {1, 1}}, 1, 2);
   std::vector<float> sound(8), sync(4);
-  vx_begin_song(s.song, sound.data(), sync.data(), sync.size(), vx_engine::reference);
-  vx_render_rows(1);
+  vx::begin_song(s.song, sound.data(), sync.data(), sync.size(), vx::engine::reference);
+  vx::render_rows(1);
   const std::size_t first = vx::kOutputsFloat, last = vx::voice_offset(2) + 8;
-  const std::span<float> object = vx_state_words_for_tests();
+  const std::span<float> object = vx::state_words_for_tests();
   for (std::size_t i = first; i < last; ++i) object[i] = float(i);
-  vx_update_voices(1);
+  vx::update_voices(1);
   EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kNoteWord)), 52);
   EXPECT_EQ(vx::load_int(&state_word(vx::voice_offset(0) + vx::kSustainWord)), 52);
   for (std::size_t i = first; i < last; ++i) {
@@ -96,12 +96,12 @@ TEST(Vm, PatchesOutsideTheLimitsStaySafeAndGoToTheInterpreter) {
   for (const bad_case& c : cases) {
     SCOPED_TRACE(c.what);
     tiny_song s({c.program, {loadnote(), pop()}}, {}, 1, 2);
-    const rendering r = render(s.song, vx_engine::reference);
+    const rendering r = render(s.song, vx::engine::reference);
     for (int frame = 0; frame < 2; ++frame) {
       EXPECT_EQ(r.sound[2 * frame], c.left) << "frame " << frame;
       EXPECT_EQ(r.sound[2 * frame + 1], c.right) << "frame " << frame;
     }
-    render(s.song, vx_engine::fast);
-    EXPECT_EQ(vx_song_frame_path(), vx_frame_path::interpreter);
+    render(s.song, vx::engine::fast);
+    EXPECT_EQ(vx::song_frame_path(), vx::frame_path::interpreter);
   }
 }

@@ -29,7 +29,7 @@ const int kColorFade = track_index("color#fade");
 const int kCamX = track_index("cam#x");
 const int kFog = track_index("fog");
 
-using slots = std::array<float, kTrackSlots>;
+using slots = std::array<float, tracks::kTrackSlots>;
 using track_keys = std::span<const tracks::key>;
 
 // The test's keys, parsed once, and their block.
@@ -50,13 +50,13 @@ track_keys fixture_track(int track) { return fixture_keys()[std::size_t(track)];
 
 class EvalTracks : public ::testing::Test {
  protected:
-  track_cursor state_{fixture_block()};
+  tracks::track_cursor state_{fixture_block()};
 
-  void reset() { state_ = track_cursor{fixture_block()}; }
+  void reset() { state_ = tracks::track_cursor{fixture_block()}; }
   slots eval(float row) {
     slots s;
     s.fill(std::numeric_limits<float>::quiet_NaN());
-    eval_tracks_at(state_, row, s);
+    tracks::eval_tracks_at(state_, row, s);
     return s;
   }
   int cursor(int track) const { return state_.keytracks[2 * track] | state_.keytracks[2 * track + 1] << 8; }
@@ -235,9 +235,9 @@ TEST_F(EvalTracks, AnyOrderGivesWhatAFreshEvaluationGives) {
   for (float row : rows) {
     SCOPED_TRACE(testing::Message() << "row " << row);
     const slots s = eval(row);
-    track_cursor fresh{fixture_block()};
+    tracks::track_cursor fresh{fixture_block()};
     slots expected;
-    eval_tracks_at(fresh, row, expected);
+    tracks::eval_tracks_at(fresh, row, expected);
     EXPECT_EQ(std::memcmp(s.data(), expected.data(), sizeof s), 0);
     EXPECT_EQ(state_.keytracks, fresh.keytracks);
   }
@@ -252,9 +252,9 @@ TEST_F(EvalTracks, AnyOrderGivesWhatAFreshEvaluationGives) {
 // forward rows give what the tools' path gives; a decreasing row is evaluated on each track's
 // current key, extended backwards (t below 0), with no cursor moved.
 TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) {
-  static_assert(!std::is_assignable_v<decltype(keytracks[0]), std::uint8_t>);
-  static_assert(!std::is_assignable_v<decltype(rowbases[0]), std::int32_t>);
-  ASSERT_EQ(keytracks, tracks::keytracks_initial);
+  static_assert(!std::is_assignable_v<decltype(tracks::keytracks[0]), std::uint8_t>);
+  static_assert(!std::is_assignable_v<decltype(tracks::rowbases[0]), std::int32_t>);
+  ASSERT_EQ(tracks::keytracks, tracks::keytracks_initial);
   const auto builtin_track = [](int track) -> track_keys { return tracks::kBuiltinTracks[std::size_t(track)].keys; };
   // The first row after 0 where any built-in key starts: the show goes past it and comes back.
   int first_start = 0;
@@ -266,27 +266,27 @@ TEST(ShowTracks, ForwardRowsMatchTheToolsAndADecreasingRowStaysOnTheCurrentKey) 
   ASSERT_GT(first_start, 0) << "no built-in track has a second key";
   const float forward = float(first_start) + 0.5f, back = float(first_start) - 0.25f;
 
-  track_cursor tools;
+  tracks::track_cursor tools;
   slots show, expected;
   for (float row : {0.0f, back / 2, back, forward}) {
-    eval_tracks(row, show);
-    eval_tracks_at(tools, row, expected);
+    tracks::eval_tracks(row, show);
+    tracks::eval_tracks_at(tools, row, expected);
     ASSERT_EQ(std::memcmp(show.data(), expected.data(), sizeof show), 0) << row;
   }
-  ASSERT_TRUE(std::ranges::equal(keytracks, tools.keytracks));
+  ASSERT_TRUE(std::ranges::equal(tracks::keytracks, tools.keytracks));
 
   // Back to just before that key: every track stays on the key it holds ahead, whatever row
   // that key starts at, and the one starting there is extended backwards.
-  const tracks::keytracks_block before = keytracks;
-  eval_tracks(back, show);
-  EXPECT_EQ(keytracks, before);
+  const tracks::keytracks_block before = tracks::keytracks;
+  tracks::eval_tracks(back, show);
+  EXPECT_EQ(tracks::keytracks, before);
   EXPECT_EQ(show[0], back);
   int before_their_key = 0;
   for (int i = 0; i < show::kKeyframeTracks; ++i) {
     SCOPED_TRACE(kTrackNames[i]);
     const int k = model(builtin_track(i), forward).key;
     const int start = key_start(builtin_track(i), k);
-    EXPECT_EQ(rowbases[i], start);
+    EXPECT_EQ(tracks::rowbases[i], start);
     EXPECT_FLOAT_EQ(show[i + 1], float(on_key(builtin_track(i), std::size_t(k), start, back)));
     before_their_key += start > back;
   }

@@ -21,7 +21,7 @@
 
 namespace {
 
-track_cursor tracks_cursor;
+tracks::track_cursor tracks_cursor;
 uniform_block block;
 screen_rect picture_rect;
 std::uint8_t credit_rgba[std::size_t(show::kWidth) * show::kHeight * 4];
@@ -63,8 +63,8 @@ WEB_EXPORT std::uint32_t web_sync_floats_for_rows(int rows) {
 
 // Starts the song from its first row; web_render_rows then renders up to count further rows
 // and returns how many it rendered (0 once the song is complete).
-WEB_EXPORT void web_begin_song() { vx_begin_builtin_song(); }
-WEB_EXPORT int web_render_rows(int count) { return vx_render_rows(count); }
+WEB_EXPORT void web_begin_song() { vx::begin_builtin_song(); }
+WEB_EXPORT int web_render_rows(int count) { return vx::render_rows(count); }
 
 // "SOUND SYNC": the digests of the rendered song's sound and sync buffer in hexadecimal.
 WEB_EXPORT const char* web_digests() {

@@ -1,6 +1,6 @@
 // Saving a file the studio edits only over what the author has seen, and the unsaved copy
 // under a name of its own.
-#include "studio/key_save.h"
+#include "studio/file_save.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,7 +18,7 @@ constexpr int kUnsavedNumbers = 999;
 
 }  // namespace
 
-save_result save_watched_file(watched_file& file, const std::string& text, std::string& error) {
+save_result watched_file_save(watched_file& file, const std::string& text, std::string& error) {
   std::error_code ignored;
   const std::filesystem::path target = std::filesystem::canonical(file.path, ignored);
   output_file out;
@@ -45,7 +45,7 @@ save_result save_watched_file(watched_file& file, const std::string& text, std::
   return save_result::saved;
 }
 
-bool write_unsaved_copy(const std::string& path, const std::string& text, std::string& written, std::string& error) {
+bool unsaved_copy_write(const std::string& path, const std::string& text, std::string& written, std::string& error) {
   const std::string first = path + ".unsaved";
   for (int number = 0; number <= kUnsavedNumbers; ++number) {
     const std::string name = number == 0 ? first : first + "." + std::to_string(number);

@@ -3,7 +3,7 @@
 // included), through the safe writer (the mode kept, a link written through); a failed rename
 // leaves nothing behind; and the copy of unsaved edits goes into a new file of its own, never
 // over anything, through a link or into a FIFO.
-#include "studio/key_save.h"
+#include "studio/file_save.h"
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
@@ -51,10 +51,10 @@ std::map<std::string, std::pair<fs::file_type, std::string>> contents_of(const f
   return contents;
 }
 
-class KeySave : public testing::Test {
+class FileSave : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("key_save_test_" + std::to_string(getpid()));
+    dir_ = fs::temp_directory_path() / ("file_save_test_" + std::to_string(getpid()));
     fs::create_directories(dir_);
     keys_ = dir_ / "keys.txt";
   }
@@ -74,7 +74,7 @@ class KeySave : public testing::Test {
 };
 
 // Written through the safe writer: the mode kept, a symbolic link written through to its target.
-TEST_F(KeySave, KeepsModeAndLink) {
+TEST_F(FileSave, KeepsModeAndLink) {
   const fs::path link = dir_ / "link.txt";
   watched_file target = loaded(keys_, "old\n");
   fs::permissions(keys_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -82,21 +82,21 @@ TEST_F(KeySave, KeepsModeAndLink) {
   watched_file through_link = target;
   through_link.path = link.string();
   std::string error;
-  ASSERT_EQ(save_watched_file(through_link, "new\n", error), save_result::saved) << error;
+  ASSERT_EQ(watched_file_save(through_link, "new\n", error), save_result::saved) << error;
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(file_text(keys_), "new\n");
   EXPECT_EQ(fs::status(keys_).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   watched_file nowhere;
   nowhere.path = (dir_ / "no_folder" / "keys.txt").string();
-  EXPECT_EQ(save_watched_file(nowhere, "x", error), save_result::failed);
+  EXPECT_EQ(watched_file_save(nowhere, "x", error), save_result::failed);
   EXPECT_NE(error.find("no_folder"), std::string::npos) << error;
 }
 
 // What an outside program does between the studio's load and its save. A save over a change
 // is refused, the file left as the outside program made it; a second save replaces just that
 // change. What is not a change (the same bytes under a new inode, new times) is saved over.
-TEST_F(KeySave, NeverReplacesAnOutsideChangeUnseen) {
+TEST_F(FileSave, NeverReplacesAnOutsideChangeUnseen) {
   const auto append = [](const fs::path& p, const char* line) { std::ofstream(p, std::ios::app) << line; };
   const auto replace = [](const fs::path& p, const std::string& text) {
     std::ofstream(p.string() + ".new", std::ios::binary) << text;
@@ -127,7 +127,7 @@ TEST_F(KeySave, NeverReplacesAnOutsideChangeUnseen) {
     const bool had_file = fs::exists(keys_);
     const std::string outside = file_text(keys_);
     std::string error;
-    ASSERT_EQ(save_watched_file(file, kStudio, error), c.first) << error;
+    ASSERT_EQ(watched_file_save(file, kStudio, error), c.first) << error;
     EXPECT_EQ(names_in(dir_), had_file || c.first == save_result::saved ? std::set<std::string>{"keys.txt"}
                                                                          : std::set<std::string>{})
         << "no temporary file left";
@@ -135,9 +135,9 @@ TEST_F(KeySave, NeverReplacesAnOutsideChangeUnseen) {
       EXPECT_EQ(file_text(keys_), outside) << "the outside change is kept";
       // Changed once more: refused again.
       append(keys_, "# again\n");
-      EXPECT_EQ(save_watched_file(file, kStudio, error), save_result::changed_on_disk);
+      EXPECT_EQ(watched_file_save(file, kStudio, error), save_result::changed_on_disk);
       EXPECT_EQ(file_text(keys_), (had_file ? outside : "") + "# again\n");
-      EXPECT_EQ(save_watched_file(file, kStudio, error), save_result::saved) << error;
+      EXPECT_EQ(watched_file_save(file, kStudio, error), save_result::saved) << error;
     }
     EXPECT_EQ(file_text(keys_), kStudio);
     EXPECT_EQ(file.known, kStudio);
@@ -148,7 +148,7 @@ TEST_F(KeySave, NeverReplacesAnOutsideChangeUnseen) {
 
 // A FIFO or a folder put in the keys file's place is neither waited on nor replaced: a save
 // fails in one line, however often it is tried.
-TEST_F(KeySave, RefusesWhatIsNotARegularFile) {
+TEST_F(FileSave, RefusesWhatIsNotARegularFile) {
   const struct {
     const char* what;
     std::function<void(const fs::path&)> make;
@@ -166,7 +166,7 @@ TEST_F(KeySave, RefusesWhatIsNotARegularFile) {
     c.make(keys_);
     for (int attempt = 0; attempt < 2; ++attempt) {
       std::string error;
-      EXPECT_EQ(save_watched_file(file, kStudio, error), save_result::failed);
+      EXPECT_EQ(watched_file_save(file, kStudio, error), save_result::failed);
       EXPECT_NE(error.find(c.says), std::string::npos) << error;
       EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
@@ -178,14 +178,14 @@ TEST_F(KeySave, RefusesWhatIsNotARegularFile) {
 
 // A rename that fails (the keys file is a mount point: EBUSY) is reported in one line, and
 // leaves the file as it was and no temporary file beside it.
-TEST_F(KeySave, FailedRenameLeavesNothing) {
+TEST_F(FileSave, FailedRenameLeavesNothing) {
   if (geteuid() != 0) GTEST_SKIP() << "mounting needs root (as in CI)";
   watched_file file = loaded(keys_, kLoaded);
   const fs::path same = dir_ / "same.txt";
   std::ofstream(same, std::ios::binary) << kLoaded;
   ASSERT_EQ(mount(same.c_str(), keys_.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
   std::string error;
-  EXPECT_EQ(save_watched_file(file, kStudio, error), save_result::failed);
+  EXPECT_EQ(watched_file_save(file, kStudio, error), save_result::failed);
   EXPECT_EQ(error, "cannot write '" + keys_.string() + "': Device or resource busy");
   EXPECT_EQ(file_text(keys_), kLoaded);
   EXPECT_EQ(names_in(dir_), (std::set<std::string>{"keys.txt", "same.txt"}));
@@ -195,7 +195,7 @@ TEST_F(KeySave, FailedRenameLeavesNothing) {
 
 // The copy of unsaved edits: PATH.unsaved, or the first free PATH.unsaved.N where something is
 // there already, which is left as it was (a planted link's target unwritten, a FIFO not waited on).
-TEST_F(KeySave, UnsavedCopyGoesIntoANewFileOfItsOwn) {
+TEST_F(FileSave, UnsavedCopyGoesIntoANewFileOfItsOwn) {
   const fs::path unsaved = keys_.string() + ".unsaved", target = dir_ / "target";
   const struct {
     const char* what;
@@ -220,7 +220,7 @@ TEST_F(KeySave, UnsavedCopyGoesIntoANewFileOfItsOwn) {
     c.plant();
     const auto before = contents_of(dir_);
     std::string written, error;
-    ASSERT_TRUE(write_unsaved_copy(keys_.string(), kStudio, written, error)) << error;
+    ASSERT_TRUE(unsaved_copy_write(keys_.string(), kStudio, written, error)) << error;
     EXPECT_EQ(written, c.written);
     auto after = contents_of(dir_);
     EXPECT_EQ(after[fs::path(written).filename().string()], std::pair(fs::file_type::regular, std::string(kStudio)));
@@ -229,7 +229,7 @@ TEST_F(KeySave, UnsavedCopyGoesIntoANewFileOfItsOwn) {
     for (const std::string& name : names_in(dir_)) fs::remove(dir_ / name);
   }
   std::string written, error;
-  EXPECT_FALSE(write_unsaved_copy((dir_ / "no_folder" / "keys.txt").string(), kStudio, written, error));
+  EXPECT_FALSE(unsaved_copy_write((dir_ / "no_folder" / "keys.txt").string(), kStudio, written, error));
   EXPECT_EQ(error, "cannot write '" + (dir_ / "no_folder" / "keys.txt.unsaved").string() + "': No such file or directory");
 }
 

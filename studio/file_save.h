@@ -1,4 +1,4 @@
-// Writing the files the studio edits (the keys file; any text file it saves): a save through
+// Writing the files the studio edits (the keys file, the song file): a save through
 // introtool's safe writer that never replaces what the author has not seen, and the copy of
 // unsaved edits kept when the studio ends without a save.
 #pragma once
@@ -16,10 +16,10 @@ enum class save_result { saved, changed_on_disk, failed };
 // again. On success file.known holds `text` and the save is no outside change to the next
 // watched_file_changed. A name that holds something other than a regular file is never
 // written (failed). On failure `error` is one line and nothing is left behind.
-save_result save_watched_file(watched_file& file, const std::string& text, std::string& error);
+save_result watched_file_save(watched_file& file, const std::string& text, std::string& error);
 
 // Writes `text` into a new regular file beside `path`, never over anything, never through a
 // symbolic link and never waiting: PATH.unsaved, or where that name holds anything, the first
 // free of PATH.unsaved.1, PATH.unsaved.2, ... `written` then names it. On failure `error` is
 // one line and nothing is left behind.
-bool write_unsaved_copy(const std::string& path, const std::string& text, std::string& written, std::string& error);
+bool unsaved_copy_write(const std::string& path, const std::string& text, std::string& written, std::string& error);
