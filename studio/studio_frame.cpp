@@ -109,7 +109,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
   status_draw(session_status(s, rate.fps), !session_error(s).empty());
   window_picture_opaque();
   if (!studio_window_frame_end(error)) return false;
-  if (!s.play.has_shown) s.first_row = row_position(position);
+  if (!s.play.has_shown) s.first_row = tracks::row_position(position);
   play_presented(s.play, position);
   glBindFramebuffer(GL_FRAMEBUFFER, passes_framebuffer());
   rate.count(SDL_GetTicks64());
