@@ -1,5 +1,5 @@
 // The worker that renders saved or edited songs from checkpoints, with a preview first for an
-// edit of values, and hands the buffers over to the player.
+// edit of values, and hands the buffers over to the player; and auditions between their rows.
 // While a song_rerender lives, its worker is the synthesizer's only user.
 #include "synth/song_rerender.h"
 
@@ -32,6 +32,12 @@ song_rerender::song_rerender(int rows)
   for (int row = 0; row < rows_; row += kCheckpointRows) checkpoints_.push_back(std::make_unique<vx_checkpoint>());
   for (std::unique_ptr<vx_checkpoint>& c : preview_states_) c = std::make_unique<vx_checkpoint>();
   exact_state_ = std::make_unique<vx_checkpoint>();
+  for (audition_buffer& a : auditions_)
+    a.sound.assign(std::size_t(song_audition::kRows) * show::kFramesPerRow * show::kChannels, 0.0f);
+  audition_sync_.assign((std::size_t(song_audition::kRows) * show::kFramesPerRow + show::kFramesPerSyncRecord - 1) /
+                            show::kFramesPerSyncRecord * show::kSyncUnits,
+                        0.0f);
+  aside_state_ = std::make_unique<vx_checkpoint>();
   worker_ = std::thread([this] { run(); });
 }
 
@@ -70,6 +76,16 @@ void song_rerender::hold_before_row(int row) {
   wake_.notify_one();
 }
 
+void song_rerender::audition(int track, int code) {
+  {
+    const std::lock_guard lock(mutex_);
+    audition_track_ = track;
+    audition_code_ = code;
+    has_audition_.store(true);
+  }
+  wake_.notify_one();
+}
+
 song_rerender::status song_rerender::progress() const {
   status s;
   {
@@ -83,6 +99,7 @@ song_rerender::status song_rerender::progress() const {
   s.rows_rendered = rows_rendered_.load();
   s.rows = rows_;
   s.songs_played = songs_played_.load();
+  s.auditions = auditions_rendered_.load();
   return s;
 }
 
@@ -92,8 +109,13 @@ void song_rerender::run() {
     int given = 0;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return pending_.has_value() || stopping_.load(); });
+      wake_.wait(lock, [this] { return pending_.has_value() || has_audition_.load() || stopping_.load(); });
       if (stopping_.load()) return;
+      if (!pending_) {
+        lock.unlock();
+        render_audition(nullptr);
+        continue;
+      }
       song = std::move(pending_);
       given = songs_given_;
       pending_.reset();
@@ -107,14 +129,51 @@ void song_rerender::run() {
 
 bool song_rerender::restart_wanted() const { return has_pending_.load() || stopping_.load(); }
 
-// Waits while the worker is held before `row`; false when a new song or the end came meanwhile.
-bool song_rerender::wait_while_held(int row) {
+// Waits while the worker is held before `row` of the render into `current`, rendering the
+// auditions asked for meanwhile; false when a new song or the end came meanwhile.
+bool song_rerender::wait_while_held(int row, buffers& current) {
   std::unique_lock lock(mutex_);
   if (hold_row_ != row) return true;
   held_at_.store(row);
-  wake_.wait(lock, [&] { return hold_row_ != row || pending_.has_value() || stopping_.load(); });
+  for (;;) {
+    wake_.wait(lock, [&] { return hold_row_ != row || pending_.has_value() || has_audition_.load() || stopping_.load(); });
+    if (hold_row_ != row || pending_.has_value() || stopping_.load()) break;
+    lock.unlock();
+    render_audition(&current);
+    lock.lock();
+  }
   held_at_.store(-1);
   return !pending_.has_value() && !stopping_.load();
+}
+
+// Renders the audition asked for into the audition buffer not heard, between two rows of the
+// work in hand: the state of the song begun into `resume` (null: none is begun) is set aside and
+// put back. An audition whose samples are not all finite is not heard.
+void song_rerender::render_audition(buffers* resume) {
+  int track = 0, code = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    track = audition_track_;
+    code = audition_code_;
+    has_audition_.store(false);
+  }
+  if (!reference_ || track < 0 || track >= reference_view_.track_count || code <= vx::kNoteHold || code > 255) return;
+  if (resume) vx_save_checkpoint(*aside_state_);
+  const int next = listened_.load() == 0 ? 1 : 0;
+  audition_buffer& a = auditions_[std::size_t(next)];
+  while (a.readers.load() > 0) std::this_thread::yield();
+  song_audition_make(reference_view_, track, code, audition_song_);
+  vx_begin_song(audition_song_.song, a.sound.data(), audition_sync_.data(), audition_sync_.size());
+  vx_render_rows(song_audition::kRows);
+  if (vx_scan_sound(a.sound, show::kFramesPerRow).first_nonfinite_row < 0) {
+    a.number = auditions_rendered_.load() + 1;
+    listened_.store(next);
+    auditions_rendered_.fetch_add(1);
+  }
+  if (resume) {
+    vx_begin_song(reference_view_, resume->sound.data(), resume->sync.data(), resume->sync.size());
+    vx_restore_checkpoint(*aside_state_);
+  }
 }
 
 // The render's row `row` holds a sample that is not finite: the song is not heard, and if it
@@ -195,6 +254,7 @@ bool song_rerender::extend_preview() {
   buffers& b = buffers_[std::size_t(preview_buffer_)];
   const int end = std::min(play_row_.load(std::memory_order_relaxed) + kPreviewAhead, rows_);
   for (int row = preview_end_; row < end; ++row) {
+    if (has_audition_.load()) render_audition(&b);
     vx_save_checkpoint(*preview_states_[std::size_t(row % kPreviewStates)]);
     vx_render_rows(1);
     preview_end_ = row + 1;
@@ -282,7 +342,8 @@ void song_rerender::render(song_text::song_file song, int given) {
   vx_begin_song(reference_view_, target.sound.data(), target.sync.data(), target.sync.size());
   if (k >= 0) vx_restore_checkpoint(*checkpoints_[std::size_t(k)]);
   for (int row = from; row < rows_; ++row) {
-    if (!wait_while_held(row)) return;
+    if (!wait_while_held(row, target)) return;
+    if (has_audition_.load()) render_audition(&target);
     if (row % kCheckpointRows == 0) vx_save_checkpoint(*checkpoints_[std::size_t(row / kCheckpointRows)]);
     vx_render_rows(1);
     if (nonfinite_row(target.sound, row)) {
@@ -335,3 +396,24 @@ std::size_t song_rerender::reading::sound_floats() const { return r_.sound_float
 std::size_t song_rerender::reading::sync_floats() const { return r_.buffers_[std::size_t(buffer_)].sync.size(); }
 int song_rerender::reading::song() const { return r_.buffers_[std::size_t(buffer_)].song; }
 int song_rerender::reading::given() const { return r_.buffers_[std::size_t(buffer_)].given; }
+
+song_rerender::listening::listening(song_rerender& r) : r_(r) {
+  for (;;) {
+    const int i = r_.listened_.load();
+    if (i < 0) return;
+    r_.auditions_[std::size_t(i)].readers.fetch_add(1);
+    if (r_.listened_.load() == i) {
+      buffer_ = i;
+      return;
+    }
+    r_.auditions_[std::size_t(i)].readers.fetch_sub(1);
+  }
+}
+
+song_rerender::listening::~listening() {
+  if (buffer_ >= 0) r_.auditions_[std::size_t(buffer_)].readers.fetch_sub(1);
+}
+
+int song_rerender::listening::number() const { return r_.auditions_[std::size_t(buffer_)].number; }
+std::size_t song_rerender::listening::sound_floats() const { return r_.auditions_[std::size_t(buffer_)].sound.size(); }
+float song_rerender::listening::sound_at(std::size_t i) const { return r_.auditions_[std::size_t(buffer_)].sound[i]; }
