@@ -32,6 +32,7 @@ song_rerender::song_rerender(int rows)
   for (int row = 0; row < rows_; row += kCheckpointRows) checkpoints_.push_back(std::make_unique<vx_checkpoint>());
   for (std::unique_ptr<vx_checkpoint>& c : preview_states_) c = std::make_unique<vx_checkpoint>();
   exact_state_ = std::make_unique<vx_checkpoint>();
+  follow_state_ = std::make_unique<vx_checkpoint>();
   for (audition_buffer& a : auditions_)
     a.sound.assign(std::size_t(song_audition::kRows) * show::kFramesPerRow * show::kChannels, 0.0f);
   audition_sync_.assign((std::size_t(song_audition::kRows) * show::kFramesPerRow + show::kFramesPerSyncRecord - 1) /
@@ -100,6 +101,7 @@ song_rerender::status song_rerender::progress() const {
   s.rows = rows_;
   s.songs_played = songs_played_.load();
   s.auditions = auditions_rendered_.load();
+  s.near_row = near_row_.load();
   return s;
 }
 
@@ -109,11 +111,16 @@ void song_rerender::run() {
     int given = 0;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return pending_.has_value() || has_audition_.load() || stopping_.load(); });
+      wake_.wait_for(lock, kFollowWait, [this] { return pending_.has_value() || has_audition_.load() || stopping_.load(); });
       if (stopping_.load()) return;
       if (!pending_) {
         lock.unlock();
-        render_audition(nullptr);
+        if (has_audition_.load()) {
+          render_audition(nullptr);
+          follow_row_ = -1;
+        } else {
+          follow();
+        }
         continue;
       }
       song = std::move(pending_);
@@ -121,6 +128,7 @@ void song_rerender::run() {
       pending_.reset();
       has_pending_.store(false);
     }
+    follow_row_ = -1;
     render(std::move(*song), given);
     const std::lock_guard lock(mutex_);
     if (!pending_) rendering_.store(false);
@@ -144,6 +152,40 @@ bool song_rerender::wait_while_held(int row, buffers& current) {
   }
   held_at_.store(-1);
   return !pending_.has_value() && !stopping_.load();
+}
+
+// While idle: keeps follow_state_ a state of the song heard fewer than kFollowRows rows behind
+// the play row, rendered on from the latest state at or before it into a buffer the player does
+// not read; only while what is heard is the latest song's whole exact render. Gives way to a
+// song or an audition given meanwhile.
+void song_rerender::follow() {
+  const int play = play_row_.load(std::memory_order_relaxed);
+  const int heard = playing_.load();
+  if (!reference_ || heard < 0 || heard != target_ || buffers_[std::size_t(heard)].rows_valid < rows_ || play >= rows_)
+    return;
+  const int kept = follow_state_->row;
+  if (kept >= 0 && kept <= play && play - kept < kFollowRows) return;
+  if (follow_row_ < 0 || follow_row_ > play) {
+    const int k = checkpoint_before(play);
+    if (k < 0) return;
+    const vx_checkpoint* from = checkpoints_[std::size_t(k)].get();
+    if (kept >= 0 && kept <= play && kept > from->row) from = follow_state_.get();
+    buffers& scratch = buffers_[heard == 0 ? 1 : 0];
+    vx_begin_song(reference_view_, scratch.sound.data(), scratch.sync.data(), scratch.sync.size());
+    vx_restore_checkpoint(*from);
+    follow_row_ = from->row;
+  }
+  for (; follow_row_ < play; ++follow_row_) {
+    if (restart_wanted() || has_audition_.load()) return;
+    vx_render_rows(1);
+  }
+  vx_save_checkpoint(*follow_state_);
+  near_row_.store(follow_state_->row);
+}
+
+void song_rerender::drop_near_state() {
+  follow_state_->row = -1;
+  near_row_.store(-1);
 }
 
 // Renders the audition asked for into the audition buffer not heard, between two rows of the
@@ -243,6 +285,7 @@ const vx_checkpoint* song_rerender::preview_start(const vx_song& edited, int fro
   };
   if (preview_live_)
     for (const std::unique_ptr<vx_checkpoint>& c : preview_states_) consider(*c);
+  consider(*follow_state_);
   if (const int k = checkpoint_before(play); k >= 0) consider(*checkpoints_[std::size_t(k)]);
   return best && best->row > from ? best : nullptr;
 }
@@ -327,11 +370,13 @@ void song_rerender::render(song_text::song_file song, int given) {
     p.given = given;
     vx_begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
     vx_restore_checkpoint(*start);
-    for (int v = 0; v < vx::kVoiceSlots; ++v) vx_fast_voice_reset(v);  // rest levels found under the old values
     preview_end_ = start->row;
+    drop_near_state();  // the song before's, maybe `start`
+    for (int v = 0; v < vx::kVoiceSlots; ++v) vx_fast_voice_reset(v);  // rest levels found under the old values
     if (!extend_preview()) return;
   }
 
+  drop_near_state();
   for (std::size_t later = std::size_t(k + 1); later < checkpoints_.size(); ++later) checkpoints_[later]->row = -1;
   wait_unread(e);
   buffers& target = buffers_[std::size_t(e)];

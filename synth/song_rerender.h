@@ -5,7 +5,8 @@
 // values alone (the same units; a slider drag) is heard at once as a preview: the edited song
 // goes on from the latest state kept at or before the play row, rendered a few rows ahead of the
 // player at a time between rows of the exact render, which takes over once it has passed the
-// play row. Giving a song while a render runs restarts it. A render that gives a sample that is
+// play row. While idle, the worker keeps the state of the song heard a few rows behind the play
+// row (rendered into a buffer the player does not read), so that the preview has little to render. Giving a song while a render runs restarts it. A render that gives a sample that is
 // not a finite number is never left playing (if it was handed over already, the song before it
 // is handed back): the old song plays on and the status names the row, the instrument and the
 // unit (synth/render_check.h). The player reads through
@@ -30,6 +31,7 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -56,6 +58,10 @@ class song_rerender {
   static constexpr int kPreviewAhead = 4;
   static constexpr int kPreviewRefill = 2;
   static constexpr int kPreviewStates = kPreviewAhead + 2;
+  // While idle, the worker looks at the play row this often and keeps a state of the song heard
+  // fewer than kFollowRows rows behind it.
+  static constexpr int kFollowRows = 4;
+  static constexpr std::chrono::milliseconds kFollowWait{20};
 
   // `rows`: how many rows of each song are rendered (the whole song unless a test asks less).
   explicit song_rerender(int rows = show::kRows);
@@ -93,6 +99,7 @@ class song_rerender {
     int held_at = -1;        // the row before which the worker stands held, or -1
     std::string error;       // why the latest song was not handed over (or was taken back), or empty
     int auditions = 0;       // auditions rendered so far
+    int near_row = -1;       // the row of the state of the song heard kept near the play row, or -1
   };
   status progress() const;
 
@@ -154,6 +161,8 @@ class song_rerender {
   void hand_over(int buffer, bool preview, bool counted);
   void prepare(buffers& target, int from_row, std::size_t sync_floats, int source);
   void wait_unread(int buffer) const;
+  void follow();
+  void drop_near_state();
   void render_audition(buffers* resume);
 
   const int rows_;
@@ -164,6 +173,10 @@ class song_rerender {
   // render's state while the preview renders.
   std::array<std::unique_ptr<vx_checkpoint>, kPreviewStates> preview_states_;
   std::unique_ptr<vx_checkpoint> exact_state_;
+  // The state of the song heard kept near the play row while idle (row -1: none for this song),
+  // and the row the synthesizer stands at in the render that keeps it (-1: it holds another).
+  std::unique_ptr<vx_checkpoint> follow_state_;
+  int follow_row_ = -1;
   bool preview_live_ = false;  // the song heard is the preview of reference_, its states kept
   int preview_end_ = 0;        // the row the preview goes on from
   int preview_buffer_ = -1;    // the buffer the latest render's preview writes into, or -1
@@ -187,7 +200,7 @@ class song_rerender {
   std::atomic<bool> stopping_{false};
 
   std::atomic<bool> rendering_{false}, playing_preview_{false};
-  std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0}, held_at_{-1};
+  std::atomic<int> from_row_{0}, rows_rendered_{0}, songs_played_{0}, held_at_{-1}, near_row_{-1};
 
   // Auditions: two buffers, the one heard and the next; a scratch sync buffer; the state of the
   // song being rendered while an audition is.

@@ -217,9 +217,12 @@ TEST(SongRerender, GoesOnFromTheCheckpointBeforeTheFirstChangedRowAfterARestart)
       {"the lead (row 32), held at row 100", lead(early_note(late_note(text))), 0, true},
       {"the note at row 144 removed after the restart", lead(early_note(text)), 64, false},
   };
+  std::vector<std::vector<float>> expected;  // rendered before the worker starts, whose synthesizer it then is
+  for (const step& s : steps) expected.push_back(rendered(parsed(s.song), kLong));
   song_rerender r(kLong);
   r.set_play_row(kLong);
-  for (const step& s : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const step& s = steps[i];
     SCOPED_TRACE(s.what);
     const int played = r.progress().songs_played;
     if (s.held) r.hold_before_row(100);
@@ -231,7 +234,7 @@ TEST(SongRerender, GoesOnFromTheCheckpointBeforeTheFirstChangedRowAfterARestart)
     }
     ASSERT_TRUE(settled(r, played + 1));
     EXPECT_EQ(r.progress().from_row, s.from_row);
-    EXPECT_TRUE(plays(r, rendered(parsed(s.song), kLong)));
+    EXPECT_TRUE(plays(r, expected[i]));
   }
 }
 
@@ -270,7 +273,7 @@ TEST(SongRerender, APreviewIsHeardAtOnceAndTheExactRenderTakesOver) {
   const std::string text = song_file_text(FIXTURE_SONG);
   const std::string first = edited(text, "instrument 0 lead", "gain=120", "gain=110");
   const std::string second = edited(text, "instrument 0 lead", "gain=120", "gain=100");
-  const std::vector<float> original = rendered(parsed(text), kLong);
+  const std::vector<float> original = rendered(parsed(text), kLong), exact = rendered(parsed(second), kLong);
   song_rerender r(kLong);
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
@@ -308,10 +311,39 @@ TEST(SongRerender, APreviewIsHeardAtOnceAndTheExactRenderTakesOver) {
   r.hold_before_row(-1);
   ASSERT_TRUE(settled(r, 3)) << "the exact render is the same song: not counted again";
   EXPECT_FALSE(r.progress().preview);
-  EXPECT_TRUE(plays(r, rendered(parsed(second), kLong)));
+  EXPECT_TRUE(plays(r, exact));
   done.store(true);
   reader.join();
   EXPECT_GT(reads.load(), 0);
+}
+
+// While idle, the worker keeps the state of the song heard near the play row, following it as
+// it moves; a parameter edit's preview goes on from there (the song before heard up to the play
+// row), and its exact render takes over bit for bit; then the state is kept again, the new song's.
+TEST(SongRerender, APreviewGoesOnFromTheStateKeptAtThePlayRow) {
+  constexpr int kLong = 128;  // checkpoints at rows 0 and 64
+  const std::string text = song_file_text(FIXTURE_SONG);
+  const std::string edit = edited(text, "instrument 0 lead", "gain=120", "gain=110");
+  const std::vector<float> original = rendered(parsed(text), kLong), exact = rendered(parsed(edit), kLong);
+  song_rerender r(kLong);
+  r.set_play_row(kLong);
+  r.play(parsed(text));
+  ASSERT_TRUE(settled(r, 1));
+  for (const int row : {100, 110, 99}) {
+    r.set_play_row(row);
+    ASSERT_TRUE(until(r, [&](const song_rerender::status& s) { return s.near_row == row; })) << row;
+  }
+  r.hold_before_row(50);
+  r.play(parsed(edit));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.songs_played == 2 && s.held_at == 50; }));
+  EXPECT_TRUE(r.progress().preview);
+  const std::vector<float> preview = heard(r);
+  EXPECT_TRUE(same_rows(preview, original, 0, 99)) << "the song before up to the play row";
+  EXPECT_FALSE(same_rows(preview, original, 99, 100)) << "the new gain from the play row on (a lead note)";
+  r.hold_before_row(-1);
+  ASSERT_TRUE(settled(r, 2));
+  EXPECT_TRUE(plays(r, exact));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.near_row == 99; }));
 }
 
 // A one-cell edit that overflows (a hats note at 255, row 34) is never handed over: a reader
@@ -322,7 +354,7 @@ TEST(SongRerender, ASongThatIsNotFiniteIsNotHeardAndTheStatusNamesItsUnit) {
   const std::string good = swept_hats(song_file_text(FIXTURE_SONG));
   const std::string bad = edited(good, "\npattern 4 ", "64 ", "255");
   const std::string next = edited(good, "\npattern 4 ", "64 ", "65 ");
-  const std::vector<float> first = rendered(parsed(good));
+  const std::vector<float> first = rendered(parsed(good)), after = rendered(parsed(next));
   song_rerender r(kRows);
   r.set_play_row(kRows);
   r.play(parsed(good));
@@ -358,7 +390,7 @@ TEST(SongRerender, ASongThatIsNotFiniteIsNotHeardAndTheStatusNamesItsUnit) {
   r.play(parsed(next));
   ASSERT_TRUE(settled(r, 2));
   EXPECT_EQ(r.progress().error, "");
-  EXPECT_TRUE(plays(r, rendered(parsed(next))));
+  EXPECT_TRUE(plays(r, after));
 }
 
 // The fixture song with only music track `track` playing: note `code` at row 0, held through
