@@ -170,7 +170,9 @@ void song_rerender::follow() {
     if (k < 0) return;
     const vx_checkpoint* from = checkpoints_[std::size_t(k)].get();
     if (kept >= 0 && kept <= play && kept > from->row) from = follow_state_.get();
-    buffers& scratch = buffers_[heard == 0 ? 1 : 0];
+    const int unheard = heard == 0 ? 1 : 0;
+    wait_unread(unheard);
+    buffers& scratch = buffers_[std::size_t(unheard)];
     vx_begin_song(reference_view_, scratch.sound.data(), scratch.sync.data(), scratch.sync.size());
     vx_restore_checkpoint(*from);
     follow_row_ = from->row;

@@ -6,16 +6,18 @@
 // goes on from the latest state kept at or before the play row, rendered a few rows ahead of the
 // player at a time between rows of the exact render, which takes over once it has passed the
 // play row. While idle, the worker keeps the state of the song heard a few rows behind the play
-// row (rendered into a buffer the player does not read), so that the preview has little to render. Giving a song while a render runs restarts it. A render that gives a sample that is
+// row (rendered into a buffer the player does not read), so that a preview has little to
+// render. Giving a song while a render runs restarts it. A render that gives a sample that is
 // not a finite number is never left playing (if it was handed over already, the song before it
 // is handed back): the old song plays on and the status names the row, the instrument and the
-// unit (synth/render_check.h). The player reads through
-// a `song_rerender::reading`, which keeps the buffers it holds from being reused while it reads;
-// so a read never sees a buffer that is half one song and half another.
+// unit (synth/render_check.h). The player reads through a `song_rerender::reading`, which keeps
+// the buffers it holds from being reused while it reads; so a read never sees a buffer that is
+// half one song and half another.
 // A note typed is auditioned: the worker renders that instrument's note alone (song_audition.h,
 // with the latest song's instruments) between two rows of its work, its state set aside and put
 // back, into a buffer of its own, which the player reads through a `song_rerender::listening`
 // and mixes over the song; the song's buffers and renders are not touched by it.
+// While a song_rerender lives, its worker is the synthesizer's only user, idle or not.
 //
 //   song_rerender songs;                        // starts the worker
 //   songs.play(first_song);                     // the first song, rendered from row 0
