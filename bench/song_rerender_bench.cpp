@@ -1,9 +1,11 @@
 // From a save to the new song audible: the time from song_rerender::load to the hand-over of the
-// edited song while the player stands at row 100, 500 or 1000, for an edit of the notes at the
-// cursor (one order entry of the pattern being played), of a parameter (the kick's decay; the
-// render goes on from the checkpoint before the kick's first note, on the generic fast path) and
+// edited song while the player stands at row 100, 500 or 1000 (the worker's state kept there), for
+// an edit of the notes at the cursor (one order entry of the pattern being played), of a parameter
+// (the kick's decay: a preview from the state kept at the play row; the exact render goes on from
+// the checkpoint before the kick's first note, on the generic fast path) and
 // of an instrument's units (a unit added to the kick: the render goes on from row 0). Also the
-// whole edited song rendered from row 0 on the generic path.
+// whole edited song rendered from row 0 on the generic path. And from a note typed to its
+// audition ready to be mixed in, with the worker idle or in the middle of a render.
 //   build/bench/song_rerender_bench
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,9 +63,15 @@ std::string saved(const std::string& name, const std::string& text) {
   return path;
 }
 
-song_rerender& rerender() {
-  static song_rerender r;
+// The re-renderer the benchmarks share: while it lives, the synthesizer is its worker's.
+std::optional<song_rerender>& shared_rerender() {
+  static std::optional<song_rerender> r;
   return r;
+}
+
+song_rerender& rerender() {
+  if (!shared_rerender()) shared_rerender().emplace();
+  return *shared_rerender();
 }
 
 void wait_idle(const song_rerender& r) {
@@ -83,6 +92,7 @@ void save_to_audible(benchmark::State& state, std::string (*edit)(const std::str
     if (!r.load(base_path, error)) state.SkipWithError(error.c_str());
     wait_idle(r);
     r.set_play_row(row);
+    while (r.progress().near_row != row) std::this_thread::yield();  // as once the player has stood there a moment
     const int played = r.progress().songs_played;
     state.ResumeTiming();
     if (!r.load(edit_path, error)) state.SkipWithError(error.c_str());
@@ -101,6 +111,30 @@ void BM_note_edit_audible(benchmark::State& state) { save_to_audible(state, note
 void BM_parameter_edit_audible(benchmark::State& state) { save_to_audible(state, parameter_edit); }
 void BM_unit_edit_audible(benchmark::State& state) { save_to_audible(state, unit_edit); }
 
+// From song_rerender::audition to the audition rendered (the kick's note 40 alone, about 1.1 s),
+// the worker idle (0) or rendering a unit edit from row 0 (1).
+void BM_audition_rendered(benchmark::State& state) {
+  const std::string base_path = saved("base.txt", song_text());
+  const std::string edit_path = saved("edit.txt", unit_edit(song_text(), 0));
+  song_rerender& r = rerender();
+  std::string error;
+  for (auto _ : state) {
+    state.PauseTiming();
+    r.set_play_row(show::kRows);
+    if (!r.load(base_path, error)) state.SkipWithError(error.c_str());
+    wait_idle(r);
+    if (state.range(0) == 1 && !r.load(edit_path, error)) state.SkipWithError(error.c_str());
+    const int auditions = r.progress().auditions;
+    state.ResumeTiming();
+    r.audition(0, 40);
+    while (r.progress().auditions == auditions) std::this_thread::yield();
+    state.PauseTiming();
+    wait_idle(r);
+    state.ResumeTiming();
+  }
+  state.SetLabel(state.range(0) == 1 ? "while rendering" : "worker idle");
+}
+
 // The edited song, whose patch is not the built-in one's, rendered whole: the generic fast path.
 void BM_whole_song_generic(benchmark::State& state) {
   song_text::song_file song;
@@ -109,6 +143,7 @@ void BM_whole_song_generic(benchmark::State& state) {
   std::vector<float> sound(std::size_t(show::kRows) * show::kFramesPerRow * show::kChannels);
   std::vector<float> sync(std::size_t(show::kSyncRecords) * show::kSyncUnits);
   const vx::song s = song.song();
+  shared_rerender().reset();  // the synthesizer is this thread's
   for (auto _ : state) {
     vx::begin_song(s, sound.data(), sync.data(), sync.size());
     vx::render_rows(show::kRows);
@@ -121,6 +156,7 @@ void BM_whole_song_generic(benchmark::State& state) {
 BENCHMARK(BM_note_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 BENCHMARK(BM_parameter_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(BM_unit_edit_audible)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(BM_audition_rendered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(BM_whole_song_generic)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // The studio's audio device on SDL: a feed that starts anywhere in the song the re-renderer
-// plays, and the show's play clock counting from that start.
+// plays, and the show's play clock counting from that start; the latest audition mixed over it,
+// also while paused (the device runs then, the song silent).
 #include "studio/studio_audio.h"
 
 #include <SDL.h>
@@ -18,9 +19,13 @@ struct {
   sdl_audio_device device;
   song_rerender* songs;  // set before the device opens
   // Written by the main thread while the device is locked, read by the audio thread.
+  bool paused;           // the song silent, the clock still
   std::uint32_t start;   // where the play began
   std::uint32_t handed;  // bytes handed since then
   studio_loop loop;      // end 0 while the play is not looping
+  // Audio thread only: the audition heard and how many of its floats so far.
+  int audition;
+  std::size_t audition_at;
   // Main thread only.
   bool playing;
   std::uint32_t held;  // the position while paused
@@ -50,7 +55,30 @@ void copy_song(const song_rerender::reading& song, std::uint32_t at, Uint8* out,
   }
 }
 
-void feed(void*, Uint8* out, int bytes) {
+// Adds the latest audition's next floats to the `bytes` bytes at `out`, from its start when it is new.
+void mix_audition(Uint8* out, std::uint32_t bytes) {
+  const song_rerender::listening heard(*audio.songs);
+  if (!heard.ready()) return;
+  if (heard.number() != audio.audition) {
+    audio.audition = heard.number();
+    audio.audition_at = 0;
+  }
+  const std::size_t floats = std::min(std::size_t(bytes / 4), heard.sound_floats() - audio.audition_at);
+  for (std::size_t i = 0; i < floats; ++i) {
+    float v;
+    std::memcpy(&v, out + 4 * i, 4);
+    v += heard.sound_at(audio.audition_at + i);
+    std::memcpy(out + 4 * i, &v, 4);
+  }
+  audio.audition_at += floats;
+}
+
+// The song from the play position on, or silence while paused.
+void feed_song(Uint8* out, int bytes) {
+  if (audio.paused) {
+    std::memset(out, 0, std::size_t(bytes));
+    return;
+  }
   const song_rerender::reading song(*audio.songs);  // one song for the whole buffer
   std::uint32_t left = std::uint32_t(bytes);
   while (left > 0) {
@@ -71,11 +99,19 @@ void feed(void*, Uint8* out, int bytes) {
   play_clock_handed(audio.handed, play_clock_now_us());
 }
 
+void feed(void*, Uint8* out, int bytes) {
+  feed_song(out, bytes);
+  mix_audition(out, std::uint32_t(bytes));
+}
+
 }  // namespace
 
 bool studio_audio_open(song_rerender& songs, std::string& error) {
   audio.songs = &songs;
-  return sdl_audio_open(feed, cli_report_prefix().c_str(), "playing silently", audio.device, error);
+  audio.paused = true;
+  if (!sdl_audio_open(feed, cli_report_prefix().c_str(), "playing silently", audio.device, error)) return false;
+  SDL_PauseAudioDevice(audio.device.id, 0);  // runs from now on, for auditions while paused
+  return true;
 }
 
 void studio_audio_close() {
@@ -89,18 +125,20 @@ void studio_audio_play_from(std::uint32_t position, studio_loop loop) {
   audio.start = position;
   audio.handed = 0;
   audio.loop = loop;
+  audio.paused = false;
   const std::uint64_t now = play_clock_now_us();
   play_clock_reset(audio.device.hand_over_bytes, now);
   // The silent device hands over buffers on a sleep timer that runs ahead of real time.
   if (audio.device.silent) play_clock_cap_at_real_time(now);
   SDL_UnlockAudioDevice(audio.device.id);
-  SDL_PauseAudioDevice(audio.device.id, 0);
   audio.playing = true;
 }
 
 void studio_audio_pause() {
   audio.held = studio_audio_position();
-  SDL_PauseAudioDevice(audio.device.id, 1);
+  SDL_LockAudioDevice(audio.device.id);
+  audio.paused = true;
+  SDL_UnlockAudioDevice(audio.device.id);
   audio.playing = false;
 }
 

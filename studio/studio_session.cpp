@@ -188,6 +188,12 @@ bool typed_number(studio_session& s, std::string_view what, int low, int high, i
   return false;
 }
 
+// Sets a note typed into the cursor's cell of the song grid, and auditions it.
+void set_note(studio_session& s, int code) {
+  if (s.song_edits->set_code(s.song_column, play_whole_row(s.play), code, s.message) && code > vx::kNoteHold)
+    studio_song_audition(s.song, s.song_column, code);
+}
+
 // Carries the entry out; false (the entry kept, the message saying why) when its text cannot be.
 bool set_entry(studio_session& s) {
   const int row = play_whole_row(s.play);
@@ -198,7 +204,7 @@ bool set_entry(studio_session& s) {
       if (s.show_song) {
         int code = 0;
         if (!typed_number(s, "a note code", 0, 255, code)) return false;
-        s.song_edits->set_code(s.song_column, row, code, m);
+        set_note(s, code);
         break;
       }
       int steps = 0;
@@ -316,10 +322,7 @@ void step_back(studio_session& s, bool undo) {
   s.song_seen = s.song_edits ? s.song_edits->revision() : 0;
 }
 
-void play_note(studio_session& s, int semitone) {
-  const int code = (s.octave + 2) * 12 + semitone;
-  s.song_edits->set_code(s.song_column, play_whole_row(s.play), code, s.message);
-}
+void play_note(studio_session& s, int semitone) { set_note(s, (s.octave + 2) * 12 + semitone); }
 
 }  // namespace
 

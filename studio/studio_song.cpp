@@ -47,6 +47,8 @@ bool studio_song_check_file(studio_song& song, std::string& message) {
 
 void studio_song_hear(studio_song& song, song_text::song_file edited) { song.songs.play(std::move(edited)); }
 
+void studio_song_audition(studio_song& song, int track, int code) { song.songs.audition(track, code); }
+
 bool studio_song_follow(studio_song& song, int row) {
   song.songs.set_play_row(row);
   const bool rendering = song.songs.progress().rendering;

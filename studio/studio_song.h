@@ -36,6 +36,9 @@ bool studio_song_read(studio_song& song, const std::string& path, std::string& e
 bool studio_song_check_file(studio_song& song, std::string& message);
 // Hears an edited song (checked) at once: rendered like a saved one, from the first row it changes.
 void studio_song_hear(studio_song& song, song_text::song_file edited);
+// Plays note `code` of music track `track`'s instrument alone at once, over the song, for
+// listening only (song_rerender::audition).
+void studio_song_audition(studio_song& song, int track, int code);
 // Tells the re-renderer the row played and takes the levels again when another song has been
 // handed over or its render has ended. True when the levels changed.
 bool studio_song_follow(studio_song& song, int row);

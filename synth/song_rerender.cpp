@@ -1,5 +1,5 @@
 // The worker that renders saved or edited songs from checkpoints, with a preview first for an
-// edit of values, and hands the buffers over to the player.
+// edit of values, and hands the buffers over to the player; and auditions between their rows.
 // While a song_rerender lives, its worker is the synthesizer's only user.
 #include "synth/song_rerender.h"
 
@@ -32,6 +32,13 @@ song_rerender::song_rerender(int rows)
   for (int row = 0; row < rows_; row += kCheckpointRows) checkpoints_.push_back(std::make_unique<vx::checkpoint>());
   for (std::unique_ptr<vx::checkpoint>& c : preview_states_) c = std::make_unique<vx::checkpoint>();
   exact_state_ = std::make_unique<vx::checkpoint>();
+  follow_state_ = std::make_unique<vx::checkpoint>();
+  for (audition_buffer& a : auditions_)
+    a.sound.assign(std::size_t(song_audition::kRows) * show::kFramesPerRow * show::kChannels, 0.0f);
+  audition_sync_.assign((std::size_t(song_audition::kRows) * show::kFramesPerRow + show::kFramesPerSyncRecord - 1) /
+                            show::kFramesPerSyncRecord * show::kSyncUnits,
+                        0.0f);
+  aside_state_ = std::make_unique<vx::checkpoint>();
   worker_ = std::thread([this] { run(); });
 }
 
@@ -70,6 +77,16 @@ void song_rerender::hold_before_row(int row) {
   wake_.notify_one();
 }
 
+void song_rerender::audition(int track, int code) {
+  {
+    const std::lock_guard lock(mutex_);
+    audition_track_ = track;
+    audition_code_ = code;
+    has_audition_.store(true);
+  }
+  wake_.notify_one();
+}
+
 song_rerender::status song_rerender::progress() const {
   status s;
   {
@@ -83,6 +100,8 @@ song_rerender::status song_rerender::progress() const {
   s.rows_rendered = rows_rendered_.load();
   s.rows = rows_;
   s.songs_played = songs_played_.load();
+  s.auditions = auditions_rendered_.load();
+  s.near_row = near_row_.load();
   return s;
 }
 
@@ -92,13 +111,24 @@ void song_rerender::run() {
     int given = 0;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return pending_.has_value() || stopping_.load(); });
+      wake_.wait_for(lock, kFollowWait, [this] { return pending_.has_value() || has_audition_.load() || stopping_.load(); });
       if (stopping_.load()) return;
+      if (!pending_) {
+        lock.unlock();
+        if (has_audition_.load()) {
+          render_audition(nullptr);
+          follow_row_ = -1;
+        } else {
+          follow();
+        }
+        continue;
+      }
       song = std::move(pending_);
       given = songs_given_;
       pending_.reset();
       has_pending_.store(false);
     }
+    follow_row_ = -1;
     render(std::move(*song), given);
     const std::lock_guard lock(mutex_);
     if (!pending_) rendering_.store(false);
@@ -107,14 +137,87 @@ void song_rerender::run() {
 
 bool song_rerender::restart_wanted() const { return has_pending_.load() || stopping_.load(); }
 
-// Waits while the worker is held before `row`; false when a new song or the end came meanwhile.
-bool song_rerender::wait_while_held(int row) {
+// Waits while the worker is held before `row` of the render into `current`, rendering the
+// auditions asked for meanwhile; false when a new song or the end came meanwhile.
+bool song_rerender::wait_while_held(int row, buffers& current) {
   std::unique_lock lock(mutex_);
   if (hold_row_ != row) return true;
   held_at_.store(row);
-  wake_.wait(lock, [&] { return hold_row_ != row || pending_.has_value() || stopping_.load(); });
+  for (;;) {
+    wake_.wait(lock, [&] { return hold_row_ != row || pending_.has_value() || has_audition_.load() || stopping_.load(); });
+    if (hold_row_ != row || pending_.has_value() || stopping_.load()) break;
+    lock.unlock();
+    render_audition(&current);
+    lock.lock();
+  }
   held_at_.store(-1);
   return !pending_.has_value() && !stopping_.load();
+}
+
+// While idle: keeps follow_state_ a state of the song heard fewer than kFollowRows rows behind
+// the play row, rendered on from the latest state at or before it into a buffer the player does
+// not read; only while what is heard is the latest song's whole exact render. Gives way to a
+// song or an audition given meanwhile.
+void song_rerender::follow() {
+  const int play = play_row_.load(std::memory_order_relaxed);
+  const int heard = playing_.load();
+  if (!reference_ || heard < 0 || heard != target_ || buffers_[std::size_t(heard)].rows_valid < rows_ || play >= rows_)
+    return;
+  const int kept = follow_state_->row;
+  if (kept >= 0 && kept <= play && play - kept < kFollowRows) return;
+  if (follow_row_ < 0 || follow_row_ > play) {
+    const int k = checkpoint_before(play);
+    if (k < 0) return;
+    const vx::checkpoint* from = checkpoints_[std::size_t(k)].get();
+    if (kept >= 0 && kept <= play && kept > from->row) from = follow_state_.get();
+    const int unheard = heard == 0 ? 1 : 0;
+    wait_unread(unheard);
+    buffers& scratch = buffers_[std::size_t(unheard)];
+    vx::begin_song(reference_view_, scratch.sound.data(), scratch.sync.data(), scratch.sync.size());
+    vx::restore_checkpoint(*from);
+    follow_row_ = from->row;
+  }
+  for (; follow_row_ < play; ++follow_row_) {
+    if (restart_wanted() || has_audition_.load()) return;
+    vx::render_rows(1);
+  }
+  vx::save_checkpoint(*follow_state_);
+  near_row_.store(follow_state_->row);
+}
+
+void song_rerender::drop_near_state() {
+  follow_state_->row = -1;
+  near_row_.store(-1);
+}
+
+// Renders the audition asked for into the audition buffer not heard, between two rows of the
+// work in hand: the state of the song begun into `resume` (null: none is begun) is set aside and
+// put back. An audition whose samples are not all finite is not heard.
+void song_rerender::render_audition(buffers* resume) {
+  int track = 0, code = 0;
+  {
+    const std::lock_guard lock(mutex_);
+    track = audition_track_;
+    code = audition_code_;
+    has_audition_.store(false);
+  }
+  if (!reference_ || track < 0 || track >= reference_view_.track_count || code <= vx::kNoteHold || code > 255) return;
+  if (resume) vx::save_checkpoint(*aside_state_);
+  const int next = listened_.load() == 0 ? 1 : 0;
+  audition_buffer& a = auditions_[std::size_t(next)];
+  while (a.readers.load() > 0) std::this_thread::yield();
+  song_audition_make(reference_view_, track, code, audition_song_);
+  vx::begin_song(audition_song_.song, a.sound.data(), audition_sync_.data(), audition_sync_.size());
+  vx::render_rows(song_audition::kRows);
+  if (vx::scan_sound(a.sound, show::kFramesPerRow).first_nonfinite_row < 0) {
+    a.number = auditions_rendered_.load() + 1;
+    listened_.store(next);
+    auditions_rendered_.fetch_add(1);
+  }
+  if (resume) {
+    vx::begin_song(reference_view_, resume->sound.data(), resume->sync.data(), resume->sync.size());
+    vx::restore_checkpoint(*aside_state_);
+  }
 }
 
 // The render's row `row` holds a sample that is not finite: the song is not heard, and if it
@@ -184,6 +287,7 @@ const vx::checkpoint* song_rerender::preview_start(const vx::song& edited, int f
   };
   if (preview_live_)
     for (const std::unique_ptr<vx::checkpoint>& c : preview_states_) consider(*c);
+  consider(*follow_state_);
   if (const int k = checkpoint_before(play); k >= 0) consider(*checkpoints_[std::size_t(k)]);
   return best && best->row > from ? best : nullptr;
 }
@@ -195,6 +299,7 @@ bool song_rerender::extend_preview() {
   buffers& b = buffers_[std::size_t(preview_buffer_)];
   const int end = std::min(play_row_.load(std::memory_order_relaxed) + kPreviewAhead, rows_);
   for (int row = preview_end_; row < end; ++row) {
+    if (has_audition_.load()) render_audition(&b);
     vx::save_checkpoint(*preview_states_[std::size_t(row % kPreviewStates)]);
     vx::render_rows(1);
     preview_end_ = row + 1;
@@ -267,11 +372,13 @@ void song_rerender::render(song_text::song_file song, int given) {
     p.given = given;
     vx::begin_song(reference_view_, p.sound.data(), p.sync.data(), p.sync.size());
     vx::restore_checkpoint(*start);
-    for (int v = 0; v < vx::kVoiceSlots; ++v) vx::fast_voice_reset(v);  // rest levels found under the old values
     preview_end_ = start->row;
+    drop_near_state();  // the song before's, maybe `start`
+    for (int v = 0; v < vx::kVoiceSlots; ++v) vx::fast_voice_reset(v);  // rest levels found under the old values
     if (!extend_preview()) return;
   }
 
+  drop_near_state();
   for (std::size_t later = std::size_t(k + 1); later < checkpoints_.size(); ++later) checkpoints_[later]->row = -1;
   wait_unread(e);
   buffers& target = buffers_[std::size_t(e)];
@@ -282,7 +389,8 @@ void song_rerender::render(song_text::song_file song, int given) {
   vx::begin_song(reference_view_, target.sound.data(), target.sync.data(), target.sync.size());
   if (k >= 0) vx::restore_checkpoint(*checkpoints_[std::size_t(k)]);
   for (int row = from; row < rows_; ++row) {
-    if (!wait_while_held(row)) return;
+    if (!wait_while_held(row, target)) return;
+    if (has_audition_.load()) render_audition(&target);
     if (row % kCheckpointRows == 0) vx::save_checkpoint(*checkpoints_[std::size_t(row / kCheckpointRows)]);
     vx::render_rows(1);
     if (nonfinite_row(target.sound, row)) {
@@ -335,3 +443,24 @@ std::size_t song_rerender::reading::sound_floats() const { return r_.sound_float
 std::size_t song_rerender::reading::sync_floats() const { return r_.buffers_[std::size_t(buffer_)].sync.size(); }
 int song_rerender::reading::song() const { return r_.buffers_[std::size_t(buffer_)].song; }
 int song_rerender::reading::given() const { return r_.buffers_[std::size_t(buffer_)].given; }
+
+song_rerender::listening::listening(song_rerender& r) : r_(r) {
+  for (;;) {
+    const int i = r_.listened_.load();
+    if (i < 0) return;
+    r_.auditions_[std::size_t(i)].readers.fetch_add(1);
+    if (r_.listened_.load() == i) {
+      buffer_ = i;
+      return;
+    }
+    r_.auditions_[std::size_t(i)].readers.fetch_sub(1);
+  }
+}
+
+song_rerender::listening::~listening() {
+  if (buffer_ >= 0) r_.auditions_[std::size_t(buffer_)].readers.fetch_sub(1);
+}
+
+int song_rerender::listening::number() const { return r_.auditions_[std::size_t(buffer_)].number; }
+std::size_t song_rerender::listening::sound_floats() const { return r_.auditions_[std::size_t(buffer_)].sound.size(); }
+float song_rerender::listening::sound_at(std::size_t i) const { return r_.auditions_[std::size_t(buffer_)].sound[i]; }

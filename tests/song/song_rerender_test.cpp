@@ -2,7 +2,8 @@
 // its render has passed the play row; every read sees one song's samples whole, while a reader
 // thread reads all along (run under ThreadSanitizer too); a second save restarts the render
 // (the worker held at a row, so that the first render is known to be under way); a broken song
-// changes nothing; after a restart only the checkpoints the restarted render made are used.
+// changes nothing; after a restart only the checkpoints the restarted render made are used;
+// an audition is the instrument's note alone and leaves the song's render as it was.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -216,9 +217,12 @@ TEST(SongRerender, GoesOnFromTheCheckpointBeforeTheFirstChangedRowAfterARestart)
       {"the lead (row 32), held at row 100", lead(early_note(late_note(text))), 0, true},
       {"the note at row 144 removed after the restart", lead(early_note(text)), 64, false},
   };
+  std::vector<std::vector<float>> expected;  // rendered before the worker starts, whose synthesizer it then is
+  for (const step& s : steps) expected.push_back(rendered(parsed(s.song), kLong));
   song_rerender r(kLong);
   r.set_play_row(kLong);
-  for (const step& s : steps) {
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const step& s = steps[i];
     SCOPED_TRACE(s.what);
     const int played = r.progress().songs_played;
     if (s.held) r.hold_before_row(100);
@@ -230,7 +234,7 @@ TEST(SongRerender, GoesOnFromTheCheckpointBeforeTheFirstChangedRowAfterARestart)
     }
     ASSERT_TRUE(settled(r, played + 1));
     EXPECT_EQ(r.progress().from_row, s.from_row);
-    EXPECT_TRUE(plays(r, rendered(parsed(s.song), kLong)));
+    EXPECT_TRUE(plays(r, expected[i]));
   }
 }
 
@@ -269,7 +273,7 @@ TEST(SongRerender, APreviewIsHeardAtOnceAndTheExactRenderTakesOver) {
   const std::string text = song_file_text(FIXTURE_SONG);
   const std::string first = edited(text, "instrument 0 lead", "gain=120", "gain=110");
   const std::string second = edited(text, "instrument 0 lead", "gain=120", "gain=100");
-  const std::vector<float> original = rendered(parsed(text), kLong);
+  const std::vector<float> original = rendered(parsed(text), kLong), exact = rendered(parsed(second), kLong);
   song_rerender r(kLong);
   std::atomic<bool> done{false};
   std::atomic<int> reads{0};
@@ -307,10 +311,39 @@ TEST(SongRerender, APreviewIsHeardAtOnceAndTheExactRenderTakesOver) {
   r.hold_before_row(-1);
   ASSERT_TRUE(settled(r, 3)) << "the exact render is the same song: not counted again";
   EXPECT_FALSE(r.progress().preview);
-  EXPECT_TRUE(plays(r, rendered(parsed(second), kLong)));
+  EXPECT_TRUE(plays(r, exact));
   done.store(true);
   reader.join();
   EXPECT_GT(reads.load(), 0);
+}
+
+// While idle, the worker keeps the state of the song heard near the play row, following it as
+// it moves; a parameter edit's preview goes on from there (the song before heard up to the play
+// row), and its exact render takes over bit for bit; then the state is kept again, the new song's.
+TEST(SongRerender, APreviewGoesOnFromTheStateKeptAtThePlayRow) {
+  constexpr int kLong = 128;  // checkpoints at rows 0 and 64
+  const std::string text = song_file_text(FIXTURE_SONG);
+  const std::string edit = edited(text, "instrument 0 lead", "gain=120", "gain=110");
+  const std::vector<float> original = rendered(parsed(text), kLong), exact = rendered(parsed(edit), kLong);
+  song_rerender r(kLong);
+  r.set_play_row(kLong);
+  r.play(parsed(text));
+  ASSERT_TRUE(settled(r, 1));
+  for (const int row : {100, 110, 99}) {
+    r.set_play_row(row);
+    ASSERT_TRUE(until(r, [&](const song_rerender::status& s) { return s.near_row == row; })) << row;
+  }
+  r.hold_before_row(50);
+  r.play(parsed(edit));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.songs_played == 2 && s.held_at == 50; }));
+  EXPECT_TRUE(r.progress().preview);
+  const std::vector<float> preview = heard(r);
+  EXPECT_TRUE(same_rows(preview, original, 0, 99)) << "the song before up to the play row";
+  EXPECT_FALSE(same_rows(preview, original, 99, 100)) << "the new gain from the play row on (a lead note)";
+  r.hold_before_row(-1);
+  ASSERT_TRUE(settled(r, 2));
+  EXPECT_TRUE(plays(r, exact));
+  ASSERT_TRUE(until(r, [](const song_rerender::status& s) { return s.near_row == 99; }));
 }
 
 // A one-cell edit that overflows (a hats note at 255, row 34) is never handed over: a reader
@@ -321,7 +354,7 @@ TEST(SongRerender, ASongThatIsNotFiniteIsNotHeardAndTheStatusNamesItsUnit) {
   const std::string good = swept_hats(song_file_text(FIXTURE_SONG));
   const std::string bad = edited(good, "\npattern 4 ", "64 ", "255");
   const std::string next = edited(good, "\npattern 4 ", "64 ", "65 ");
-  const std::vector<float> first = rendered(parsed(good));
+  const std::vector<float> first = rendered(parsed(good)), after = rendered(parsed(next));
   song_rerender r(kRows);
   r.set_play_row(kRows);
   r.play(parsed(good));
@@ -357,5 +390,82 @@ TEST(SongRerender, ASongThatIsNotFiniteIsNotHeardAndTheStatusNamesItsUnit) {
   r.play(parsed(next));
   ASSERT_TRUE(settled(r, 2));
   EXPECT_EQ(r.progress().error, "");
-  EXPECT_TRUE(plays(r, rendered(parsed(next))));
+  EXPECT_TRUE(plays(r, after));
+}
+
+// The fixture song with only music track `track` playing: note `code` at row 0, held through
+// row song_audition::kHeldRows - 1, then released; its first song_audition::kRows rows.
+namespace {
+std::vector<float> note_alone(const std::string& text, int track, int code) {
+  song_text::song_file s = parsed(text);
+  const std::size_t pattern = s.patterns.size() / show::kRowsPerPattern;
+  s.patterns.resize(s.patterns.size() + show::kRowsPerPattern, vx::kNoteRelease);
+  std::fill_n(s.patterns.end() - show::kRowsPerPattern, song_audition::kHeldRows, vx::kNoteHold);
+  s.patterns[pattern * show::kRowsPerPattern] = std::uint8_t(code);
+  std::fill(s.tracks.begin(), s.tracks.end(), 0);
+  s.tracks[std::size_t(track) * show::kOrderPositions] = std::uint8_t(pattern);
+  return rendered(s, song_audition::kRows);
+}
+}  // namespace
+
+// Auditions asked for while the worker stands held in the middle of a render (the lead, the
+// hats' noise, a tone through the reverb), and one while it is idle (the pad): each is that note rendered
+// alone, bit for bit, and not silent; the song's render, resumed after them, ends as the render
+// from row 0. A reader reads the auditions all along (ThreadSanitizer).
+TEST(SongRerender, AnAuditionIsTheNoteAloneAndLeavesTheSongAsItWas) {
+  const std::string text = song_file_text(FIXTURE_SONG);
+  struct note {
+    const char* what;
+    int track, code;
+  };
+  const std::vector<note> notes = {{"the lead", 0, 52}, {"the hats", 2, 64}, {"tone 13", 13, 45}, {"the pad", 1, 60}};
+  // Rendered before the worker starts: the synthesizer is then the worker's alone.
+  std::vector<std::vector<float>> alone;
+  for (const note& n : notes) alone.push_back(note_alone(text, n.track, n.code));
+  const std::vector<float> song = rendered(parsed(text));
+  song_rerender r(kRows);
+  std::atomic<bool> done{false};
+  std::atomic<int> reads{0}, wrong{0};
+  std::thread reader;
+  const joined join{done, reader};
+  reader = std::thread([&] {
+    std::size_t at = 0;
+    while (!done.load()) {
+      const song_rerender::listening a(r);
+      if (!a.ready()) continue;
+      at = (at + 7919) % a.sound_floats();
+      if (!std::isfinite(a.sound_at(at))) wrong.fetch_add(1);
+      reads.fetch_add(1);
+    }
+  });
+  const auto hears = [&](std::size_t which) {
+    const note& n = notes[which];
+    SCOPED_TRACE(n.what);
+    const int before = r.progress().auditions;
+    r.audition(n.track, n.code);
+    ASSERT_TRUE(until(r, [&](const song_rerender::status& s) { return s.auditions == before + 1; }));
+    const std::vector<float>& expected = alone[which];
+    const song_rerender::listening a(r);
+    ASSERT_TRUE(a.ready());
+    EXPECT_EQ(a.number(), before + 1);
+    ASSERT_EQ(a.sound_floats(), expected.size());
+    bool same = true;
+    for (std::size_t i = 0; i < expected.size() && same; ++i) same = a.sound_at(i) == expected[i];
+    EXPECT_TRUE(same);
+    EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [](float v) { return v != 0.0f; }));
+  };
+
+  r.set_play_row(kRows);
+  r.hold_before_row(70);
+  r.play(parsed(text));
+  ASSERT_TRUE(held_at(r, 70));
+  for (std::size_t which = 0; which + 1 < notes.size(); ++which) hears(which);
+  r.hold_before_row(-1);
+  ASSERT_TRUE(settled(r, 1));
+  EXPECT_TRUE(plays(r, song)) << "the song's render is the render from row 0";
+  hears(notes.size() - 1);  // the worker idle
+  done.store(true);
+  reader.join();
+  EXPECT_GT(reads.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
 }

@@ -516,6 +516,21 @@ TEST_F(StudioSession, AParameterEditIsHeardAsAPreviewFirst) {
   EXPECT_NE(session_title(*s).find(" song 2"), std::string::npos) << session_title(*s);
 }
 
+// A note typed into the song grid, on the piano or as a code, is auditioned as soon as it is set.
+TEST_F(StudioSession, ANoteTypedIsAuditioned) {
+  std::unique_ptr<studio_session> s = open(kLeadRow, true);
+  const auto auditions = [&] { return s->song.songs.progress().auditions; };
+  press(*s, "F2");
+  for (const std::vector<std::string>& keys : {std::vector<std::string>{"z"}, {"5", "2", "Return"}}) {
+    const int before = auditions();
+    for (const std::string& key : keys) press(*s, key);
+    ASSERT_TRUE(follow_until(*s, kLeadRow, [&] { return auditions() == before + 1; })) << keys[0];
+  }
+  const song_rerender::listening heard(s->song.songs);
+  ASSERT_TRUE(heard.ready());
+  EXPECT_EQ(heard.number(), 2);
+}
+
 TEST_F(StudioSession, KeysThroughTheBindingTable) {
   const std::vector<row_key> zoom = {{0, 256, kLinear}, {16, 640, kSmooth}, {32, 40, kStep}};
   const struct {

@@ -4,8 +4,8 @@
 // before quitting with unsaved edits, an outside save while modified or just before a save, a
 // FIFO in the keys file's place, the unsaved edits kept on every end, reloads of the shader and
 // the keys, a saved song heard (and a broken one not), a note entered in the song grid, saved
-// and undone, the loop and the song's end, the first frame at the row asked for and a picture
-// computed only when it changes; and no display.
+// and undone, on the fixture song and on a copy of the show's own song, the loop and the song's
+// end; and no display.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -25,6 +25,8 @@
 #include <string>
 #include <thread>
 
+#include "common/show_constants.h"
+#include "synth/song_text.h"
 #include "tests/driver/show_process.h"
 #include "tests/tools/run_program.h"
 
@@ -492,6 +494,87 @@ TEST_F(Studio, SongNoteTypedSavedUndoneAndSavedAgain) {
             (std::vector<std::string>{"< 4     1    3    4    -    6    6    -    -    -    -    -    -    -    -",
                                       "> 4     7    3    4    -    6    6    -    -    -    -    -    -    -    -",
                                       "> pattern 7  48  -   -   40  |   -   -   -   52  -   -   -   40  |   |   -"}));
+  keys("Escape");
+  EXPECT_EQ(stopped().exit_code, 0);
+}
+
+// The lines of `text`.
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The words of a song file's line, its comment left out.
+std::vector<std::string> words_of(const std::string& line) {
+  std::istringstream in(line.substr(0, line.find('#')));
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+song_text::song_file parsed_song(const std::string& text) {
+  song_text::song_file song;
+  std::string error;
+  EXPECT_TRUE(song_text::parse_song(text, "song.txt", song, error)) << error;
+  return song;
+}
+
+// The show's own song, a copy of it, and what is expected of it taken from the copy as it stands.
+// Paused at row 900, one parameter of instrument 0 saved from outside is heard: the title counts
+// song 2. Then at row 304 in the song grid, 52 typed into the first track's cell and saved makes
+// the note played there 52 and changes only that cell of the pattern the order plays there;
+// undone and saved, the bytes come back.
+TEST_F(Studio, TheShowsSongEditedFromOutsideAtRow900AndInTheGridAtRow304) {
+  fs::copy_file(SOURCE_DIR "/synth/song.txt", song_, fs::copy_options::overwrite_existing);
+  const std::string original = read_file(song_);
+  start({"--row", "900", "--paused"});
+
+  // Instrument 0's first parameter, a step up (down from 128).
+  std::string outside = original;
+  const std::size_t equals = outside.find('=', outside.find("\ninstrument 0 "));
+  ASSERT_NE(equals, std::string::npos);
+  const std::size_t digits = outside.find_first_not_of("0123456789", equals + 1) - equals - 1;
+  const int value = std::stoi(outside.substr(equals + 1, digits));
+  outside.replace(equals + 1, digits, std::to_string(value == 128 ? value - 1 : value + 1));
+  save(song_, outside);
+  const std::string heard = wait_for_title([](const std::string& t) { return t.find(" song 2") != std::string::npos; });
+  EXPECT_EQ(heard.rfind("studio: row 900.00 paused", 0), 0u) << heard;
+  EXPECT_NE(heard.find(" song 2"), std::string::npos) << heard;
+
+  keys("ctrl+g 3 0 4 Return");
+  EXPECT_EQ(row_in(wait_for_title([](const std::string& t) { return row_in(t) == 304; })), 304);
+  keys("F2 5 2 Return");
+  EXPECT_NE(wait_for_title([](const std::string& t) { return t.find(" modified") != std::string::npos; }).find(" modified"),
+            std::string::npos);
+  keys("ctrl+s");
+  const std::string saved =
+      wait_for_title([&](const std::string& t) { return read_file(song_) != outside && t.find(" modified") == std::string::npos; });
+  EXPECT_EQ(saved.find(" modified"), std::string::npos) << saved;
+
+  const std::string edited = read_file(song_);
+  const song_text::song_file before = parsed_song(outside), after = parsed_song(edited);
+  EXPECT_EQ(vx::note_code(after.song(), 0, 304), 52);
+  const int pattern = before.tracks[std::size_t(304 / show::kRowsPerPattern)];  // track 0's order entry there
+  const std::size_t cell = 2 + 304 % show::kRowsPerPattern;                    // its word in the pattern's line
+  const std::vector<std::string> old_lines = lines_of(outside), new_lines = lines_of(edited);
+  ASSERT_EQ(old_lines.size(), new_lines.size());
+  int changed = 0;
+  for (std::size_t i = 0; i < old_lines.size(); ++i) {
+    if (old_lines[i] == new_lines[i]) continue;
+    ++changed;
+    std::vector<std::string> expected = words_of(old_lines[i]);
+    ASSERT_GT(expected.size(), cell) << old_lines[i];
+    EXPECT_EQ(expected[0], "pattern") << old_lines[i];
+    EXPECT_EQ(expected[1], std::to_string(pattern)) << old_lines[i];
+    expected[cell] = "52";
+    EXPECT_EQ(words_of(new_lines[i]), expected) << new_lines[i];
+  }
+  EXPECT_EQ(changed, 1) << "one line: the pattern's";
+
+  keys("ctrl+z ctrl+s");
+  EXPECT_TRUE(wait_for_file(song_, outside));
   keys("Escape");
   EXPECT_EQ(stopped().exit_code, 0);
 }
