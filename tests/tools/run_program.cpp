@@ -2,6 +2,7 @@
 #include "tests/tools/run_program.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +45,18 @@ bool program_start(running_program& program, const std::vector<std::string>& arg
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, program.out_fd, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, program.err_fd, STDERR_FILENO);
+  // The signals the tests send take their default action in the program, also when this test
+  // was started from a shell that ignores them (a background job ignores SIGINT).
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   const bool started = program.out_fd >= 0 && program.err_fd >= 0 && !argv.empty() &&
-                       posix_spawnp(&program.pid, args[0], &actions, nullptr, args.data(), environ) == 0;
+                       posix_spawnp(&program.pid, args[0], &actions, &attributes, args.data(), environ) == 0;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (!options.stdout_path.empty() && program.out_fd >= 0) {
     close(program.out_fd);
