@@ -8,12 +8,12 @@
 #include "driver/letterbox.h"
 
 void window_picture_blit(int picture_width, int picture_height, int window_width, int window_height, bool linear) {
-  window_picture_blit_top(picture_width, picture_height, window_width, window_height, window_height, linear);
+  window_picture_blit_top(picture_width, picture_height, window_height, window_width, window_height, linear);
 }
 
-void window_picture_blit_top(int picture_width, int picture_height, int window_width, int window_height, int area_height,
+void window_picture_blit_top(int picture_width, int picture_height, int window_height, int area_width, int area_height,
                              bool linear) {
-  screen_rect to = letterbox(picture_width, picture_height, window_width, area_height);
+  screen_rect to = letterbox(picture_width, picture_height, area_width, area_height);
   to.y0 += window_height - area_height;  // GL's rows count from the bottom
   to.y1 += window_height - area_height;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

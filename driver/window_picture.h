@@ -11,8 +11,9 @@
 // `linear` filters when scaling; otherwise each picture pixel becomes a block.
 void window_picture_blit(int picture_width, int picture_height, int window_width, int window_height, bool linear);
 
-// The same into the window's top `area_height` rows (the studio's picture above its grid).
-void window_picture_blit_top(int picture_width, int picture_height, int window_width, int window_height, int area_height,
+// The same into the window's top-left `area_width` × `area_height` pixels (the studio's picture
+// above its grid and beside its instrument panel).
+void window_picture_blit_top(int picture_width, int picture_height, int window_height, int area_width, int area_height,
                              bool linear);
 
 // The picture's alpha is its blur amount, not a transparency: the window stays opaque.

@@ -61,13 +61,16 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
   studio_window_size(width, height);
   const float status = status_height();
   const int picture_area = s.show_grid ? int(float(height) * kPictureShareWithGrid) : height;
+  const bool panel = s.show_grid && s.show_song;  // the instrument panel beside the picture
+  const float panel_width = std::min(float(kPanelWidth), float(width) / 3);
+  const int picture_width = panel ? width - int(panel_width) : width;
   const int scale = preview_choose(s.preview, session_moving(s));
-  if (const double ms = picture_draw(block, scale, width, height, picture_area); ms >= 0) {
+  if (const double ms = picture_draw(block, scale, height, picture_width, picture_area); ms >= 0) {
     preview_measured(s.preview, scale, ms);
     ++s.pictures;
   }
   studio_window_frame_begin();
-  if (s.show_grid && s.show_song) {
+  if (panel) {
     song_grid_view view;
     view.document = &s.song_doc;
     view.cells = &s.song_edits->state();
@@ -84,7 +87,6 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
     view.muted = s.muted;
     view.soloed = s.soloed;
     song_grid_draw(view, float(picture_area), float(height - picture_area) - status);
-    const float panel_width = std::min(float(kPanelWidth), float(width) / 3);
     if (const auto asked = song_panel_draw(s.song_doc, s.song_edits->state(), s.song_column, 0, float(picture_area), panel_width))
       session_apply(s, *asked);
   } else if (s.show_grid) {

@@ -53,7 +53,7 @@ bool picture_setup(int width, int height, const std::string& shader_text, const 
   return picture_rebuild(shader_text, shader_path, error);
 }
 
-double picture_draw(const uniform_block& block, int scale, int window_width, int window_height, int area_height) {
+double picture_draw(const uniform_block& block, int scale, int window_height, int area_width, int area_height) {
   const int width = std::max(1, set.width / scale), height = std::max(1, set.height / scale);
   double ms = -1;
   if (!last.valid || last.scale != scale || last.block != block) {
@@ -65,6 +65,6 @@ double picture_draw(const uniform_block& block, int scale, int window_width, int
     ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     last = {block, scale, true};
   }
-  window_picture_blit_top(width, height, window_width, window_height, area_height, false);
+  window_picture_blit_top(width, height, window_height, area_width, area_height, false);
   return ms;
 }
