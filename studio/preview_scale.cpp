@@ -27,7 +27,7 @@ void preview_measured(preview_scale& p, int scale, double ms) { p.full_cost_ms =
 std::string preview_words(const preview_scale& p) {
   const std::string fraction = "1/" + std::to_string(p.chosen);
   if (p.fixed) return "picture " + fraction + " fixed";
-  return p.chosen > 1 ? "picture " + fraction : "";
+  return p.chosen > 1 ? "picture " + fraction + " within " + std::to_string(int(kPreviewBudgetMs)) + " ms" : "";
 }
 
 std::string preview_shader_source(std::string_view source) {

@@ -33,8 +33,8 @@ struct preview_scale {
 int preview_choose(preview_scale& p, bool moving);
 // A picture computed at 1/scale of --size took `ms` milliseconds.
 void preview_measured(preview_scale& p, int scale, double ms);
-// "picture 1/2" while a smaller picture is chosen, "picture 1/4 fixed" once fixed; empty at the
-// full size chosen.
+// "picture 1/2 within 50 ms" (the budget) while a smaller picture is chosen, "picture 1/4 fixed"
+// once fixed; empty at the full size chosen.
 std::string preview_words(const preview_scale& p);
 
 // A shader source ready to compile (shader_source_from) made to draw as at 1/S of its size,

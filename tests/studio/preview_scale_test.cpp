@@ -50,7 +50,7 @@ TEST(PreviewScale, StatusLineWords) {
   const struct {
     int fixed, chosen;
     const char* says;
-  } cases[] = {{0, 1, ""}, {0, 2, "picture 1/2"}, {0, 8, "picture 1/8"}, {1, 1, "picture 1/1 fixed"}, {4, 4, "picture 1/4 fixed"}};
+  } cases[] = {{0, 1, ""}, {0, 2, "picture 1/2 within 50 ms"}, {0, 8, "picture 1/8 within 50 ms"}, {1, 1, "picture 1/1 fixed"}, {4, 4, "picture 1/4 fixed"}};
   for (const auto& c : cases) {
     preview_scale p;
     p.fixed = c.fixed;

@@ -596,11 +596,11 @@ TEST_F(StudioSession, ThePictureKeepsUpWhileSomethingMoves) {
     const char* says;  // in the status line
   } cases[] = {
       {"paused and idle", {}, false, 1, "paused "},
-      {"a key held down", {}, true, 4, "picture 1/4"},
-      {"playing", {"Space"}, false, 4, "playing  picture 1/4"},
+      {"a key held down", {}, true, 4, "picture 1/4 within 50 ms"},
+      {"playing", {"Space"}, false, 4, "playing  picture 1/4 within 50 ms"},
       {"paused again", {"Space"}, false, 1, "paused "},
       {"fixed while playing", {"Space", "Alt+2"}, false, 2, "picture 1/2 fixed"},
-      {"chosen again", {"Alt+0"}, false, 4, "picture 1/4"},
+      {"chosen again", {"Alt+0"}, false, 4, "picture 1/4 within 50 ms"},
   };
   for (const auto& c : cases) {
     for (const char* key : c.keys) press(s, key);
