@@ -414,18 +414,26 @@ void song_rerender::render(song_text::song_file song, int given) {
   }
 }
 
-song_rerender::reading::reading(song_rerender& r) : r_(r) {
+namespace {
+
+// A reader's hold on the buffer that `latest` names (its `readers` counted up while it is read),
+// or -1 while none is named; taken again when `latest` moved on meanwhile, so that the worker,
+// which writes only into a buffer `latest` does not name once no reader holds it, never writes
+// into the one held.
+template <typename buffer_array>
+int hold_latest(const std::atomic<int>& latest, buffer_array& buffers) {
   for (;;) {
-    const int i = r_.playing_.load();
-    if (i < 0) return;
-    r_.buffers_[std::size_t(i)].readers.fetch_add(1);
-    if (r_.playing_.load() == i) {
-      buffer_ = i;
-      return;
-    }
-    r_.buffers_[std::size_t(i)].readers.fetch_sub(1);
+    const int i = latest.load();
+    if (i < 0) return -1;
+    buffers[std::size_t(i)].readers.fetch_add(1);
+    if (latest.load() == i) return i;
+    buffers[std::size_t(i)].readers.fetch_sub(1);
   }
 }
+
+}  // namespace
+
+song_rerender::reading::reading(song_rerender& r) : r_(r), buffer_(hold_latest(r.playing_, r.buffers_)) {}
 
 song_rerender::reading::~reading() {
   if (buffer_ >= 0) r_.buffers_[std::size_t(buffer_)].readers.fetch_sub(1);
@@ -444,18 +452,7 @@ std::size_t song_rerender::reading::sync_floats() const { return r_.buffers_[std
 int song_rerender::reading::song() const { return r_.buffers_[std::size_t(buffer_)].song; }
 int song_rerender::reading::given() const { return r_.buffers_[std::size_t(buffer_)].given; }
 
-song_rerender::listening::listening(song_rerender& r) : r_(r) {
-  for (;;) {
-    const int i = r_.listened_.load();
-    if (i < 0) return;
-    r_.auditions_[std::size_t(i)].readers.fetch_add(1);
-    if (r_.listened_.load() == i) {
-      buffer_ = i;
-      return;
-    }
-    r_.auditions_[std::size_t(i)].readers.fetch_sub(1);
-  }
-}
+song_rerender::listening::listening(song_rerender& r) : r_(r), buffer_(hold_latest(r.listened_, r.auditions_)) {}
 
 song_rerender::listening::~listening() {
   if (buffer_ >= 0) r_.auditions_[std::size_t(buffer_)].readers.fetch_sub(1);
