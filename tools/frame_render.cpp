@@ -80,7 +80,7 @@ void frame_render_song_until(frame_cursor& cursor, std::uint32_t position) {
     vx::begin_show_song(cursor.song);
     cursor.rows_rendered = 0;
   }
-  const int rows = sync_rows_needed(position);
+  const int rows = syncbuf_rows_needed(position);
   if (rows > cursor.rows_rendered) cursor.rows_rendered += vx::render_rows(rows - cursor.rows_rendered);
 }
 

@@ -19,7 +19,7 @@ enum class frame_open_result { opened, failed, shader_fails };
 // texture) and builds the shader with its resolution constant at that size: `shader_text`, or
 // the built-in one when null. On failure closes again and sets `error` to one line; a shader
 // that does not build gives shader_fails, with the driver's info log in `error` (for
-// shader_build_error, which names the file).
+// shader_file_build_error, which names the file).
 frame_open_result frame_open(int width, int height, const std::string* shader_text, std::string& error);
 // Releases the passes, the context and SDL.
 void frame_close();

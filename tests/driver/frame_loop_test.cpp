@@ -59,7 +59,7 @@ bool display_present(unsigned framebuffer) {
 void input_poll() {}
 bool input_end_requested() { return fake.end_requested; }
 void show_exit(int) { std::abort(); }  // only run_frame_loop calls it, and the test does not
-void show_fail(const std::string&) { std::abort(); }  // nor is the fake window ever lost
+void show_exit_fail(const std::string&) { std::abort(); }  // nor is the fake window ever lost
 
 // The recorder: the visuals library's uploads land here, then go on to the driver.
 extern "C" void glUniform1fv(GLint location, GLsizei count, const GLfloat* value) {
