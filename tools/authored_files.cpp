@@ -24,18 +24,18 @@ int authored_files_read(const char* keys_path, const char* shader_path, const ch
 int authored_files_open_frames(int width, int height, const authored_files& files) {
   std::string error;
   const std::string* shader_text = files.shader_text ? &*files.shader_text : nullptr;
-  switch (frame_open(width, height, shader_text, error)) {
-    case frame_open_result::opened: return 0;
-    case frame_open_result::shader_fails:
+  switch (frame_render_open(width, height, shader_text, error)) {
+    case frame_render_open_result::opened: return 0;
+    case frame_render_open_result::shader_fails:
       if (shader_text) return cli_input_error(shader_file_build_error(files.shader_path, error));
       return cli_failure(shader_file_build_error("the built-in shader.glsl", error));
-    case frame_open_result::failed: return cli_failure(error);
+    case frame_render_open_result::failed: return cli_failure(error);
   }
   return cli_failure(error);
 }
 
-frame_cursor authored_files_cursor(const authored_files& files) {
-  frame_cursor cursor;
+frame_render_cursor authored_files_cursor(const authored_files& files) {
+  frame_render_cursor cursor;
   if (files.keytracks) cursor.tracks = tracks::track_cursor(*files.keytracks);
   cursor.song = files.song.song();
   return cursor;

@@ -4,7 +4,7 @@
 //   authored_files files;
 //   if (const int code = authored_files_read(keys_path, shader_path, song_path, files)) return code;
 //   if (const int code = authored_files_open_frames(width, height, files)) return code;
-//   frame_cursor cursor = authored_files_cursor(files);
+//   frame_render_cursor cursor = authored_files_cursor(files);
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -32,9 +32,9 @@ inline constexpr const char* kShaderOptionHelp =
 // one line naming the file ("FILE:LINE: what is wrong" for keys and song) and returns 2.
 int authored_files_read(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files);
 
-// frame_open with the author's shader, if any. Returns 0; 2 with one line, "FILE:LINE: the
+// frame_render_open with the author's shader, if any. Returns 0; 2 with one line, "FILE:LINE: the
 // shader does not build: MESSAGE", when it does not build; 1 on any other failure.
 int authored_files_open_frames(int width, int height, const authored_files& files);
 
 // A fresh frame cursor on the author's keys and song, if any; valid while `files` lives unmoved.
-frame_cursor authored_files_cursor(const authored_files& files);
+frame_render_cursor authored_files_cursor(const authored_files& files);

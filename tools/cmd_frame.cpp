@@ -37,7 +37,7 @@ const std::string kPassNames = [] {
 constexpr cli_number_rule kSlotRule = {-FLT_MAX, FLT_MAX, false};
 
 struct frame_request {
-  frame_time time{};
+  frame_render_time time{};
   bool from_song = true;  // false: the block is given whole by --slots
   uniform_block block{};
   frame_pass pass = frame_pass::presented;
@@ -56,13 +56,13 @@ int read_request(const frame_fields& fields, const std::vector<std::string>& ope
     float value = 0;
     if (!cli_parse_number(row, {0, double(show::kRows), false}, value))
       return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + cli_quoted(row));
-    request.time = frame_time_at_row(value);
+    request.time = frame_render_time_at_row(value);
   } else if (position) {
     double value = 0;
     if (!cli_parse_number(position, {0, double(show::kSongBytes), true}, value))
       return cli_usage_error("--position wants a whole number of bytes from 0 to " + std::to_string(show::kSongBytes) +
                              ", not " + cli_quoted(position));
-    request.time = frame_time_at_position(std::uint32_t(value));
+    request.time = frame_render_time_at_position(std::uint32_t(value));
   } else {
     if (fields.keys) return cli_usage_error("--keys and --slots exclude each other");
     if (fields.song) return cli_usage_error("--song and --slots exclude each other");
@@ -95,13 +95,13 @@ int run_frame(const frame_fields& fields, const std::vector<std::string>& operan
 
   if (const int code = authored_files_open_frames(request.width, request.height, files)) return code;
   if (request.from_song) {
-    frame_cursor cursor = authored_files_cursor(files);
+    frame_render_cursor cursor = authored_files_cursor(files);
     frame_render_song_until(cursor, request.time.position);
-    request.block = frame_block_at(cursor, request.time);
+    request.block = frame_render_block_at(cursor, request.time);
   }
   std::vector<std::uint8_t> rgba(std::size_t(request.width) * std::size_t(request.height) * 4);
   frame_render(request.block.data(), request.pass, rgba.data());
-  frame_close();
+  frame_render_close();
   std::string error;
   const png_alpha alpha = request.pass == frame_pass::scene ? png_alpha::kept : png_alpha::opaque;
   return png_write(request.out, request.width, request.height, rgba.data(), alpha, error) ? 0 : cli_failure(error);

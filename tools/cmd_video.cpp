@@ -203,7 +203,7 @@ std::string png_name(const std::string& folder, std::int64_t frame) {
   return folder + name;
 }
 
-void render_song(frame_cursor& cursor) {
+void render_song(frame_render_cursor& cursor) {
   progress_bar progress(show::kRows, "song rows");
   for (int rows = 0; rows < show::kRows;) {
     rows = std::min(rows + kSongRowsPerStep, show::kRows);
@@ -214,11 +214,11 @@ void render_song(frame_cursor& cursor) {
 }
 
 // Renders the planned frames in order and hands each to `writer`; false when a delivery failed.
-bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& writer) {
+bool render_frames(const video_plan& plan, frame_render_cursor& cursor, frame_writer& writer) {
   progress_bar progress(plan.end_frame - plan.first_frame, "frames");
   for (std::int64_t frame = plan.first_frame; frame < plan.end_frame; ++frame) {
     const auto position = std::uint32_t(video_sample_of_frame(frame, plan.fps) * show::kBytesPerFrame);
-    frame_render(frame_block_at(cursor, frame_time_at_position(position)).data(), frame_pass::presented,
+    frame_render(frame_render_block_at(cursor, frame_render_time_at_position(position)).data(), frame_pass::presented,
                  writer.buffer());
     if (!writer.submit(frame)) break;
     progress.update(frame + 1 - plan.first_frame);
@@ -227,7 +227,7 @@ bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& w
   return writer.finish();
 }
 
-int capture_frames(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
+int capture_frames(const video_options& options, const video_plan& plan, frame_render_cursor& cursor) {
   if (mkdir(options.frames_dir.c_str(), 0777) != 0 && errno != EEXIST)
     return cli_failure("cannot create the folder " + cli_quoted(options.frames_dir) + ": " + std::strerror(errno));
   std::string error;
@@ -239,7 +239,7 @@ int capture_frames(const video_options& options, const video_plan& plan, frame_c
   return render_frames(plan, cursor, writer) ? 0 : cli_failure(error);
 }
 
-int capture_video(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
+int capture_video(const video_options& options, const video_plan& plan, frame_render_cursor& cursor) {
   std::string error;
   output_file out;
   if (!output_open(out, options.out, error)) return cli_failure(error);
@@ -313,15 +313,15 @@ int run_video(const video_fields& fields, const std::vector<std::string>& operan
   if (const int code = authored_files_read(fields.keys, fields.shader, fields.song, files)) return code;
 
   if (const int code = authored_files_open_frames(options.width, options.height, files)) return code;
-  frame_cursor cursor = authored_files_cursor(files);
+  frame_render_cursor cursor = authored_files_cursor(files);
   render_song(cursor);
   if (const int code = authored_song_check_render(files.song, "clipped in the video's FLAC sound")) {
-    frame_close();
+    frame_render_close();
     return code;
   }
   const int code =
       options.frames_dir.empty() ? capture_video(options, plan, cursor) : capture_frames(options, plan, cursor);
-  frame_close();
+  frame_render_close();
   return code;
 }
 

@@ -41,7 +41,7 @@ credit_bitmap credit_bitmap_at(int i, int height, std::vector<std::uint8_t>& scr
   return {width, rows, float(g.xorig * scale), float(g.yorig * scale), float(g.advance * scale), scratch.data()};
 }
 
-void credit_image(int width, int height, std::uint8_t* rgba) {
+void credit_bitmaps_image(int width, int height, std::uint8_t* rgba) {
   std::memset(rgba, 0, std::size_t(width) * height * 4);
   // Raster position (-1, 0) in window coordinates; the pen moves by each glyph's advance. A
   // bitmap's lower left pixel lies at floor(pen - origin), with the small bias GL

@@ -89,7 +89,7 @@ WEB_EXPORT const float* web_uniform_block(std::uint32_t position) {
 // size does not fit.
 WEB_EXPORT const std::uint8_t* web_credit_image(int width, int height) {
   if (width < 1 || height < 1 || width > show::kWidth || height > show::kHeight) return nullptr;
-  credit_image(width, height, credit_rgba);
+  credit_bitmaps_image(width, height, credit_rgba);
   return credit_rgba;
 }
 
