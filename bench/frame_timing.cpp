@@ -33,8 +33,8 @@ void on_one_pixel(Draw draw) {
 }
 
 void block_at_row(float row, float* block) {
-  frame_cursor cursor;  // the song is rendered by ready()
-  const uniform_block at_row = frame_block_at(cursor, frame_time_at_row(row));
+  frame_render_cursor cursor;  // the song is rendered by ready()
+  const uniform_block at_row = frame_render_block_at(cursor, frame_render_time_at_row(row));
   std::copy(at_row.begin(), at_row.end(), block);
 }
 
@@ -43,12 +43,12 @@ bool ready() {
   static const bool ok = [] {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);  // measure real compiles
     std::string error;
-    if (frame_open(show::kWidth, show::kHeight, nullptr, error) != frame_open_result::opened) {
+    if (frame_render_open(show::kWidth, show::kHeight, nullptr, error) != frame_render_open_result::opened) {
       std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
       return false;
     }
-    frame_cursor cursor;
-    frame_render_song_until(cursor, frame_time_at_row(kRows[2]).position);
+    frame_render_cursor cursor;
+    frame_render_song_until(cursor, frame_render_time_at_row(kRows[2]).position);
     float block[show::kUniformSlots];
     block_at_row(kRows[0], block);
     on_one_pixel([&] { passes_draw_frame(block, frame_pass::presented); });

@@ -24,13 +24,13 @@ std::string cli_report_prefix() {
 
 std::string cli_quoted(std::string_view text) {
   std::string out = "'";
-  append_printable(out, text, true);
+  printable_text_append(out, text, true);
   return out + "'";
 }
 
 std::string cli_one_line(std::string_view text) {
   std::string out;
-  append_printable(out, text);
+  printable_text_append(out, text);
   return out;
 }
 

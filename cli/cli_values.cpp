@@ -32,7 +32,7 @@ bool well_formed(std::string_view text, bool whole) {
 // Rounds the text once, straight to T. The program runs in the "C" locale, so '.' is the
 // decimal point.
 template <class T>
-bool parse_as(std::string_view text, const number_rule& rule, T& out) {
+bool parse_as(std::string_view text, const cli_number_rule& rule, T& out) {
   if (!well_formed(text, rule.whole)) return false;
   const std::string copy(text);
   T value;
@@ -47,29 +47,29 @@ bool parse_as(std::string_view text, const number_rule& rule, T& out) {
 
 }  // namespace
 
-bool parse_number(std::string_view text, const number_rule& rule, double& out) { return parse_as(text, rule, out); }
+bool cli_parse_number(std::string_view text, const cli_number_rule& rule, double& out) { return parse_as(text, rule, out); }
 
-bool parse_number(std::string_view text, const number_rule& rule, float& out) { return parse_as(text, rule, out); }
+bool cli_parse_number(std::string_view text, const cli_number_rule& rule, float& out) { return parse_as(text, rule, out); }
 
-bool parse_int(std::string_view text, int lo, int hi, int& out) {
+bool cli_parse_int(std::string_view text, int lo, int hi, int& out) {
   double value = 0;
-  if (!parse_number(text, {double(lo), double(hi), true}, value)) return false;
+  if (!cli_parse_number(text, {double(lo), double(hi), true}, value)) return false;
   out = int(value);
   return true;
 }
 
-bool parse_size(std::string_view text, int& width, int& height) {
+bool cli_parse_size(std::string_view text, int& width, int& height) {
   const std::size_t x = text.find('x');
-  return x != std::string_view::npos && parse_int(text.substr(0, x), 1, kMaxSide, width) &&
-         parse_int(text.substr(x + 1), 1, kMaxSide, height);
+  return x != std::string_view::npos && cli_parse_int(text.substr(0, x), 1, kMaxSide, width) &&
+         cli_parse_int(text.substr(x + 1), 1, kMaxSide, height);
 }
 
-bool parse_number_list(std::string_view text, const number_rule& rule, int count, float* out) {
+bool cli_parse_number_list(std::string_view text, const cli_number_rule& rule, int count, float* out) {
   for (int i = 0; i < count; ++i) {
     const std::size_t comma = text.find(',');
     const bool last = i + 1 == count;
     if ((comma == std::string_view::npos) != last) return false;
-    if (!parse_number(text.substr(0, comma), rule, out[i])) return false;
+    if (!cli_parse_number(text.substr(0, comma), rule, out[i])) return false;
     if (!last) text.remove_prefix(comma + 1);
   }
   return true;

@@ -11,7 +11,7 @@ inline constexpr int kMaxSide = 8192;
 
 // What a number must be: whole numbers are digits only ("-" allowed before them); others may
 // also have a fraction and an exponent ("-12.5e-3"). The value lies in [lo, hi].
-struct number_rule {
+struct cli_number_rule {
   double lo;
   double hi;
   bool whole;
@@ -19,11 +19,11 @@ struct number_rule {
 
 // Reads `text` as a number under `rule`, rounded once to the type of `out`. A decimal too small
 // for that type reads as 0 (or its nearest subnormal); one too large for it is out of range.
-bool parse_number(std::string_view text, const number_rule& rule, double& out);
-bool parse_number(std::string_view text, const number_rule& rule, float& out);
+bool cli_parse_number(std::string_view text, const cli_number_rule& rule, double& out);
+bool cli_parse_number(std::string_view text, const cli_number_rule& rule, float& out);
 // A whole number in [lo, hi].
-bool parse_int(std::string_view text, int lo, int hi, int& out);
+bool cli_parse_int(std::string_view text, int lo, int hi, int& out);
 // "WxH" with each side a whole number from 1 to kMaxSide.
-bool parse_size(std::string_view text, int& width, int& height);
+bool cli_parse_size(std::string_view text, int& width, int& height);
 // Exactly `count` numbers under `rule`, separated by commas.
-bool parse_number_list(std::string_view text, const number_rule& rule, int count, float* out);
+bool cli_parse_number_list(std::string_view text, const cli_number_rule& rule, int count, float* out);

@@ -270,7 +270,7 @@ bool output_open(output_file& out, const std::string& path, std::string& error, 
   return true;
 }
 
-int write_all(int fd, const void* data, std::size_t bytes) {
+int output_write_all(int fd, const void* data, std::size_t bytes) {
   const char* p = static_cast<const char*>(data);
   while (bytes > 0) {
     const ssize_t n = write(fd, p, bytes);
@@ -283,7 +283,7 @@ int write_all(int fd, const void* data, std::size_t bytes) {
 }
 
 bool output_write(output_file& out, const void* data, std::size_t bytes, std::string& error) {
-  const int failed = write_all(out.fd, data, bytes);
+  const int failed = output_write_all(out.fd, data, bytes);
   if (failed) error = output_error(out.path, failed);
   return !failed;
 }
@@ -317,19 +317,19 @@ void output_discard(output_file& out) {
   if (!out.temp.empty()) remove_temporary(out);
 }
 
-int scratch_open(const std::string& folder, std::string& error) {
+int output_scratch_open(const std::string& folder, std::string& error) {
   std::string name;
   const int fd = create_exclusive(folder, ".introtool-", ".tmp", 0600, new_name::unlinked_at_once, name);
   if (fd < 0) error = "cannot create a temporary file in " + cli_quoted(folder) + ": " + std::strerror(errno);
   return fd;
 }
 
-std::string temporary_folder() {
+std::string output_temporary_folder() {
   const char* tmpdir = std::getenv("TMPDIR");
   return tmpdir && *tmpdir ? tmpdir : "/tmp";
 }
 
-int copy_all(int from, int to) {
+int output_copy_all(int from, int to) {
   char buffer[1 << 16];
   off_t at = 0;
   for (ssize_t n; (n = pread(from, buffer, sizeof buffer, at)) != 0; at += n) {
@@ -338,20 +338,20 @@ int copy_all(int from, int to) {
       continue;
     }
     if (n < 0) return errno;
-    if (const int failed = write_all(to, buffer, std::size_t(n))) return failed;
+    if (const int failed = output_write_all(to, buffer, std::size_t(n))) return failed;
   }
   return 0;
 }
 
-int log_open(const std::string& purpose, std::string& name, std::string& error) {
-  const std::string folder = temporary_folder();
+int output_log_open(const std::string& purpose, std::string& name, std::string& error) {
+  const std::string folder = output_temporary_folder();
   const int fd =
       create_exclusive(folder, "introtool-" + purpose + "-", ".log", 0600, new_name::removed_on_interruption, name);
   if (fd < 0) error = "cannot create a log file in " + cli_quoted(folder) + ": " + std::strerror(errno);
   return fd;
 }
 
-void log_close(int fd, const std::string& name, bool keep) {
+void output_log_close(int fd, const std::string& name, bool keep) {
   close(fd);
   interruption_hold hold;
   if (!keep) unlink(name.c_str());

@@ -58,25 +58,25 @@ bool output_commit(output_file& out, std::string& error, output_existing existin
 void output_discard(output_file& out);
 
 // Writes all of `bytes` to `fd`; on failure returns the system's error number, otherwise 0.
-int write_all(int fd, const void* data, std::size_t bytes);
+int output_write_all(int fd, const void* data, std::size_t bytes);
 // "cannot write 'OUT': REASON" for the system error `error_number`.
 std::string output_error(const std::string& path, int error_number);
 
 // The folder for temporary files: $TMPDIR, else /tmp.
-std::string temporary_folder();
+std::string output_temporary_folder();
 
 // Copies everything in the file behind `from`, from its start, to `to`; 0, or the error number
 // of the failed read or write.
-int copy_all(int from, int to);
+int output_copy_all(int from, int to);
 
 // A scratch file in `folder` that has no name: created exclusively under a random name and
 // unlinked at once, so that nothing of it can remain. Returns its descriptor (read and write),
 // or -1 with `error` set.
-int scratch_open(const std::string& folder, std::string& error);
+int output_scratch_open(const std::string& folder, std::string& error);
 
 // A log for another program's messages, in the temporary folder ($TMPDIR, else /tmp), created
-// exclusively as "introtool-PURPOSE-XXXXXXXX.log". An interruption removes it until log_close,
+// exclusively as "introtool-PURPOSE-XXXXXXXX.log". An interruption removes it until output_log_close,
 // which removes it unless asked to keep it (to name it in a message). Returns its descriptor
 // (read and write) with `name` set, or -1 with `error` set.
-int log_open(const std::string& purpose, std::string& name, std::string& error);
-void log_close(int fd, const std::string& name, bool keep);
+int output_log_open(const std::string& purpose, std::string& name, std::string& error);
+void output_log_close(int fd, const std::string& name, bool keep);

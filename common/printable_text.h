@@ -8,7 +8,7 @@
 
 // The length of the well-formed UTF-8 sequence of two or more bytes at text[at] (no overlong
 // form, no surrogate, nothing above U+10FFFF), or 0 when there is none.
-inline std::size_t utf8_sequence_at(std::string_view text, std::size_t at) {
+inline std::size_t printable_text_utf8_at(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[at + k]); };
   const unsigned char lead = byte(0);
   const std::size_t length = lead >= 0xc2 && lead <= 0xdf ? 2 : lead >= 0xe0 && lead <= 0xef ? 3
@@ -25,13 +25,13 @@ inline std::size_t utf8_sequence_at(std::string_view text, std::size_t at) {
 }
 
 // Appends `text` to `out` as above; with quotes_too, quotes and backslashes also get a backslash.
-inline void append_printable(std::string& out, std::string_view text, bool quotes_too = false) {
+inline void printable_text_append(std::string& out, std::string_view text, bool quotes_too = false) {
   static constexpr char kHex[] = "0123456789abcdef";
   for (std::size_t i = 0; i < text.size();) {
     const char c = text[i];
     const auto byte = static_cast<unsigned char>(c);
     if (byte >= 0x80) {
-      if (const std::size_t length = utf8_sequence_at(text, i)) {
+      if (const std::size_t length = printable_text_utf8_at(text, i)) {
         out.append(text.substr(i, length));
         i += length;
         continue;

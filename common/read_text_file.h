@@ -8,9 +8,9 @@
 // for ever) and what was opened is checked with fstat, so that a name switched between the check
 // and the open (a symbolic link flipped to a FIFO) is refused, never waited on.
 //
-//   read_text_file(path, text, error);             the whole file as text
-//   read_file_bytes(path, bytes, error);           the same file's bytes as they are on disk,
-//   file_bytes_to_text(path, bytes, error);        then as text
+//   read_text_file(path, text, error);                  the whole file as text
+//   read_text_file_bytes(path, bytes, error);           the same file's bytes as they are on disk,
+//   read_text_file_bytes_to_text(path, bytes, error);   then as text
 #pragma once
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,7 +35,7 @@ inline constexpr int kTextFileOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_C
 // Opens `path` (through symbolic links) for reading without waiting, and returns the
 // descriptor when it is a regular file; otherwise -1 with `error` ("cannot read PATH: WHY") and
 // errno set (ENOENT when nothing is there).
-inline int open_regular_file(const std::string& path, std::string& error) {
+inline int read_text_file_open(const std::string& path, std::string& error) {
   const int fd = open(path.c_str(), kTextFileOpenFlags);
   struct stat st {};
   if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
@@ -47,8 +47,8 @@ inline int open_regular_file(const std::string& path, std::string& error) {
 }
 
 // The whole regular file at `path`, at most kMaxTextFileBytes, as it is on disk.
-inline bool read_file_bytes(const std::string& path, std::string& bytes, std::string& error) {
-  const int fd = open_regular_file(path, error);
+inline bool read_text_file_bytes(const std::string& path, std::string& bytes, std::string& error) {
+  const int fd = read_text_file_open(path, error);
   if (fd < 0) return false;
   bytes.clear();
   char chunk[65536];
@@ -73,7 +73,7 @@ inline bool read_file_bytes(const std::string& path, std::string& bytes, std::st
 
 // A file's bytes read as text, in place: refused with a NUL byte; the byte order mark
 // dropped, CRLF read as LF.
-inline bool file_bytes_to_text(const std::string& path, std::string& bytes, std::string& error) {
+inline bool read_text_file_bytes_to_text(const std::string& path, std::string& bytes, std::string& error) {
   if (const std::size_t nul = bytes.find('\0'); nul != std::string::npos) {
     const auto line = std::count(bytes.begin(), bytes.begin() + std::ptrdiff_t(nul), '\n') + 1;
     error = path + ":" + std::to_string(line) + ": a NUL byte, which a text file may not hold";
@@ -88,5 +88,5 @@ inline bool file_bytes_to_text(const std::string& path, std::string& bytes, std:
 }
 
 inline bool read_text_file(const std::string& path, std::string& text, std::string& error) {
-  return read_file_bytes(path, text, error) && file_bytes_to_text(path, text, error);
+  return read_text_file_bytes(path, text, error) && read_text_file_bytes_to_text(path, text, error);
 }

@@ -70,14 +70,14 @@ bool display_open(std::string& error) {
 
 bool display_create_context(std::string& error) {
   // SDL would crash on a window that vanished after the check (see x11_errors.h).
-  x11_hold_others();
-  if (x11_window_lost()) {
-    x11_release_others();
+  x11_errors_hold_others();
+  if (x11_errors_window_lost()) {
+    x11_errors_release_others();
     error = kDisplayWindowClosed;
     return false;
   }
   display.context = gl_context_create(display.window, error);
-  x11_release_others();
+  x11_errors_release_others();
   return display.context != nullptr;
 }
 
@@ -88,13 +88,13 @@ void display_restore() {
 }
 
 bool display_present(unsigned framebuffer) {
-  if (x11_window_lost()) return false;
+  if (x11_errors_window_lost()) return false;
   int width = 0, height = 0;
   SDL_GL_GetDrawableSize(display.window, &width, &height);
   window_picture_blit(show::kWidth, show::kHeight, width, height, true);
   window_picture_opaque();
   SDL_GL_SwapWindow(display.window);
-  if (x11_window_lost()) return false;
+  if (x11_errors_window_lost()) return false;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
   return true;
 }

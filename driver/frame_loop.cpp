@@ -21,12 +21,12 @@ bool frame_loop_iteration() {
         passes_draw_depth_of_field();
         break;
       case frame_step::present:
-        if (!display_present(passes_framebuffer())) show_fail(kDisplayWindowClosed);
+        if (!display_present(passes_framebuffer())) show_exit_fail(kDisplayWindowClosed);
         input_poll();
         break;
       case frame_step::scene:
         position = audio_play_position();
-        passes_draw_scene(show_uniform_block_at(position).data());
+        passes_draw_scene(uniform_block_of_show(position).data());
         break;
     }
   }

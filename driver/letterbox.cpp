@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-screen_rect letterbox(int picture_width, int picture_height, int window_width, int window_height) {
+letterbox_rect letterbox(int picture_width, int picture_height, int window_width, int window_height) {
   // Compare the aspects exactly: the picture is as wide as the window when it is relatively wider.
   const std::int64_t wide = std::int64_t(picture_width) * window_height;
   const std::int64_t tall = std::int64_t(window_width) * picture_height;

@@ -3,10 +3,10 @@
 // pictures with it.
 #pragma once
 
-struct screen_rect {
+struct letterbox_rect {
   int x0, y0, x1, y1;  // lower-left corner inclusive, upper-right exclusive, in pixels
 };
 
 // The largest rectangle of the picture's aspect that fits a window_width × window_height
 // window, centred in it.
-screen_rect letterbox(int picture_width, int picture_height, int window_width, int window_height);
+letterbox_rect letterbox(int picture_width, int picture_height, int window_width, int window_height);

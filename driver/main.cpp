@@ -15,15 +15,15 @@
 int main() {
   input_end_on_hangup();
   std::string error;
-  if (!display_open(error)) show_fail(error);
-  if (!audio_open(error)) show_fail(error);
+  if (!display_open(error)) show_exit_fail(error);
+  if (!audio_open(error)) show_exit_fail(error);
 
   // From here the synthesizer renders ahead of playback; everything until audio_play is its
   // head start. Nobody waits for it: the process ends wherever it is.
   std::thread(vx::render_song).detach();
 
-  if (!display_create_context(error)) show_fail(error);
-  if (!passes_setup(show::kWidth, show::kHeight, error)) show_fail(error);
+  if (!display_create_context(error)) show_exit_fail(error);
+  if (!passes_setup(show::kWidth, show::kHeight, error)) show_exit_fail(error);
   audio_play();
   run_frame_loop();
 }

@@ -11,7 +11,7 @@ void show_exit(int code) {
   std::_Exit(code);
 }
 
-void show_fail(const std::string& message) {
+void show_exit_fail(const std::string& message) {
   display_restore();  // first, so that a message box is not hidden behind the fullscreen window
   failure_report(("intro: " + message).c_str());
   std::_Exit(1);

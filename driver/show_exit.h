@@ -8,4 +8,4 @@
 [[noreturn]] void show_exit(int code);
 
 // Prints "intro: <message>" as one line on stderr and exits with code 1.
-[[noreturn]] void show_fail(const std::string& message);
+[[noreturn]] void show_exit_fail(const std::string& message);

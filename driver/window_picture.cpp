@@ -13,7 +13,7 @@ void window_picture_blit(int picture_width, int picture_height, int window_width
 
 void window_picture_blit_top(int picture_width, int picture_height, int window_height, int area_width, int area_height,
                              bool linear) {
-  screen_rect to = letterbox(picture_width, picture_height, area_width, area_height);
+  letterbox_rect to = letterbox(picture_width, picture_height, area_width, area_height);
   to.y0 += window_height - area_height;  // GL's rows count from the bottom
   to.y1 += window_height - area_height;
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

@@ -58,7 +58,7 @@ void x11_errors_install(SDL_Window* window, const char* program) {
 
 void x11_errors_final_step(std::string (*step)()) { final_step.store(step, std::memory_order_relaxed); }
 
-bool x11_window_lost() {
+bool x11_errors_window_lost() {
   if (!x11.display) return false;
   // A round trip about the window itself: the reply, or the error, comes after every earlier
   // request has been processed. (A mere sync would not notice a window that no request in
@@ -71,11 +71,11 @@ bool x11_window_lost() {
   return x11.lost.load(std::memory_order_relaxed);
 }
 
-void x11_hold_others() {
+void x11_errors_hold_others() {
   if (x11.display) XGrabServer(x11.display);
 }
 
-void x11_release_others() {
+void x11_errors_release_others() {
   if (!x11.display) return;
   XUngrabServer(x11.display);
   XFlush(x11.display);
@@ -85,8 +85,8 @@ void x11_release_others() {
 
 void x11_errors_install(SDL_Window*, const char*) {}
 void x11_errors_final_step(std::string (*)()) {}
-bool x11_window_lost() { return false; }
-void x11_hold_others() {}
-void x11_release_others() {}
+bool x11_errors_window_lost() { return false; }
+void x11_errors_hold_others() {}
+void x11_errors_release_others() {}
 
 #endif

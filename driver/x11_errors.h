@@ -26,10 +26,10 @@ void x11_errors_final_step(std::string (*step)());
 
 // Asks the X server about the window, after all requests sent so far, and tells whether the
 // window or its drawable is gone.
-bool x11_window_lost();
+bool x11_errors_window_lost();
 
-// Hold every other X client off (a server grab) from x11_hold_others to x11_release_others, so
-// that the window cannot vanish between a check and what follows. The whole display waits
-// meanwhile: keep it short.
-void x11_hold_others();
-void x11_release_others();
+// Hold every other X client off (a server grab) from x11_errors_hold_others to
+// x11_errors_release_others, so that the window cannot vanish between a check and what follows.
+// The whole display waits meanwhile: keep it short.
+void x11_errors_hold_others();
+void x11_errors_release_others();

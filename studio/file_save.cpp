@@ -55,7 +55,7 @@ bool unsaved_copy_write(const std::string& path, const std::string& text, std::s
       error = output_error(name, errno);
       return false;
     }
-    int failed = write_all(fd, text.data(), text.size());
+    int failed = output_write_all(fd, text.data(), text.size());
     if (!failed && fsync(fd) != 0) failed = errno;
     if (close(fd) != 0 && !failed) failed = errno;
     if (failed) {

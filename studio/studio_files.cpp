@@ -31,13 +31,13 @@ bool watched_file_changed(watched_file& file) {
 }
 
 bool watched_file_read(const watched_file& file, std::string& bytes, std::string& text, std::string& error) {
-  if (!read_file_bytes(file.path, bytes, error)) return false;
+  if (!read_text_file_bytes(file.path, bytes, error)) return false;
   text = bytes;
-  return file_bytes_to_text(file.path, text, error);
+  return read_text_file_bytes_to_text(file.path, text, error);
 }
 
 std::optional<std::string> watched_file_on_disk(const watched_file& file) {
   std::string bytes, error;
-  if (!read_file_bytes(file.path, bytes, error)) return std::nullopt;
+  if (!read_text_file_bytes(file.path, bytes, error)) return std::nullopt;
   return bytes;
 }

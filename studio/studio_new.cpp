@@ -21,9 +21,9 @@ constexpr std::size_t kSources = std::size(kStudioSourceNames);
 
 // Writes a copy of the source file `from` into `out` (opened on the copy's name).
 bool copy_into(const std::string& from, output_file& out, std::string& error) {
-  const int in = open_regular_file(from, error);
+  const int in = read_text_file_open(from, error);
   if (in < 0) return false;
-  const int failed = copy_all(in, out.fd);
+  const int failed = output_copy_all(in, out.fd);
   close(in);
   if (failed) error = output_error(out.path, failed);
   return !failed;

@@ -23,9 +23,9 @@ struct studio_fields {
 
 bool parse_rows(std::string_view text, float& first, float& second) {
   const std::size_t colon = text.find(':');
-  const number_rule rows = {0, double(show::kRows), false};
-  return colon != std::string_view::npos && parse_number(text.substr(0, colon), rows, first) &&
-         parse_number(text.substr(colon + 1), rows, second) && first < second;
+  const cli_number_rule rows = {0, double(show::kRows), false};
+  return colon != std::string_view::npos && cli_parse_number(text.substr(0, colon), rows, first) &&
+         cli_parse_number(text.substr(colon + 1), rows, second) && first < second;
 }
 
 // Whether `dir` holds a show: the keys file, the shader and the song under the names --new gives them.
@@ -78,7 +78,7 @@ std::optional<int> studio_options_read(const studio_fields& fields, const std::v
                              " here: run the studio in a show's folder or the source tree's root, name a show's "
                              "folder, or name the files with --keys, --shader and --song");
   }
-  if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
+  if (const char* v = fields.size; v && !cli_parse_size(v, options.width, options.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   if (const char* v = fields.loop) {
     if (!parse_rows(v, options.loop_start, options.loop_end))
@@ -88,7 +88,7 @@ std::optional<int> studio_options_read(const studio_fields& fields, const std::v
     options.row = options.loop_start;
   }
   if (const char* v = fields.row) {
-    if (!parse_number(v, {0, double(show::kRows), false}, options.row))
+    if (!cli_parse_number(v, {0, double(show::kRows), false}, options.row))
       return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + cli_quoted(v));
   }
   options.paused = fields.paused != nullptr;

@@ -40,7 +40,7 @@ bool picture_rebuild(const std::string& shader_text, std::string_view shader_nam
     last.valid = false;
     return true;
   }
-  error = shader_build_error(shader_name, log);
+  error = shader_file_build_error(shader_name, log);
   return false;
 }
 

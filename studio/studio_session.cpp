@@ -362,7 +362,7 @@ bool session_read_keys(studio_session& s, std::string& error) {
 
 bool session_read_files(studio_session& s, std::string& error) {
   watched_file_changed(s.shader_file);
-  if (!session_read_keys(s, error) || !read_shader_file(s.shader_file.path, s.shader_text, error) ||
+  if (!session_read_keys(s, error) || !shader_file_read(s.shader_file.path, s.shader_text, error) ||
       !studio_song_read(s.song, s.options.song_path, error) || !read_song_document(s, error))
     return false;
   s.keys_seen = s.editor.revision();
@@ -383,7 +383,7 @@ window_request session_check_files(studio_session& s) {
   if (watched_file_changed(s.shader_file)) {
     changed = true;
     std::string text, error;
-    if (read_shader_file(s.shader_file.path, text, error)) {
+    if (shader_file_read(s.shader_file.path, text, error)) {
       s.shader_candidate = std::move(text);
     } else {
       s.shader_error = error;

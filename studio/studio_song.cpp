@@ -65,7 +65,7 @@ int studio_song_playing(studio_song& song) {
 
 void studio_song_sync_record(studio_song& song, std::uint32_t position, float* out) {
   const song_rerender::reading played(song.songs);
-  const std::size_t first = std::size_t(sync_record_index(position)) * show::kSyncUnits;
+  const std::size_t first = std::size_t(syncbuf_record_index(position)) * show::kSyncUnits;
   for (int u = 0; u < show::kSyncUnits; ++u) out[u] = played.ready() ? played.sync_at(first + std::size_t(u)) : 0.0f;
 }
 

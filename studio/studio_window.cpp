@@ -54,7 +54,7 @@ bool studio_window_open(int width, int height, std::string& error) {
   return true;
 }
 
-bool studio_window_lost() { return w.window && x11_window_lost(); }
+bool studio_window_lost() { return w.window && x11_errors_window_lost(); }
 
 void studio_window_close() {
   // A window destroyed by another program is left as it is: tearing it down would only draw X

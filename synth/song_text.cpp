@@ -451,7 +451,7 @@ bool parse_song(std::string_view text, std::string_view file, song_file& song, s
   if (failure) {
     // The line may quote the file's bytes: shown printable, whatever they are.
     error.clear();
-    append_printable(error, std::string(file) + ":" + std::to_string(failure->line) + ": " + failure->what);
+    printable_text_append(error, std::string(file) + ":" + std::to_string(failure->line) + ": " + failure->what);
     song = {};
     return false;
   }

@@ -2,9 +2,9 @@
 // ones: --keys FILE (the choreography), --shader FILE (the fragment shader) and --song FILE.
 //
 //   authored_files files;
-//   if (const int code = read_authored_files(keys_path, shader_path, song_path, files)) return code;
-//   if (const int code = open_authored_frames(width, height, files)) return code;
-//   frame_cursor cursor = authored_cursor(files);
+//   if (const int code = authored_files_read(keys_path, shader_path, song_path, files)) return code;
+//   if (const int code = authored_files_open_frames(width, height, files)) return code;
+//   frame_render_cursor cursor = authored_files_cursor(files);
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -30,11 +30,11 @@ inline constexpr const char* kShaderOptionHelp =
 
 // Reads and checks the files named (a null path keeps the built-in one). Returns 0, or prints
 // one line naming the file ("FILE:LINE: what is wrong" for keys and song) and returns 2.
-int read_authored_files(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files);
+int authored_files_read(const char* keys_path, const char* shader_path, const char* song_path, authored_files& files);
 
-// frame_open with the author's shader, if any. Returns 0; 2 with one line, "FILE:LINE: the
+// frame_render_open with the author's shader, if any. Returns 0; 2 with one line, "FILE:LINE: the
 // shader does not build: MESSAGE", when it does not build; 1 on any other failure.
-int open_authored_frames(int width, int height, const authored_files& files);
+int authored_files_open_frames(int width, int height, const authored_files& files);
 
 // A fresh frame cursor on the author's keys and song, if any; valid while `files` lives unmoved.
-frame_cursor authored_cursor(const authored_files& files);
+frame_render_cursor authored_files_cursor(const authored_files& files);

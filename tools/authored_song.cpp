@@ -7,7 +7,7 @@
 #include "synth/render_check.h"
 #include "synth/soundbuf.h"
 
-int read_authored_song(const char* path, authored_song& song) {
+int authored_song_read(const char* path, authored_song& song) {
   if (!path) return 0;
   std::string error;
   song.file.emplace();
@@ -17,7 +17,7 @@ int read_authored_song(const char* path, authored_song& song) {
   return cli_input_error(error);
 }
 
-int check_authored_render(const authored_song& song, const char* clipped) {
+int authored_song_check_render(const authored_song& song, const char* clipped) {
   const std::span<const std::string> names =
       song.file ? std::span<const std::string>(song.file->instrument_names) : std::span<const std::string>();
   const vx::render_verdict v =

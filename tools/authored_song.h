@@ -1,7 +1,7 @@
 // The song an author gives introtool with --song FILE in place of the built-in one.
 //
 //   authored_song song;
-//   if (const int code = read_authored_song(song_path, song)) return code;
+//   if (const int code = authored_song_read(song_path, song)) return code;
 //   vx::begin_show_song(song.song());
 #pragma once
 #include <optional>
@@ -21,7 +21,7 @@ struct authored_song {
 // Checks the song's render in the sound buffer (synth/render_check.h): returns 0, with the warning
 // line printed if it goes beyond full scale (`clipped` says what becomes of that), or prints one
 // line, naming the row, instrument and unit where it stops being finite, and returns 1.
-int check_authored_render(const authored_song& song, const char* clipped);
+int authored_song_check_render(const authored_song& song, const char* clipped);
 
 // What a command that renders the whole song does with a render that goes wrong, for its help.
 inline constexpr const char* kRenderCheckHelp =
@@ -36,5 +36,5 @@ inline constexpr const char* kSongOptionHelp =
 
 // Reads and checks the song file at `path` (a null path keeps the built-in song). Returns 0, or
 // prints one line, "FILE:LINE: what is wrong", and returns 2.
-int read_authored_song(const char* path, authored_song& song);
+int authored_song_read(const char* path, authored_song& song);
 

@@ -161,12 +161,12 @@ int run_audio(const audio_fields& fields, const std::vector<std::string>& operan
   std::string error;
   if (!output_check(path, output_kind::any, error)) return cli_usage_error(error);
   authored_song song;
-  if (const int code = read_authored_song(fields.song, song)) return code;
+  if (const int code = authored_song_read(fields.song, song)) return code;
 
   output_file out;
   if (!output_open(out, path, error)) return cli_failure(error);
   render(song.song());
-  if (const int code = check_authored_render(song, format == sound_format::wav ? "written as it is" : "clipped in the FLAC")) {
+  if (const int code = authored_song_check_render(song, format == sound_format::wav ? "written as it is" : "clipped in the FLAC")) {
     output_discard(out);
     return code;
   }

@@ -58,7 +58,7 @@ struct data_fields {
 int run_data(const data_fields& fields, const std::vector<std::string>& operands) {
   if (!operands.empty()) return cli_usage_error("unexpected argument " + cli_quoted(operands[0]));
   authored_song song;
-  if (const int code = read_authored_song(fields.song, song)) return code;
+  if (const int code = authored_song_read(fields.song, song)) return code;
   std::printf("{");
   const char* separator = "\n";
   for (const int_table& t : tables_of(song.song())) {

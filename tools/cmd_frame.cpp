@@ -34,10 +34,10 @@ const std::string kPassNames = [] {
 }();
 
 // A slot holds any finite float.
-constexpr number_rule kSlotRule = {-FLT_MAX, FLT_MAX, false};
+constexpr cli_number_rule kSlotRule = {-FLT_MAX, FLT_MAX, false};
 
 struct frame_request {
-  frame_time time{};
+  frame_render_time time{};
   bool from_song = true;  // false: the block is given whole by --slots
   uniform_block block{};
   frame_pass pass = frame_pass::presented;
@@ -54,19 +54,19 @@ int read_request(const frame_fields& fields, const std::vector<std::string>& ope
     return cli_usage_error("give exactly one of --row, --position and --slots");
   if (row) {
     float value = 0;
-    if (!parse_number(row, {0, double(show::kRows), false}, value))
+    if (!cli_parse_number(row, {0, double(show::kRows), false}, value))
       return cli_usage_error("--row wants a number from 0 to " + std::to_string(show::kRows) + ", not " + cli_quoted(row));
-    request.time = frame_time_at_row(value);
+    request.time = frame_render_time_at_row(value);
   } else if (position) {
     double value = 0;
-    if (!parse_number(position, {0, double(show::kSongBytes), true}, value))
+    if (!cli_parse_number(position, {0, double(show::kSongBytes), true}, value))
       return cli_usage_error("--position wants a whole number of bytes from 0 to " + std::to_string(show::kSongBytes) +
                              ", not " + cli_quoted(position));
-    request.time = frame_time_at_position(std::uint32_t(value));
+    request.time = frame_render_time_at_position(std::uint32_t(value));
   } else {
     if (fields.keys) return cli_usage_error("--keys and --slots exclude each other");
     if (fields.song) return cli_usage_error("--song and --slots exclude each other");
-    if (!parse_number_list(slots, kSlotRule, show::kUniformSlots, request.block.data()))
+    if (!cli_parse_number_list(slots, kSlotRule, show::kUniformSlots, request.block.data()))
       return cli_usage_error("--slots wants " + std::to_string(show::kUniformSlots) +
                              " finite numbers separated by commas");
     request.from_song = false;
@@ -76,7 +76,7 @@ int read_request(const frame_fields& fields, const std::vector<std::string>& ope
     if (named == kFramePasses.end()) return cli_usage_error("--pass wants " + kPassNames + ", not " + cli_quoted(pass));
     request.pass = named->pass;
   }
-  if (const char* v = fields.size; v && !parse_size(v, request.width, request.height))
+  if (const char* v = fields.size; v && !cli_parse_size(v, request.width, request.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   if (operands.size() > 1)
     return cli_usage_error("one output file only (" + cli_quoted(operands[0]) + " and " + cli_quoted(operands[1]) +
@@ -91,20 +91,20 @@ int run_frame(const frame_fields& fields, const std::vector<std::string>& operan
   frame_request request;
   if (const int code = read_request(fields, operands, request)) return code;
   authored_files files;
-  if (const int code = read_authored_files(fields.keys, fields.shader, fields.song, files)) return code;
+  if (const int code = authored_files_read(fields.keys, fields.shader, fields.song, files)) return code;
 
-  if (const int code = open_authored_frames(request.width, request.height, files)) return code;
+  if (const int code = authored_files_open_frames(request.width, request.height, files)) return code;
   if (request.from_song) {
-    frame_cursor cursor = authored_cursor(files);
+    frame_render_cursor cursor = authored_files_cursor(files);
     frame_render_song_until(cursor, request.time.position);
-    request.block = frame_block_at(cursor, request.time);
+    request.block = frame_render_block_at(cursor, request.time);
   }
   std::vector<std::uint8_t> rgba(std::size_t(request.width) * std::size_t(request.height) * 4);
   frame_render(request.block.data(), request.pass, rgba.data());
-  frame_close();
+  frame_render_close();
   std::string error;
   const png_alpha alpha = request.pass == frame_pass::scene ? png_alpha::kept : png_alpha::opaque;
-  return write_png(request.out, request.width, request.height, rgba.data(), alpha, error) ? 0 : cli_failure(error);
+  return png_write(request.out, request.width, request.height, rgba.data(), alpha, error) ? 0 : cli_failure(error);
 }
 
 const cli_description<frame_fields>& frame_description() {

@@ -68,9 +68,9 @@ bool ends_with(const std::string& s, const char* suffix) {
 
 // Returns 0 when the options are complete, otherwise the exit code to leave with.
 int read_options(const video_fields& fields, const std::vector<std::string>& operands, video_options& options) {
-  if (const char* v = fields.fps; v && !parse_int(v, 1, kMaxFps, options.fps))
+  if (const char* v = fields.fps; v && !cli_parse_int(v, 1, kMaxFps, options.fps))
     return cli_usage_error("--fps wants a whole number from 1 to " + std::to_string(kMaxFps) + ", not " + cli_quoted(v));
-  if (const char* v = fields.size; v && !parse_size(v, options.width, options.height))
+  if (const char* v = fields.size; v && !cli_parse_size(v, options.width, options.height))
     return cli_usage_error("--size wants WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxSide) + ", not " + cli_quoted(v));
   const struct {
     const char* name;
@@ -79,7 +79,7 @@ int read_options(const video_fields& fields, const std::vector<std::string>& ope
   } times[] = {{"--from", fields.from, options.from}, {"--to", fields.to, options.to}};
   for (const auto& t : times) {
     double seconds = 0;
-    if (t.value && !(parse_number(t.value, {0, 1e9, false}, seconds) && exact_decimal_read(t.value, t.seconds)))
+    if (t.value && !(cli_parse_number(t.value, {0, 1e9, false}, seconds) && exact_decimal_read(t.value, t.seconds)))
       return cli_usage_error(std::string(t.name) + " wants a number of seconds, 0 or more, not " + cli_quoted(t.value));
   }
   if (const char* v = fields.frames_dir) {
@@ -89,12 +89,12 @@ int read_options(const video_fields& fields, const std::vector<std::string>& ope
   if (const char* v = fields.part) {
     const std::string_view value = v;
     const std::size_t slash = value.find('/');
-    if (slash == std::string_view::npos || !parse_int(value.substr(slash + 1), 1, kMaxParts, options.parts) ||
-        !parse_int(value.substr(0, slash), 0, options.parts - 1, options.part))
+    if (slash == std::string_view::npos || !cli_parse_int(value.substr(slash + 1), 1, kMaxParts, options.parts) ||
+        !cli_parse_int(value.substr(0, slash), 0, options.parts - 1, options.part))
       return cli_usage_error("--part wants K/N with N from 1 to " + std::to_string(kMaxParts) +
                              " and K from 0 to N-1, not " + cli_quoted(v));
   }
-  if (const char* v = fields.list_parts; v && !parse_int(v, 1, kMaxParts, options.list_parts))
+  if (const char* v = fields.list_parts; v && !cli_parse_int(v, 1, kMaxParts, options.list_parts))
     return cli_usage_error("--list-parts wants a whole number from 1 to " + std::to_string(kMaxParts) + ", not " +
                            cli_quoted(v));
   if (options.parts && options.list_parts) return cli_usage_error("--part and --list-parts exclude each other");
@@ -142,10 +142,10 @@ std::string folder_of(const std::string& path) {
 // The capture's sound, float stereo samples of the sound buffer, in a file without a name in
 // `folder`; a failure names the output `out` that it is for.
 int write_audio(const std::string& folder, const std::string& out, const video_plan& plan, std::string& error) {
-  const int fd = scratch_open(folder, error);
+  const int fd = output_scratch_open(folder, error);
   if (fd < 0) return -1;
   const std::size_t count = std::size_t(plan.end_sample - plan.first_sample) * show::kChannels;
-  if (const int failed = write_all(fd, soundbuf + plan.first_sample * show::kChannels, count * sizeof(float))) {
+  if (const int failed = output_write_all(fd, soundbuf + plan.first_sample * show::kChannels, count * sizeof(float))) {
     error = output_error(out, failed);
     close(fd);
     return -1;
@@ -203,7 +203,7 @@ std::string png_name(const std::string& folder, std::int64_t frame) {
   return folder + name;
 }
 
-void render_song(frame_cursor& cursor) {
+void render_song(frame_render_cursor& cursor) {
   progress_bar progress(show::kRows, "song rows");
   for (int rows = 0; rows < show::kRows;) {
     rows = std::min(rows + kSongRowsPerStep, show::kRows);
@@ -214,11 +214,11 @@ void render_song(frame_cursor& cursor) {
 }
 
 // Renders the planned frames in order and hands each to `writer`; false when a delivery failed.
-bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& writer) {
+bool render_frames(const video_plan& plan, frame_render_cursor& cursor, frame_writer& writer) {
   progress_bar progress(plan.end_frame - plan.first_frame, "frames");
   for (std::int64_t frame = plan.first_frame; frame < plan.end_frame; ++frame) {
     const auto position = std::uint32_t(video_sample_of_frame(frame, plan.fps) * show::kBytesPerFrame);
-    frame_render(frame_block_at(cursor, frame_time_at_position(position)).data(), frame_pass::presented,
+    frame_render(frame_render_block_at(cursor, frame_render_time_at_position(position)).data(), frame_pass::presented,
                  writer.buffer());
     if (!writer.submit(frame)) break;
     progress.update(frame + 1 - plan.first_frame);
@@ -227,34 +227,34 @@ bool render_frames(const video_plan& plan, frame_cursor& cursor, frame_writer& w
   return writer.finish();
 }
 
-int capture_frames(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
+int capture_frames(const video_options& options, const video_plan& plan, frame_render_cursor& cursor) {
   if (mkdir(options.frames_dir.c_str(), 0777) != 0 && errno != EEXIST)
     return cli_failure("cannot create the folder " + cli_quoted(options.frames_dir) + ": " + std::strerror(errno));
   std::string error;
   frame_writer writer(std::size_t(options.width) * options.height * 4,
                       [&](std::int64_t frame, const std::uint8_t* rgba) {
-                        return write_png(png_name(options.frames_dir, frame), options.width, options.height, rgba,
+                        return png_write(png_name(options.frames_dir, frame), options.width, options.height, rgba,
                                          png_alpha::opaque, error);
                       });
   return render_frames(plan, cursor, writer) ? 0 : cli_failure(error);
 }
 
-int capture_video(const video_options& options, const video_plan& plan, frame_cursor& cursor) {
+int capture_video(const video_options& options, const video_plan& plan, frame_render_cursor& cursor) {
   std::string error;
   output_file out;
   if (!output_open(out, options.out, error)) return cli_failure(error);
   // The encoder seeks back to put the index first, so an output written in place (a descriptor)
   // gets the finished video copied in from a file without a name.
   const bool in_place = out.temp.empty();
-  const std::string scratch_folder = in_place ? temporary_folder() : folder_of(options.out);
-  const int encoded = in_place ? scratch_open(scratch_folder, error) : out.fd;
+  const std::string scratch_folder = in_place ? output_temporary_folder() : folder_of(options.out);
+  const int encoded = in_place ? output_scratch_open(scratch_folder, error) : out.fd;
   const int audio = encoded < 0 ? -1 : write_audio(scratch_folder, options.out, plan, error);
   std::string log_name;
-  const int log = audio < 0 ? -1 : log_open("ffmpeg", log_name, error);
+  const int log = audio < 0 ? -1 : output_log_open("ffmpeg", log_name, error);
   encoder_process encoder;
   if (log < 0 || !encoder_start(encoder, encoder_arguments(options), log, {audio, encoded}, error)) {
     if (audio >= 0) close(audio);
-    if (log >= 0) log_close(log, log_name, false);
+    if (log >= 0) output_log_close(log, log_name, false);
     if (in_place && encoded >= 0) close(encoded);
     output_discard(out);
     return cli_failure(error);
@@ -269,16 +269,16 @@ int capture_video(const video_options& options, const video_plan& plan, frame_cu
     rendered = render_frames(plan, cursor, writer);
   }
   const bool encoded_well = encoder_finish(encoder, error);
-  const int copy_failed = encoded_well && rendered && in_place ? copy_all(encoded, out.fd) : 0;
+  const int copy_failed = encoded_well && rendered && in_place ? output_copy_all(encoded, out.fd) : 0;
   if (in_place) close(encoded);
   if (!encoded_well) {
     const std::string said = last_line(log);
-    log_close(log, log_name, true);
+    output_log_close(log, log_name, true);
     output_discard(out);
     return cli_failure(error + (said.empty() ? "" : ": " + cli_quoted(said)) + " (its messages: " + cli_quoted(log_name) +
                        ")");
   }
-  log_close(log, log_name, false);
+  output_log_close(log, log_name, false);
   if (!rendered) {
     output_discard(out);
     return cli_failure("the encoder stopped reading frames");
@@ -310,18 +310,18 @@ int run_video(const video_fields& fields, const std::vector<std::string>& operan
   if (options.parts) plan = video_plan_part(plan, options.part, options.parts);
   if (const int code = check_output(options)) return code;
   authored_files files;
-  if (const int code = read_authored_files(fields.keys, fields.shader, fields.song, files)) return code;
+  if (const int code = authored_files_read(fields.keys, fields.shader, fields.song, files)) return code;
 
-  if (const int code = open_authored_frames(options.width, options.height, files)) return code;
-  frame_cursor cursor = authored_cursor(files);
+  if (const int code = authored_files_open_frames(options.width, options.height, files)) return code;
+  frame_render_cursor cursor = authored_files_cursor(files);
   render_song(cursor);
-  if (const int code = check_authored_render(files.song, "clipped in the video's FLAC sound")) {
-    frame_close();
+  if (const int code = authored_song_check_render(files.song, "clipped in the video's FLAC sound")) {
+    frame_render_close();
     return code;
   }
   const int code =
       options.frames_dir.empty() ? capture_video(options, plan, cursor) : capture_frames(options, plan, cursor);
-  frame_close();
+  frame_render_close();
   return code;
 }
 

@@ -61,7 +61,7 @@ bool write_rows(png_sink& sink, int width, int height, png_bytepp rows, png_alph
 
 }  // namespace
 
-bool write_png(const std::string& path, int width, int height, const std::uint8_t* rgba, png_alpha alpha,
+bool png_write(const std::string& path, int width, int height, const std::uint8_t* rgba, png_alpha alpha,
                std::string& error) {
   std::vector<png_bytep> rows(static_cast<std::size_t>(height));
   for (int y = 0; y < height; ++y)

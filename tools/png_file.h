@@ -11,5 +11,5 @@ enum class png_alpha { opaque, kept };
 
 // Writes width×height RGBA8 pixels (rows top-down) to `path` as output_file.h describes. On
 // failure returns false with `error` set to one line with the reason, and leaves nothing behind.
-bool write_png(const std::string& path, int width, int height, const std::uint8_t* rgba, png_alpha alpha,
+bool png_write(const std::string& path, int width, int height, const std::uint8_t* rgba, png_alpha alpha,
                std::string& error);

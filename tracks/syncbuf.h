@@ -13,12 +13,12 @@
 extern const float (&syncbuf)[show::kSyncRecords * show::kSyncUnits];
 
 // The record under the play position (bytes); a position past the last record gives the last.
-std::uint32_t sync_record_index(std::uint32_t play_position);
+std::uint32_t syncbuf_record_index(std::uint32_t play_position);
 
 // Copies the record under the play position (bytes) into out[0..3].
-void read_sync_record(std::uint32_t play_position, float* out);
+void syncbuf_read_record(std::uint32_t play_position, float* out);
 
 // How many song rows must be rendered for the record under the play position (bytes) to be
 // written: the record is taken at the first frame of its 256-frame block, so the song is
 // needed through the row that holds that frame.
-int sync_rows_needed(std::uint32_t play_position);
+int syncbuf_rows_needed(std::uint32_t play_position);

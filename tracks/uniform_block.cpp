@@ -9,7 +9,7 @@
 uniform_block uniform_block_at(tracks::track_cursor& cursor, std::uint32_t position, float row) {
   uniform_block block;
   tracks::eval_tracks_at(cursor, row, std::span(block).first<tracks::kTrackSlots>());
-  read_sync_record(position, block.data() + show::kSyncSlot);
+  syncbuf_read_record(position, block.data() + show::kSyncSlot);
   return block;
 }
 
@@ -20,9 +20,9 @@ uniform_block uniform_block_with_sync(tracks::track_cursor& cursor, float row, c
   return block;
 }
 
-uniform_block show_uniform_block_at(std::uint32_t position) {
+uniform_block uniform_block_of_show(std::uint32_t position) {
   uniform_block block;
   tracks::eval_tracks(tracks::row_position(position), std::span(block).first<tracks::kTrackSlots>());
-  read_sync_record(position, block.data() + show::kSyncSlot);
+  syncbuf_read_record(position, block.data() + show::kSyncSlot);
   return block;
 }

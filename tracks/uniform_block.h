@@ -25,4 +25,4 @@ uniform_block uniform_block_with_sync(tracks::track_cursor& cursor, float row, c
 
 // The show's block at a play position, on the show's own track state (eval_tracks): positions
 // never decrease from one call to the next.
-uniform_block show_uniform_block_at(std::uint32_t position);
+uniform_block uniform_block_of_show(std::uint32_t position);

@@ -9,7 +9,7 @@
 
 #include "visuals/credit_bitmaps.h"
 
-void draw_credit(int height) {
+void credit_draw(int height) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_UNPACK_LSB_FIRST, GL_FALSE);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

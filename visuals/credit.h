@@ -9,4 +9,4 @@ static_assert(sizeof(kCreditText) == show::kCreditLength + 1);
 
 // Draws the text in white bitmaps from the current raster position, with the character cell
 // scaled from 155 pixels by height / 1080. Needs a current GL compatibility context.
-void draw_credit(int height);
+void credit_draw(int height);

@@ -19,7 +19,7 @@ void resample(const credit_glyph& g, int width, int height, std::vector<std::uin
   const int src_stride = (g.width + 7) / 8;
   const int dst_stride = (width + 7) / 8;
   out.assign(std::size_t(dst_stride) * height, 0);
-  const std::uint8_t* src = credit_bitmaps + g.offset;
+  const std::uint8_t* src = credit_glyphs_bitmaps + g.offset;
   for (int y = 0; y < height; ++y) {
     const int sy = int((y + 0.5) * g.height / height);
     for (int x = 0; x < width; ++x) {
@@ -33,7 +33,7 @@ void resample(const credit_glyph& g, int width, int height, std::vector<std::uin
 
 credit_bitmap credit_bitmap_at(int i, int height, std::vector<std::uint8_t>& scratch) {
   const credit_glyph& g = credit_glyphs[i];
-  if (height == show::kHeight) return {g.width, g.height, g.xorig, g.yorig, g.advance, credit_bitmaps + g.offset};
+  if (height == show::kHeight) return {g.width, g.height, g.xorig, g.yorig, g.advance, credit_glyphs_bitmaps + g.offset};
   const double scale = double(height) / show::kHeight;
   const int width = g.width ? std::max(1, int(std::lround(g.width * scale))) : 0;
   const int rows = g.height ? std::max(1, int(std::lround(g.height * scale))) : 0;
@@ -41,7 +41,7 @@ credit_bitmap credit_bitmap_at(int i, int height, std::vector<std::uint8_t>& scr
   return {width, rows, float(g.xorig * scale), float(g.yorig * scale), float(g.advance * scale), scratch.data()};
 }
 
-void credit_image(int width, int height, std::uint8_t* rgba) {
+void credit_bitmaps_image(int width, int height, std::uint8_t* rgba) {
   std::memset(rgba, 0, std::size_t(width) * height * 4);
   // Raster position (-1, 0) in window coordinates; the pen moves by each glyph's advance. A
   // bitmap's lower left pixel lies at floor(pen - origin), with the small bias GL

@@ -1,6 +1,6 @@
 // The credit text's glyph bitmaps at a picture height, and the image the text leaves in a
 // cleared framebuffer: the credit texture. The show draws the bitmaps with GL (credit.cpp); a
-// platform without bitmap drawing uploads credit_image instead.
+// platform without bitmap drawing uploads credit_bitmaps_image instead.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -24,4 +24,4 @@ credit_bitmap credit_bitmap_at(int i, int height, std::vector<std::uint8_t>& scr
 // What drawing the text from raster position (-1, 0), in white, leaves in a width×height RGBA8
 // framebuffer cleared to zero: 255 in all four channels where a glyph bit is set, zero
 // elsewhere; rows bottom-up, width × height × 4 bytes.
-void credit_image(int width, int height, std::uint8_t* rgba);
+void credit_bitmaps_image(int width, int height, std::uint8_t* rgba);

@@ -11,10 +11,10 @@ struct credit_glyph {
   float xorig;        // bitmap origin relative to the pen, as glBitmap takes it
   float yorig;
   float advance;      // pen advance in pixels
-  int offset;         // first byte of the bitmap in credit_bitmaps
+  int offset;         // first byte of the bitmap in credit_glyphs_bitmaps
 };
 
 // Rows bottom-up, each (width + 7) / 8 bytes, most significant bit leftmost: glBitmap's layout
 // with an unpack alignment of 1.
 extern const credit_glyph credit_glyphs[show::kCreditLength];
-extern const std::uint8_t credit_bitmaps[];
+extern const std::uint8_t credit_glyphs_bitmaps[];

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
                  g.height - g.top, double(g.advance) / 64.0, offset);
     offset += int(g.rows.size());
   }
-  std::fprintf(out, "};\n\nconst std::uint8_t credit_bitmaps[] = {\n");
+  std::fprintf(out, "};\n\nconst std::uint8_t credit_glyphs_bitmaps[] = {\n");
   int column = 0;
   for (const rendered& g : glyphs)
     for (unsigned char byte : g.rows) {

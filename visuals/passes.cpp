@@ -97,7 +97,7 @@ void draw_credit_text(int height) {
   glClear(GL_COLOR_BUFFER_BIT);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glRasterPos2s(-1, 0);
-  draw_credit(height);
+  credit_draw(height);
 }
 
 // Compiles and links `source` into `program`; on failure returns false with the driver's log.

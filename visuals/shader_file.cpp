@@ -6,7 +6,7 @@
 #include "common/read_text_file.h"
 #include "visuals/shader.h"
 
-bool read_shader_file(const std::string& path, std::string& text, std::string& error) {
+bool shader_file_read(const std::string& path, std::string& text, std::string& error) {
   if (!read_text_file(path, text, error)) return false;
   if (text.find(kShaderResolution) != std::string::npos) return true;
   error = path + ": no " + std::string(kShaderResolution) +
@@ -14,7 +14,7 @@ bool read_shader_file(const std::string& path, std::string& text, std::string& e
   return false;
 }
 
-std::string shader_build_error(std::string_view file, std::string_view log) {
+std::string shader_file_build_error(std::string_view file, std::string_view log) {
   const std::string line = shader_log_first_error(log);
   // An optional "ERROR: ", the source string's number, the line as ":L", "(L)" or ":L(COLUMN)",
   // then ':' and the message, which may begin with "error: " (said once, by the wording here).

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr number_rule kAnyDecimal = {-1e300, 1e300, false};
-constexpr number_rule kWhole = {0, 1000, true};
+constexpr cli_number_rule kAnyDecimal = {-1e300, 1e300, false};
+constexpr cli_number_rule kWhole = {0, 1000, true};
 
 TEST(CliValues, OneStrictDecimalRule) {
   const struct {
     const char* text;
-    number_rule rule;
+    cli_number_rule rule;
     bool accepted;
     double value;
   } cases[] = {
@@ -58,20 +58,20 @@ TEST(CliValues, OneStrictDecimalRule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("'") + c.text + "'");
     double value = -99;
-    EXPECT_EQ(parse_number(c.text, c.rule, value), c.accepted);
+    EXPECT_EQ(cli_parse_number(c.text, c.rule, value), c.accepted);
     EXPECT_EQ(value, c.accepted ? c.value : -99) << "a refused text leaves the value alone";
   }
 }
 
 TEST(CliValues, FloatsRoundOnceAndStayFinite) {
-  const number_rule rule = {-FLT_MAX, FLT_MAX, false};
+  const cli_number_rule rule = {-FLT_MAX, FLT_MAX, false};
   float value = 0;
-  ASSERT_TRUE(parse_number("0.1", rule, value));
+  ASSERT_TRUE(cli_parse_number("0.1", rule, value));
   EXPECT_EQ(value, 0.1f);
-  ASSERT_TRUE(parse_number("1e-50", rule, value));
+  ASSERT_TRUE(cli_parse_number("1e-50", rule, value));
   EXPECT_EQ(value, 0.0f);
-  EXPECT_FALSE(parse_number("1e39", rule, value)) << "beyond the largest float";
-  EXPECT_FALSE(parse_number("3.5e38", rule, value));
+  EXPECT_FALSE(cli_parse_number("1e39", rule, value)) << "beyond the largest float";
+  EXPECT_FALSE(cli_parse_number("3.5e38", rule, value));
 }
 
 TEST(CliValues, SizesAndLists) {
@@ -86,17 +86,17 @@ TEST(CliValues, SizesAndLists) {
   };
   for (const auto& c : sizes) {
     int width = 0, height = 0;
-    EXPECT_EQ(parse_size(c.text, width, height), c.accepted) << c.text;
+    EXPECT_EQ(cli_parse_size(c.text, width, height), c.accepted) << c.text;
     if (c.accepted) {
       EXPECT_EQ(width, c.width) << c.text;
       EXPECT_EQ(height, c.height) << c.text;
     }
   }
   float three[3];
-  EXPECT_TRUE(parse_number_list("1,-2.5,3e1", kAnyDecimal, 3, three));
+  EXPECT_TRUE(cli_parse_number_list("1,-2.5,3e1", kAnyDecimal, 3, three));
   EXPECT_EQ(std::vector<float>(three, three + 3), (std::vector<float>{1, -2.5f, 30}));
   for (const char* bad : {"1,2", "1,2,3,4", "1,,3", "1,2,", ",1,2", "1, 2,3", "1,nan,3"})
-    EXPECT_FALSE(parse_number_list(bad, kAnyDecimal, 3, three)) << bad;
+    EXPECT_FALSE(cli_parse_number_list(bad, kAnyDecimal, 3, three)) << bad;
 }
 
 // The splitter on "cmd" + `words`; returns the exit code and fills `args`.

@@ -59,7 +59,7 @@ bool display_present(unsigned framebuffer) {
 void input_poll() {}
 bool input_end_requested() { return fake.end_requested; }
 void show_exit(int) { std::abort(); }  // only run_frame_loop calls it, and the test does not
-void show_fail(const std::string&) { std::abort(); }  // nor is the fake window ever lost
+void show_exit_fail(const std::string&) { std::abort(); }  // nor is the fake window ever lost
 
 // The recorder: the visuals library's uploads land here, then go on to the driver.
 extern "C" void glUniform1fv(GLint location, GLsizei count, const GLfloat* value) {
@@ -79,7 +79,7 @@ TEST(FrameLoop, EachIterationUploadsTheToolsBlockThenItsNegationAndPresentsTheFr
   ASSERT_TRUE(make_offscreen_gl_context());
   std::string error;
   ASSERT_TRUE(passes_setup(kWidth, kHeight, error)) << error;
-  frame_cursor tools;
+  frame_render_cursor tools;
   frame_render_song_until(tools, show::kSongBytes - 1);
 
   // Play positions in bytes, whole frames, as the clock gives them; the last is the song's end.
@@ -97,7 +97,7 @@ TEST(FrameLoop, EachIterationUploadsTheToolsBlockThenItsNegationAndPresentsTheFr
     ASSERT_EQ(fake.presented.size(), 1u);
     EXPECT_EQ(fake.presented[0], expected_presented);
 
-    uniform_block block = frame_block_at(tools, frame_time_at_position(position));
+    uniform_block block = frame_render_block_at(tools, frame_render_time_at_position(position));
     ASSERT_EQ(fake.uploads.size(), 2u);
     EXPECT_EQ(fake.uploads[0].location, 2);
     EXPECT_TRUE(same_bits(fake.uploads[0].values, block.data())) << "the scene pass's block";

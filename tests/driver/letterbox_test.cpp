@@ -7,7 +7,7 @@ namespace {
 
 struct fit_case {
   int window_width, window_height;
-  screen_rect expected;
+  letterbox_rect expected;
 };
 
 TEST(Letterbox, FillsTheWindowWithTheAspectKeptAndCentred) {
@@ -23,7 +23,7 @@ TEST(Letterbox, FillsTheWindowWithTheAspectKeptAndCentred) {
       {1, 1, {0, 0, 1, 1}},
   };
   for (const fit_case& c : cases) {
-    const screen_rect r = letterbox(1920, 1080, c.window_width, c.window_height);
+    const letterbox_rect r = letterbox(1920, 1080, c.window_width, c.window_height);
     SCOPED_TRACE(testing::Message() << c.window_width << "x" << c.window_height);
     EXPECT_EQ(r.x0, c.expected.x0);
     EXPECT_EQ(r.y0, c.expected.y0);

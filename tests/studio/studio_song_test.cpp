@@ -84,7 +84,7 @@ void shows(studio_song& song, const rendering& expected) {
     const std::uint32_t position = tracks::row_play_position(float(row));
     studio_song_sync_record(song, position, sync);
     for (int u = 0; u < show::kSyncUnits; ++u)
-      ASSERT_EQ(sync[u], expected.sync[sync_record_index(position) * show::kSyncUnits + std::size_t(u)]) << "row " << row;
+      ASSERT_EQ(sync[u], expected.sync[syncbuf_record_index(position) * show::kSyncUnits + std::size_t(u)]) << "row " << row;
   }
 }
 

@@ -47,7 +47,7 @@ TEST_F(SyncBuffer, PlayPositionToRecord) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
     float out[4] = {};
-    read_sync_record(c.position, out);
+    syncbuf_read_record(c.position, out);
     for (int f = 0; f < 4; ++f) EXPECT_EQ(out[f], pattern(c.record, f)) << "field " << f;
   }
 }
@@ -66,7 +66,7 @@ TEST_F(SyncBuffer, ReadsWhileTheSynthesizerWrites) {
   while (!finished) {
     finished = done.load(std::memory_order_acquire);
     float out[4];
-    read_sync_record(position, out);
+    syncbuf_read_record(position, out);
     const int r = int(std::min<std::uint32_t>(position >> 11, kRecords - 1));
     for (int f = 0; f < 4; ++f) ASSERT_TRUE(out[f] == 0.0f || out[f] == pattern(r, f));
     position = (position + 2048 * 97 + 13) % 38651904u;
@@ -74,7 +74,7 @@ TEST_F(SyncBuffer, ReadsWhileTheSynthesizerWrites) {
   writer.join();
   for (std::uint32_t p : {0u, 2048u * 9000, 38650751u}) {
     float out[4];
-    read_sync_record(p, out);
+    syncbuf_read_record(p, out);
     for (int f = 0; f < 4; ++f) EXPECT_EQ(out[f], pattern(int(p >> 11), f));
   }
 }

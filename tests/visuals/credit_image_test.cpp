@@ -18,7 +18,7 @@ TEST(CreditImage, MatchesTheTextDrawnByGl) {
   for (const auto& size : sizes) {
     const picture drawn = setup_passes(size.width, size.height);
     std::vector<std::uint8_t> image(drawn.rgba.size());
-    credit_image(size.width, size.height, image.data());
+    credit_bitmaps_image(size.width, size.height, image.data());
     std::size_t differing = 0, lit = 0;
     for (std::size_t i = 0; i < image.size(); ++i) {
       differing += image[i] != drawn.rgba[i];

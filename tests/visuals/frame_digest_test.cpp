@@ -72,11 +72,11 @@ TEST(FrameDigest, SmallFramesMatchTheirGoldenDigests) {
                                              credit_digest(kWidth, kHeight)};
 
   // The set-up at 64×36 stays.
-  frame_cursor cursor;
+  frame_render_cursor cursor;
   frame_render_song_until(cursor, show::kSongBytes - 1);
   std::vector<std::uint64_t> frames;
   for (const pinned_frame& f : kFrames) {
-    passes_draw_frame(frame_block_at(cursor, frame_time_at_row(f.row)).data(), f.pass);
+    passes_draw_frame(frame_render_block_at(cursor, frame_render_time_at_row(f.row)).data(), f.pass);
     frames.push_back(framebuffer_digest(kWidth, kHeight));
   }
 

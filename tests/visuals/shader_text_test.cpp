@@ -80,7 +80,7 @@ TEST(ShaderText, BuildErrorNamesFileAndLine) {
       {"ERROR: 0:3: 'x' : undeclared identifier\n", "s.glsl:3: the shader does not build: 'x' : undeclared identifier"},
       {"linker says no\n", "s.glsl: the shader does not build: linker says no"},
   };
-  for (const auto& c : cases) EXPECT_EQ(shader_build_error("s.glsl", c.log), c.line) << c.log;
+  for (const auto& c : cases) EXPECT_EQ(shader_file_build_error("s.glsl", c.log), c.line) << c.log;
 }
 
 // The slots' names come in with a #line after them, so that the driver counts the lines as the

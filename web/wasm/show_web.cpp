@@ -23,7 +23,7 @@ namespace {
 
 tracks::track_cursor tracks_cursor;
 uniform_block block;
-screen_rect picture_rect;
+letterbox_rect picture_rect;
 std::uint8_t credit_rgba[std::size_t(show::kWidth) * show::kHeight * 4];
 char digest_text[2 * 16 + 2];
 
@@ -48,7 +48,7 @@ WEB_EXPORT float* web_sync() { return syncbuf_writer().data(); }
 WEB_EXPORT std::uint32_t web_sync_floats() { return std::size(syncbuf); }
 
 // Rows to render so that the sync record under the play position (bytes) is written.
-WEB_EXPORT int web_sync_rows_needed(std::uint32_t position) { return sync_rows_needed(position); }
+WEB_EXPORT int web_sync_rows_needed(std::uint32_t position) { return syncbuf_rows_needed(position); }
 
 // How much of the sound buffer (floats) and of the sync buffer (floats, whole records) the first
 // `rows` rows fill: a record is written at the first frame of its 256-frame block.
@@ -89,7 +89,7 @@ WEB_EXPORT const float* web_uniform_block(std::uint32_t position) {
 // size does not fit.
 WEB_EXPORT const std::uint8_t* web_credit_image(int width, int height) {
   if (width < 1 || height < 1 || width > show::kWidth || height > show::kHeight) return nullptr;
-  credit_image(width, height, credit_rgba);
+  credit_bitmaps_image(width, height, credit_rgba);
   return credit_rgba;
 }
 
