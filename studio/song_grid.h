@@ -26,6 +26,7 @@ struct song_grid_view {
   const std::string* entry = nullptr;    // a note code or pattern number being typed, or null
   bool entry_order = false;              // the entry is a pattern number
   track_bits muted = 0, soloed = 0;
+  int* first_column_shown = nullptr;    // kept from frame to frame: the grid scrolls to keep the cursor shown
 };
 
 // Draws the song grid into the window's band from `top` of `height` pixels.

@@ -86,6 +86,7 @@ bool studio_frame_draw(studio_session& s, studio_frame_rate& rate, grid_asks& as
     view.entry_order = order;
     view.muted = s.muted;
     view.soloed = s.soloed;
+    view.first_column_shown = &s.song_first_column;
     song_grid_draw(view, float(picture_area), float(height - picture_area) - status);
     if (const auto asked = song_panel_draw(s.song_doc, s.song_edits->state(), s.song_column, 0, float(picture_area), panel_width))
       session_apply(s, *asked);

@@ -5,40 +5,24 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
+#include "studio/grid_paint.h"
 #include "tracks/keys_text.h"
 #include "tracks/slot_names.h"
 
 namespace {
 
 // Widths in characters of the font's cell.
-constexpr int kRowChars = 5, kBookmarkChars = 9, kLevelChars = 6, kSyncChars = 7, kTrackChars = 10;
+constexpr int kRowChars = 5, kBookmarkChars = 9, kTrackChars = 10;
 // The compact grid: the bookmark's mark alone, no sync columns, a track's curve mark alone.
 constexpr int kCompactBookmarkChars = 2, kCompactTrackChars = 3, kCursorHeadChars = 13;
-constexpr int kHeaderLines = 3;
 
-constexpr ImU32 kText = IM_COL32(230, 230, 230, 255), kDim = IM_COL32(120, 120, 130, 255),
-                kHeader = IM_COL32(150, 190, 255, 255), kBackground = IM_COL32(18, 18, 22, 255),
-                kBeat = IM_COL32(30, 30, 38, 255), kPattern = IM_COL32(45, 45, 60, 255),
-                kCursorRow = IM_COL32(70, 55, 20, 255), kCursorCell = IM_COL32(110, 80, 15, 255),
-                kSelected = IM_COL32(40, 70, 120, 255), kLevel = IM_COL32(80, 200, 120, 255),
-                kBookmark = IM_COL32(255, 200, 90, 255), kEntry = IM_COL32(255, 240, 120, 255),
-                kError = IM_COL32(255, 110, 100, 255), kClipping = IM_COL32(255, 60, 50, 255);
+constexpr ImU32 kBookmark = IM_COL32(255, 200, 90, 255);
 // Curve marks: step, linear, smooth, ramp.
 constexpr const char* kCurveMarks[] = {"=", "/", "~", "^"};
 constexpr ImU32 kCurveColours[] = {IM_COL32(200, 200, 200, 255), IM_COL32(120, 220, 255, 255),
                                    IM_COL32(160, 255, 140, 255), IM_COL32(255, 160, 220, 255)};
 
-constexpr ImGuiWindowFlags kPlain = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                    ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoInputs |
-                                    ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
-
-std::string fixed(double value, int decimals) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // A track's name split at '#': its group ("cam") and its own part ("x"); no '#': no group.
 std::string_view group_of(std::string_view name) {
@@ -48,11 +32,6 @@ std::string_view group_of(std::string_view name) {
 std::string_view own_name(std::string_view name) {
   const std::size_t hash = name.find('#');
   return hash == std::string_view::npos ? name : name.substr(hash + 1);
-}
-
-bool selected(const cell_block* block, int column, int row) {
-  return block && column >= block->first_column && column <= block->last_column && row >= block->first_row &&
-         row <= block->last_row;
 }
 
 }  // namespace
@@ -66,8 +45,8 @@ float status_draw(const std::string& line, bool error) {
   ImGui::SetNextWindowSize({size.x, height});
   ImGui::SetNextWindowBgAlpha(0.85f);
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {6, 3});
-  ImGui::Begin("##status", nullptr, kPlain);
-  ImGui::PushStyleColor(ImGuiCol_Text, error ? kError : kText);
+  ImGui::Begin("##status", nullptr, kGridPlain);
+  ImGui::PushStyleColor(ImGuiCol_Text, error ? kGridError : kGridText);
   ImGui::TextUnformatted(line.c_str());
   ImGui::PopStyleColor();
   ImGui::End();
@@ -76,23 +55,14 @@ float status_draw(const std::string& line, bool error) {
 }
 
 void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
-  const ImVec2 display = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos({0, top});
-  ImGui::SetNextWindowSize({display.x, height});
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
-  ImGui::Begin("##grid", nullptr, kPlain);
-  ImDrawList* draw = ImGui::GetWindowDrawList();
-  const float cw = ImGui::CalcTextSize("0").x, lh = ImGui::GetTextLineHeight() + 2;
-  draw->AddRectFilled({0, top}, {display.x, top + height}, kBackground);
-  const auto text = [&](float x, float y, ImU32 colour, std::string_view s) {
-    draw->AddText({x, y}, colour, s.data(), s.data() + s.size());
-  };
+  const grid_paint p = grid_paint_begin("##grid", top, height);
+  const float cw = p.cw, lh = p.lh;
 
   // The fixed columns' left edges, then the tracks'.
   const int sync_units = v.compact ? 0 : show::kSyncUnits;
   const float x_row = 4, x_mark = x_row + kRowChars * cw,
               x_level = x_mark + float(v.compact ? kCompactBookmarkChars : kBookmarkChars) * cw,
-              x_sync = x_level + kLevelChars * cw, x_tracks = x_sync + float(sync_units * kSyncChars) * cw;
+              x_sync = x_level + kGridLevelChars * cw, x_tracks = x_sync + float(sync_units * kGridSyncChars) * cw;
   const int track_chars = v.compact ? kCompactTrackChars : kTrackChars;
   const float track_w = float(track_chars) * cw;
   // The columns not folded away, and where the cursor's is among them.
@@ -103,7 +73,7 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
     if (c == v.column) cursor_at = shown_count;
     shown_columns[std::size_t(shown_count++)] = c;
   }
-  const int fit = std::max(1, int((display.x - x_tracks) / track_w));
+  const int fit = std::max(1, int((p.width - x_tracks) / track_w));
   int& first_shown = *v.first_column_shown;
   first_shown = std::clamp(first_shown, std::max(0, cursor_at - fit + 1), cursor_at);
   first_shown = std::min(first_shown, std::max(0, shown_count - fit));
@@ -123,27 +93,22 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
                         group_of(name_in(c + 1)) == group;
     const float x = column_x(i) + (v.compact ? 0.5f : 1.5f) * cw;
     if (!group.empty() && (i == first_shown || group_of(name_in(shown_columns[std::size_t(i - 1)])) != group))
-      text(x, y0, kHeader, std::string(v.compact ? group.substr(0, 1) : group) + (folded ? "+" : ""));
-    text(x, y0 + lh, c == v.column ? kEntry : kHeader, own_name(name).substr(0, std::size_t(track_chars - 1)));
-    if (!v.compact) text(x, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(c)))], 3));
+      p.text(x, y0, kGridHeader, std::string(v.compact ? group.substr(0, 1) : group) + (folded ? "+" : ""));
+    p.text(x, y0 + lh, c == v.column ? kGridEntry : kGridHeader, own_name(name).substr(0, std::size_t(track_chars - 1)));
+    if (!v.compact) p.text(x, y0 + 2 * lh, kGridText, grid_paint_fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(c)))]));
   }
   if (v.compact) {
     const std::string cursor = std::string(name_in(v.column)) + " " +
-                               fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(v.column)))], 3);
-    text(x_row, y0, kEntry, std::string_view(cursor).substr(0, kCursorHeadChars));
+                               grid_paint_fixed((*v.now)[std::size_t(tracks::slot_of_track(track_in(v.column)))]);
+    p.text(x_row, y0, kGridEntry, std::string_view(cursor).substr(0, kCursorHeadChars));
   }
-  text(x_row, y0 + lh, kHeader, "row");
-  text(x_mark, y0 + lh, kHeader, v.compact ? "#" : "mark");
-  text(x_level, y0 + lh, kHeader, "level");
-  if (sync_units > 0) text(x_sync, y0, kHeader, "sync");
-  for (int i = 0; i < sync_units; ++i) {
-    const float x = x_sync + float(i * kSyncChars) * cw;
-    text(x, y0 + lh, kHeader, tracks::kSyncNames[std::size_t(i)].substr(0, kSyncChars - 1));
-    text(x, y0 + 2 * lh, kText, fixed((*v.now)[std::size_t(show::kSyncSlot + i)], 3));
-  }
+  p.text(x_row, y0 + lh, kGridHeader, "row");
+  p.text(x_mark, y0 + lh, kGridHeader, v.compact ? "#" : "mark");
+  p.text(x_level, y0 + lh, kGridHeader, "level");
+  if (sync_units > 0) grid_paint_sync_heads(p, x_sync, y0, *v.now);
 
   // Rows around the cursor's, which sits in the middle.
-  const float rows_top = y0 + kHeaderLines * lh + 4;
+  const float rows_top = y0 + kGridHeaderLines * lh + 4;
   const int rows = std::max(1, int((top + height - rows_top) / lh));
   const int first_row = v.row - rows / 2;
   float values[tracks::kTrackSlots];
@@ -151,25 +116,12 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
     const int row = first_row + i;
     if (row < 0 || row >= show::kRows) continue;
     const float y = rows_top + float(i) * lh;
-    const ImU32 band = row == v.row                             ? kCursorRow
-                       : row % show::kRowsPerPattern == 0       ? kPattern
-                       : row % (show::kRowsPerPattern / 4) == 0 ? kBeat
-                                                                : 0;
-    if (band) draw->AddRectFilled({0, y}, {display.x, y + lh}, band);
-    text(x_row, y, row % 4 == 0 ? kText : kDim, std::to_string(row));
+    grid_paint_band(p, row, v.row, y);
+    p.text(x_row, y, row % 4 == 0 ? kGridText : kGridDim, std::to_string(row));
     if (const bookmark* mark = bookmark_at(*v.keys, row))
-      text(x_mark, y, kBookmark, "#" + mark->text.substr(0, std::size_t(v.compact ? 0 : kBookmarkChars - 2)));
-    const float peak = v.levels[std::size_t(row)];
-    const bool clipping = peak > 1.0f;
-    const float level = std::clamp(peak, 0.0f, 1.0f);
-    draw->AddRectFilled({x_level, y + 3}, {x_level + level * (kLevelChars - 1) * cw, y + lh - 3},
-                        clipping ? kClipping : kLevel);
-    if (clipping) text(x_level + (kLevelChars - 1) * cw, y, kClipping, "!");
-    if (sync_units > 0) {
-      float sync[show::kSyncUnits];
-      studio_song_sync_record(*v.song, tracks::row_play_position(float(row)), sync);
-      for (int s = 0; s < show::kSyncUnits; ++s) text(x_sync + float(s * kSyncChars) * cw, y, kDim, fixed(sync[s], 3));
-    }
+      p.text(x_mark, y, kBookmark, "#" + mark->text.substr(0, std::size_t(v.compact ? 0 : kBookmarkChars - 2)));
+    grid_paint_level(p, x_level, y, v.levels[std::size_t(row)]);
+    if (sync_units > 0) grid_paint_sync_row(p, *v.song, x_sync, row, y);
 
     tracks::eval_tracks_at(*v.values, float(row), values);
     for (int i_col = first_shown; i_col <= last_shown; ++i_col) {
@@ -177,18 +129,18 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
       const int t = track_in(c);
       const float x = column_x(i_col);
       const bool cursor = row == v.row && c == v.column;
-      if (cursor || selected(v.selection, c, row))
-        draw->AddRectFilled({x - 2, y}, {x + track_w - (v.compact ? 2 : cw), y + lh}, cursor ? kCursorCell : kSelected);
+      if (cursor || grid_paint_selected(v.selection, c, row))
+        p.draw->AddRectFilled({x - 2, y}, {x + track_w - (v.compact ? 2 : cw), y + lh}, cursor ? kGridCursorCell : kGridSelected);
       // A key: its curve's mark, then its value; between keys, the value there, dimmed (compact:
       // the mark alone).
       const float value_x = x + 1.5f * cw;
       if (cursor && v.entry) {
-        text(v.compact ? x : value_x, y, kEntry, *v.entry + "_");
+        p.text(v.compact ? x : value_x, y, kGridEntry, *v.entry + "_");
       } else if (const row_key* key = key_at(*v.keys, t, row)) {
-        text(x, y, kCurveColours[key->curve], kCurveMarks[key->curve]);
-        if (!v.compact) text(value_x, y, kText, tracks::key_value_text(key->value).substr(0, kTrackChars - 3));
+        p.text(x, y, kCurveColours[key->curve], kCurveMarks[key->curve]);
+        if (!v.compact) p.text(value_x, y, kGridText, tracks::key_value_text(key->value).substr(0, kTrackChars - 3));
       } else if (!v.compact) {
-        text(value_x, y, cursor ? kText : kDim, fixed(values[tracks::slot_of_track(t)], 3));
+        p.text(value_x, y, cursor ? kGridText : kGridDim, grid_paint_fixed(values[tracks::slot_of_track(t)]));
       }
     }
   }
@@ -196,7 +148,7 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
   // The mouse: where it is, in rows and columns, and what it asks for.
   const ImGuiIO& io = ImGui::GetIO();
   const ImVec2 mouse = io.MousePos;
-  if (mouse.y >= top && mouse.y < top + height && mouse.x >= 0 && mouse.x < display.x) {
+  if (mouse.y >= top && mouse.y < top + height && mouse.x >= 0 && mouse.x < p.width) {
     const int row = std::clamp(first_row + int(std::floor((mouse.y - rows_top) / lh)), 0, show::kRows - 1);
     const int at = first_shown + int(std::floor((mouse.x - x_tracks) / track_w));
     const bool on_track = mouse.x >= x_tracks && at <= last_shown;
@@ -221,6 +173,5 @@ void grid_draw(const grid_view& v, float top, float height, grid_asks& asked) {
       asked.add({studio_action::select_to_cell, row, column});
     }
   }
-  ImGui::End();
-  ImGui::PopStyleVar();
+  grid_paint_end();
 }

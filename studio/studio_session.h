@@ -63,6 +63,7 @@ struct studio_session {
   std::optional<typed> entry;              // a value, a row, a bookmark's text, ... being typed
   bool show_grid = true;
   int grid_first_column = 0;               // the first of the columns shown the grid shows
+  int song_first_column = 0;               // the first music track the song grid shows
   bool compact = false;                    // every track's column narrow
   std::array<bool, show::kKeyframeTracks> folded{};  // by column: its group folded into its first column
   preview_scale preview;                   // the picture's scale, chosen or fixed
