@@ -49,7 +49,8 @@ TEST(KeyBindings, KeysReadAsPresses) {
 }
 
 // A key finds its binding by its state: a digit types into a value, starts one, or scales the
-// picture, and takes its own character as the argument.
+// picture, and takes its own character as the argument. In the song grid its own keys come
+// before those that hold anywhere; elsewhere they do not hold.
 TEST(KeyBindings, FoundByContext) {
   const struct {
     const char* key;
@@ -64,6 +65,19 @@ TEST(KeyBindings, FoundByContext) {
       {"backspace", key_context::grid, studio_action::clear_loop, 0},
       {"Backspace", key_context::typing, studio_action::entry_erase, 0},
       {"PageUp", key_context::no_grid, studio_action::move_rows, -show::kRowsPerPattern},
+      {"b", key_context::song, studio_action::song_note, 7},
+      {"b", key_context::grid, studio_action::entry_open, int(entry_kind::bookmark)},
+      {"Delete", key_context::song, studio_action::song_release, 0},
+      {"Delete", key_context::grid, studio_action::remove_key, 0},
+      {"Ctrl+Up", key_context::song, studio_action::song_transpose, 1},
+      {"Ctrl+Shift+Down", key_context::song, studio_action::song_transpose, -12},
+      {"Ctrl+Up", key_context::grid, studio_action::nudge, 16},
+      {"5", key_context::song, studio_action::entry_start, '5'},
+      {"Shift+2", key_context::song, studio_action::song_note, 13},
+      {"Return", key_context::typing, studio_action::entry_set, 0},
+      {"Ctrl+S", key_context::song, studio_action::save, 0},
+      {"F2", key_context::grid, studio_action::toggle_song, 0},
+      {"F2", key_context::song, studio_action::toggle_song, 0},
   };
   for (const auto& c : cases) {
     session_action action{studio_action::close};
@@ -75,6 +89,8 @@ TEST(KeyBindings, FoundByContext) {
   EXPECT_EQ(key_binding_find(key_press_of("7"), key_context::no_grid, action), nullptr);
   EXPECT_EQ(key_binding_find(key_press_of("Ctrl+7"), key_context::grid, action), nullptr);
   EXPECT_EQ(key_binding_find(key_press_of("Space"), key_context::typing, action), nullptr);
+  EXPECT_EQ(key_binding_find(key_press_of("z"), key_context::grid, action), nullptr) << "the piano only in the song grid";
+  EXPECT_EQ(key_binding_find(key_press_of("Ctrl+U"), key_context::grid, action), nullptr);
 }
 
 }  // namespace

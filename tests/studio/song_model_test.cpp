@@ -6,7 +6,6 @@
 #include <functional>
 
 #include "common/read_text_file.h"
-#include "studio/key_bindings.h"
 #include "studio/song_document.h"
 #include "studio/song_editor.h"
 #include "studio/song_instrument.h"
@@ -402,39 +401,6 @@ TEST(SongInstrument, UnitsAsControls) {
   EXPECT_EQ(song.patch_operands, editor.state().operands);
   EXPECT_NE(song.patch_operands, document.song().patch_operands);
   EXPECT_EQ(song_instrument_panel(document, editor.state(), 1)[3].controls[6].value, 2);
-}
-
-// In the song grid its own keys come before those that hold anywhere; elsewhere they do not hold.
-TEST(SongKeys, TheSongGridsKeysFirst) {
-  const struct {
-    const char* chord;
-    key_context when;
-    studio_action action;
-    int arg;
-  } cases[] = {
-      {"b", key_context::song, studio_action::song_note, 7},
-      {"b", key_context::grid, studio_action::entry_open, int(entry_kind::bookmark)},
-      {"Delete", key_context::song, studio_action::song_release, 0},
-      {"Delete", key_context::grid, studio_action::remove_key, 0},
-      {"Ctrl+Up", key_context::song, studio_action::song_transpose, 1},
-      {"Ctrl+Shift+Down", key_context::song, studio_action::song_transpose, -12},
-      {"Ctrl+Up", key_context::grid, studio_action::nudge, 16},
-      {"5", key_context::song, studio_action::entry_start, '5'},
-      {"Shift+2", key_context::song, studio_action::song_note, 13},
-      {"Return", key_context::typing, studio_action::entry_set, 0},
-      {"Ctrl+S", key_context::song, studio_action::save, 0},
-      {"F2", key_context::grid, studio_action::toggle_song, 0},
-      {"F2", key_context::song, studio_action::toggle_song, 0},
-  };
-  for (const auto& c : cases) {
-    session_action action{studio_action::close};
-    ASSERT_NE(key_binding_find(key_press_of(c.chord), c.when, action), nullptr) << c.chord;
-    EXPECT_EQ(action.kind, c.action) << c.chord;
-    EXPECT_EQ(action.arg, c.arg) << c.chord;
-  }
-  session_action action{studio_action::close};
-  EXPECT_EQ(key_binding_find(key_press_of("z"), key_context::grid, action), nullptr) << "the piano only in the song grid";
-  EXPECT_EQ(key_binding_find(key_press_of("Ctrl+U"), key_context::grid, action), nullptr);
 }
 
 }  // namespace
