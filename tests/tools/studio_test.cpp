@@ -529,7 +529,9 @@ song_text::song_file parsed_song(const std::string& text) {
 TEST_F(Studio, TheShowsSongEditedFromOutsideAtRow900AndInTheGridAtRow304) {
   fs::copy_file(SOURCE_DIR "/synth/song.txt", song_, fs::copy_options::overwrite_existing);
   const std::string original = read_file(song_);
-  start({"--row", "900", "--paused"});
+  start({"--row", "900", "--paused", "--title-counts"});
+  // The show's song heard first, as an author finds it once the studio has opened.
+  wait_for_title([](const std::string& t) { return t.find(" heard 1") != std::string::npos; });
 
   // Instrument 0's first parameter, a step up (down from 128).
   std::string outside = original;
@@ -538,8 +540,12 @@ TEST_F(Studio, TheShowsSongEditedFromOutsideAtRow900AndInTheGridAtRow304) {
   const std::size_t digits = outside.find_first_not_of("0123456789", equals + 1) - equals - 1;
   const int value = std::stoi(outside.substr(equals + 1, digits));
   outside.replace(equals + 1, digits, std::to_string(value == 128 ? value - 1 : value + 1));
+  const auto saved_at = std::chrono::steady_clock::now();
   save(song_, outside);
   const std::string heard = wait_for_title([](const std::string& t) { return t.find(" song 2") != std::string::npos; });
+  // How long it took, for the performance notes; not a condition of the test.
+  std::printf("song 2 in the title %.2f s after the outside save\n",
+              std::chrono::duration<double>(std::chrono::steady_clock::now() - saved_at).count());
   EXPECT_EQ(heard.rfind("studio: row 900.00 paused", 0), 0u) << heard;
   EXPECT_NE(heard.find(" song 2"), std::string::npos) << heard;
 
